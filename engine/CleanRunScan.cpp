@@ -1,0 +1,101 @@
+#include "CleanRunScan.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MIRREL_HAVE_AVX2_PATH 1
+#endif
+
+namespace mirrel {
+namespace {
+
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kEndOfFile = 0x1A;
+
+bool IsStopByte(unsigned char byte) { return byte == 0x00 || byte == kEndOfFile; }
+
+// Eight bytes at a time: exact per-byte "equals zero" flags in the high bit of each byte.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+
+std::uint64_t ZeroBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word) & kHigh; }
+
+CleanRun ScanWords(const unsigned char* data, std::size_t size) {
+    CleanRun run;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if ((ZeroBytes(word) | ZeroBytes(word ^ (kEach * kEndOfFile))) != 0) break;
+        run.lineFeeds += static_cast<unsigned>(__builtin_popcountll(ZeroBytes(word ^ (kEach * kLineFeed))));
+    }
+    for (; i < size && !IsStopByte(data[i]); ++i) run.lineFeeds += data[i] == kLineFeed;
+    run.length = i;
+    return run;
+}
+
+#ifdef MIRREL_HAVE_AVX2_PATH
+// Thirty-two bytes at a time. LF matches are summed in byte lanes and folded into the total before
+// a lane can overflow (at most 255 vectors per fold).
+__attribute__((target("avx2"))) CleanRun ScanAvx2(const unsigned char* data, std::size_t size) {
+    const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
+    const __m256i endOfFile = _mm256_set1_epi8(static_cast<char>(kEndOfFile));
+    const __m256i zero = _mm256_setzero_si256();
+    CleanRun run;
+    std::size_t i = 0;
+    bool stopped = false;
+    while (!stopped && i + 32 <= size) {
+        __m256i lanes = zero;
+        for (int vectors = 0; vectors < 255 && i + 32 <= size; ++vectors, i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            const __m256i stop =
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, zero), _mm256_cmpeq_epi8(v, endOfFile));
+            if (!_mm256_testz_si256(stop, stop)) {
+                stopped = true;
+                break;
+            }
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v, lineFeed));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        run.lineFeeds += static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 0)) +
+                         static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 1)) +
+                         static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 2)) +
+                         static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
+    }
+    const CleanRun rest = ScanWords(data + i, size - i);
+    run.length = i + rest.length;
+    run.lineFeeds += rest.lineFeeds;
+    return run;
+}
+
+using ScanFunction = CleanRun (*)(const unsigned char*, std::size_t);
+
+ScanFunction ChooseScan() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanWords;
+}
+#endif
+
+}  // namespace
+
+CleanRun ScanCleanRun(const unsigned char* data, std::size_t size) {
+#ifdef MIRREL_HAVE_AVX2_PATH
+    static const ScanFunction scan = ChooseScan();
+    return scan(data, size);
+#else
+    return ScanWords(data, size);
+#endif
+}
+
+CleanRun ScanCleanRunPortable(const unsigned char* data, std::size_t size) {
+    CleanRun run;
+    while (run.length < size && !IsStopByte(data[run.length])) {
+        run.lineFeeds += data[run.length] == kLineFeed;
+        ++run.length;
+    }
+    return run;
+}
+
+}  // namespace mirrel

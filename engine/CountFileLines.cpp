@@ -1,0 +1,49 @@
+#include "CountFileLines.h"
+
+#include <memory>
+
+#include "LineRule.h"
+#include "MessageBox.h"
+#include "platform/ReadOnlyFile.h"
+
+namespace mirrel {
+namespace {
+
+// Large enough that a big file costs few read calls, small enough to stay in the L2 cache.
+constexpr std::size_t kBlockSize = 128 * 1024;
+
+unsigned char* ReadBuffer() {
+    static const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
+    return buffer.get();
+}
+
+// The lines of an open file, or false after a read error (described in `error`).
+bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
+                   platform::FileException& error) {
+    unsigned char* const buffer = ReadBuffer();
+    LineRuleCounter counter;
+    for (;;) {
+        const ssize_t got = file.Read(buffer, kBlockSize, error);
+        if (got < 0) return false;
+        if (got == 0) break;
+        if (!counter.Feed(buffer, static_cast<std::size_t>(got))) break;  // the rest is never read
+    }
+    counter.Finish();
+    lines = counter.Lines();
+    return true;
+}
+
+}  // namespace
+
+std::int64_t CountFileLines(const std::string& strPath) {
+    platform::FileException error;
+    std::int64_t lines = 0;
+    {
+        platform::ReadOnlyFile file;
+        if (file.Open(strPath, error) && CountOpenFile(file, lines, error)) return lines;
+    }  // closed before the user is told
+    ShowMessageBox(error.GetErrorMessage());
+    return 0;
+}
+
+}  // namespace mirrel

@@ -1,0 +1,25 @@
+#pragma once
+// How a count job tells the object that runs it where it is. Reports arrive synchronously, on the
+// thread that runs the job, in walk order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mirrel {
+
+// The text of the last report of a job that walked its whole tree.
+inline constexpr std::string_view kCompleteText = "Complete!";
+
+class CountProgressReceiver {
+public:
+    // A file report (text: the file's full path; total: the lines counted before this file) or the
+    // completion report (text: kCompleteText; total: the job's final total). `text` lives only for
+    // the call: a receiver that keeps it copies it.
+    virtual void OnCountProgress(const std::string& text, std::int64_t total) = 0;
+
+protected:
+    ~CountProgressReceiver() = default;
+};
+
+}  // namespace mirrel

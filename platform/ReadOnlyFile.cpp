@@ -1,0 +1,64 @@
+#include "ReadOnlyFile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "Paths.h"
+#include "SystemCalls.h"
+
+namespace mirrel::platform {
+namespace {
+
+// O_NONBLOCK: a FIFO that slips in between listing and opening must not block the job.
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+bool FullFormTooLong(const std::string& path) {
+    if (IsTooLong(path)) return true;
+    // Folding an absolute path only shortens it; a relative one grows by the current directory.
+    return !path.starts_with('/') && IsTooLong(LexicalAbsolute(path));
+}
+
+}  // namespace
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
+    Close();
+    if (FullFormTooLong(path)) {
+        error = {FileErrorCause::badPath, ENAMETOOLONG, path};
+        return false;
+    }
+    const SystemCalls& calls = ActiveSystemCalls();
+    int fd = calls.open(path.c_str(), kOpenFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = calls.open(path.c_str(), kOpenFlags);  // not our file
+    if (fd < 0) {
+        const int osError = errno;
+        error = {CauseFromOpenErrno(osError), osError, path};
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileException& error) {
+    const SystemCalls& calls = ActiveSystemCalls();
+    for (;;) {
+        const ssize_t got = calls.read(m_fd, buffer, size);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        const int osError = errno;
+        error = {FileErrorCause::genericException, osError, LexicalAbsolute(m_path)};
+        return -1;
+    }
+}
+
+void ReadOnlyFile::Close() {
+    if (m_fd >= 0) {
+        ActiveSystemCalls().close(m_fd);
+        m_fd = -1;
+    }
+}
+
+}  // namespace mirrel::platform
