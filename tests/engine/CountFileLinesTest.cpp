@@ -55,6 +55,27 @@ TEST(CountFileLines, FailuresShowTheirMessageAndCountZero) {
     }
 }
 
+// Whether this process has `path` open, as /proc/self/fd tells.
+bool IsOpenHere(const std::string& path) {
+    for (const std::string& fd : testing::ListingOrder("/proc/self/fd")) {
+        char target[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path) return true;
+    }
+    return false;
+}
+
+TEST(CountFileLines, FileIsClosedBeforeTheMessageIsShown) {
+    TempTree tree;
+    const std::string directory = tree.Dir("opens-but-cannot-be-read.cpp");
+    bool openWhileShown = true;
+    const auto previous = SetMessageBoxHandler(
+        [&](std::string_view) { openWhileShown = IsOpenHere(directory); });
+    EXPECT_EQ(CountFileLines(directory), 0);
+    SetMessageBoxHandler(previous);
+    EXPECT_FALSE(openWhileShown);
+}
+
 TEST(CountFileLines, PathLimitCountsCharactersOfTheFullForm) {
     TempTree tree;
     MessageCapture capture;
