@@ -55,7 +55,9 @@ std::string_view MessageTemplate(FileErrorCause cause) {
 }
 
 std::string FileException::GetErrorMessage() const {
-    const std::string_view name = m_strFileName.empty() ? "an unnamed file" : m_strFileName;
+    // Both arms as views: mixing a literal with the string would make a temporary copy.
+    const std::string_view name =
+        m_strFileName.empty() ? std::string_view("an unnamed file") : std::string_view(m_strFileName);
     const std::string_view pattern = MessageTemplate(m_cause);
     std::string message;
     const std::size_t at = pattern.find("%1");
