@@ -55,7 +55,6 @@ std::string_view MessageTemplate(FileErrorCause cause) {
 }
 
 std::string FileException::GetErrorMessage() const {
-    // Both arms as views: mixing a literal with the string would make a temporary copy.
     const std::string_view name =
         m_strFileName.empty() ? std::string_view("an unnamed file") : std::string_view(m_strFileName);
     const std::string_view pattern = MessageTemplate(m_cause);
