@@ -16,7 +16,8 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(cloc sloccount gnuplot-nox imagemagick time)
+  packages+=(cloc sloccount gnuplot-nox imagemagick time unzip xz-utils
+             linux-source openjdk-17-source juce-modules-source-data)
 fi
 
 missing=()

@@ -3,7 +3,7 @@
 // rounds. Also times the engine alone and the dialog with the widgets updated on every report, to
 // show what each report would cost if it were painted.
 //
-//   dialog-vs-count [--files N] [--rounds R] [--tree DIR] [--mirrel-count PATH]
+//   mirrel-bench-dialog [--files N] [--rounds R] [--tree DIR] [--mirrel-count PATH]
 //
 // Without a display it runs on Qt's offscreen platform; with DISPLAY set it uses the real one.
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
                     (x - w) * 1e6 / static_cast<double>(reports), (w - e) * 1e6 / static_cast<double>(reports));
         std::printf("dialog / mirrel-count = %.2f (limit 1.20): %s\n", w / c, w / c <= 1.2 ? "within" : "OVER");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dialog-vs-count: %s\n", error.what());
+        std::fprintf(stderr, "mirrel-bench-dialog: %s\n", error.what());
         result = 1;
     }
     if (!made.empty()) {
