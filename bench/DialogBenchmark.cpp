@@ -132,7 +132,7 @@ void Prepare(CMirrelDlg& dialog, const std::string& root) {
 
 int main(int argc, char** argv) {
     int files = 24000;
-    int rounds = 9;
+    int rounds = 11;
     std::string tree;
     std::string countProgram = (fs::path(argv[0]).parent_path() / "../cli/mirrel-count").lexically_normal().string();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -217,7 +217,12 @@ int main(int argc, char** argv) {
         row("dialog, widgets every report", everyReport);
         std::printf("\nwidget update per report: %.2f us (dialog as built: %.2f us over the engine)\n",
                     (x - w) * 1e6 / static_cast<double>(reports), (w - e) * 1e6 / static_cast<double>(reports));
-        std::printf("dialog / mirrel-count = %.2f (limit 1.20): %s\n", w / c, w / c <= 1.2 ? "within" : "OVER");
+        // Each round's two counts ran back to back, so their ratio is least disturbed by other load.
+        std::vector<double> paired;
+        for (int r = 0; r < rounds; ++r) paired.push_back(window[r] / count[r]);
+        const double ratio = Median(paired);
+        std::printf("dialog / mirrel-count, median of the rounds' ratios = %.2f (limit 1.20): %s\n", ratio,
+                    ratio <= 1.2 ? "within" : "OVER");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mirrel-bench-dialog: %s\n", error.what());
         result = 1;
