@@ -16,7 +16,7 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(cloc sloccount gnuplot-nox imagemagick time)
+  packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time)
 fi
 
 missing=()
