@@ -6,8 +6,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Count the lines of source code in a directory tree")
 set(CPACK_PACKAGE_DESCRIPTION
     "Mirrel counts the lines of every source file of one project type (C++ or C, C#, Java, VB,\n\
- assembler) in a directory tree, in a small window that shows each file and the running total.\n\
- mirrel-count does the same on the command line, for scripts.")
+assembler) in a directory tree, in a small window that shows each file and the running total.\n\
+mirrel-count does the same on the command line, for scripts.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY mirrel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
