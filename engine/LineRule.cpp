@@ -69,6 +69,7 @@ void LineRuleCounter::PutCleanRun(const unsigned char* data, std::size_t size,
                 ++m_lines;
                 m_atLineStart = false;
                 m_pieceLength = 0;
+                m_pieceHasNul = false;
             }
             // No LF, so every CR here is an ordinary character.
             m_pieceLength = static_cast<unsigned>((m_pieceLength + size) % kPieceLength);

@@ -55,7 +55,8 @@ std::string_view MessageTemplate(FileErrorCause cause) {
 }
 
 std::string FileException::GetErrorMessage() const {
-    const std::string_view name = m_strFileName.empty() ? "an unnamed file" : m_strFileName;
+    const std::string_view name =
+        m_strFileName.empty() ? std::string_view("an unnamed file") : std::string_view(m_strFileName);
     const std::string_view pattern = MessageTemplate(m_cause);
     std::string message;
     const std::size_t at = pattern.find("%1");

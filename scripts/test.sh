@@ -10,3 +10,15 @@ echo "== build and test"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# A report from any sanitizer ends the process with an error, so ctest and the fuzzers fail on it.
+echo "== engine and mirrel-count under AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMIRREL_SANITIZE=address,undefined -DMIRREL_GUI=OFF -DMIRREL_BENCH=OFF -DMIRREL_FUZZ=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzing, briefly"
+ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 scripts/fuzz.sh 20 build-sanitize

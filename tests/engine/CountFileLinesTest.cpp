@@ -1,0 +1,132 @@
+#include "engine/CountFileLines.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "tests/support/TestTree.h"
+
+namespace mirrel {
+namespace {
+
+using testing::MessageCapture;
+using testing::TempTree;
+
+TEST(CountFileLines, CountsAReadableFileSilently) {
+    TempTree tree;
+    MessageCapture capture;
+    EXPECT_EQ(CountFileLines(tree.File("a.cpp", "one\r\ntwo\r\nthree")), 3);
+    EXPECT_EQ(CountFileLines(tree.File("empty.cpp", "")), 0);
+    EXPECT_TRUE(capture.messages.empty());
+}
+
+TEST(CountFileLines, LargeFileAcrossManyReadBlocks) {
+    TempTree tree;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    bytes += std::string(300000, 'x');  // an unterminated last line longer than a read block
+    EXPECT_EQ(CountFileLines(tree.File("big.cpp", bytes)), 100001);
+}
+
+// Each failure shows its own message with the path, and the file counts 0.
+TEST(CountFileLines, FailuresShowTheirMessageAndCountZero) {
+    TempTree tree;
+    const std::string missing = tree.Path("missing.cpp");
+    const std::string directory = tree.Dir("folder.cpp");
+    const std::string longPath = "/" + std::string(258, 'p') + ".h";  // 262 characters
+    const std::string notADirectory = tree.File("plain", "x") + "/below.cpp";
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {missing, missing + " was not found."},
+        {"", "an unnamed file was not found."},
+        {directory, "An unknown error occurred while accessing " + directory + "."},
+        {longPath, longPath + " contains an incorrect path."},
+        {notADirectory, notADirectory + " contains an incorrect path."},
+    };
+    for (const auto& [path, message] : cases) {
+        MessageCapture capture;
+        EXPECT_EQ(CountFileLines(path), 0) << path;
+        EXPECT_EQ(capture.messages, std::vector<std::string>{message}) << path;
+    }
+}
+
+// Whether this process has `path` open, as /proc/self/fd tells.
+bool IsOpenHere(const std::string& path) {
+    for (const std::string& fd : testing::ListingOrder("/proc/self/fd")) {
+        char target[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path) return true;
+    }
+    return false;
+}
+
+TEST(CountFileLines, FileIsClosedBeforeTheMessageIsShown) {
+    TempTree tree;
+    const std::string directory = tree.Dir("opens-but-cannot-be-read.cpp");
+    bool openWhileShown = true;
+    const auto previous = SetMessageBoxHandler(
+        [&](std::string_view) { openWhileShown = IsOpenHere(directory); });
+    EXPECT_EQ(CountFileLines(directory), 0);
+    SetMessageBoxHandler(previous);
+    EXPECT_FALSE(openWhileShown);
+}
+
+TEST(CountFileLines, PathLimitCountsCharactersOfTheFullForm) {
+    TempTree tree;
+    MessageCapture capture;
+    // 259 characters fits (it fails only because it does not exist).
+    const std::string fits = "/" + std::string(200, 'p') + "/" + std::string(57, 'p');
+    CountFileLines(fits);
+    ASSERT_EQ(capture.messages.size(), 1u);
+    EXPECT_EQ(capture.messages[0], fits + " was not found.");
+
+    // A relative path is measured in its absolute form.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tree.Root().c_str()), 0);
+    const std::string relative(260 - tree.Root().size() - 1, 'r');
+    CountFileLines(relative);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_EQ(capture.messages.size(), 2u);
+    EXPECT_EQ(capture.messages[1], relative + " contains an incorrect path.");
+}
+
+TEST(CountFileLines, MessageIsCutTo1023Characters) {
+    MessageCapture capture;
+    const std::string path = "/" + std::string(2000, 'q');
+    CountFileLines(path);
+    ASSERT_EQ(capture.messages.size(), 1u);
+    EXPECT_EQ(platform::DisplayLength(capture.messages[0]), 1023u);
+    EXPECT_TRUE(path.starts_with(capture.messages[0]));
+}
+
+TEST(CountFileLines, RunningOutOfFileDescriptors) {
+    TempTree tree;
+    const std::string file = tree.File("a.cpp", "1\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> hogs;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hogs.push_back(fd);
+
+    MessageCapture capture;
+    const std::int64_t lines = CountFileLines(file);
+    for (const int fd : hogs) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(capture.messages,
+              std::vector<std::string>{"Could not open " + file +
+                                       " because there are too many open files."});
+    EXPECT_EQ(CountFileLines(file), 1);  // nothing was left open
+}
+
+}  // namespace
+}  // namespace mirrel

@@ -1,0 +1,327 @@
+#include "engine/LineCounter.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/SystemCalls.h"
+#include "tests/support/TestTree.h"
+
+namespace mirrel {
+namespace {
+
+using testing::ListingOrder;
+using testing::MessageCapture;
+using testing::RecordingReceiver;
+using testing::Report;
+using testing::TempTree;
+
+struct JobResult {
+    bool complete = false;
+    std::vector<Report> reports;
+    std::int64_t total = 0;
+};
+
+JobResult RunJob(LineCounter& counter, int type) {
+    counter.m_nProjectType = type;
+    RecordingReceiver receiver;
+    const bool complete = counter.Run(receiver);
+    return {complete, receiver.reports, counter.m_nTotal};
+}
+
+JobResult RunJob(const std::string& root, int type) {
+    LineCounter counter;
+    counter.SetRoot(root);
+    return RunJob(counter, type);
+}
+
+// The order the walk must report in, derived from the listings: a directory's own files in listing
+// order, then its subdirectories in reverse listing order, each with its whole subtree.
+void ExpectedOrder(const std::string& directory, std::vector<std::string>& files) {
+    std::vector<std::string> subdirectories;
+    for (const std::string& name : ListingOrder(directory)) {
+        const std::string path = directory + "/" + name;
+        struct stat status {};
+        stat(path.c_str(), &status);
+        if (S_ISDIR(status.st_mode)) {
+            subdirectories.push_back(path);
+        } else {
+            files.push_back(path);
+        }
+    }
+    std::reverse(subdirectories.begin(), subdirectories.end());
+    for (const std::string& subdirectory : subdirectories) ExpectedOrder(subdirectory, files);
+}
+
+TEST(LineCounterWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
+    TempTree tree;
+    const std::map<std::string, int> lines = {
+        {tree.File("a.cpp", "1\n2\n"), 2},          {tree.File("b.h", "1\n2\n3\n"), 3},
+        {tree.File("A/x.cpp", "1\n"), 1},            {tree.File("B/y.cpp", "1\n2\n3\n4\n"), 4},
+        {tree.File("B/C/z.h", "1\n2\n3\n4\n5\n"), 5},
+    };
+    tree.File("B/C/ignored.txt", "1\n");
+
+    std::vector<std::string> order;
+    ExpectedOrder(tree.Root(), order);
+    std::erase_if(order, [](const std::string& p) { return p.ends_with(".txt"); });
+    ASSERT_EQ(order.size(), lines.size());
+
+    std::vector<Report> expected;
+    std::int64_t total = 0;
+    for (const std::string& path : order) {
+        expected.push_back({path, total});
+        total += lines.at(path);
+    }
+    expected.push_back({"Complete!", 15});
+
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.reports, expected);
+    EXPECT_EQ(job.total, 15);
+}
+
+TEST(LineCounterWalk, BareDirectoryRootWalksLikeItsPattern) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n");
+    tree.File("sub/b.h", "1\n2\n");
+    const JobResult pattern = RunJob(tree.Root() + "/*", 1);
+    const JobResult bare = RunJob(tree.Root(), 1);
+    const JobResult trailingSlash = RunJob(tree.Root() + "/", 1);
+    EXPECT_TRUE(bare.complete);
+    EXPECT_EQ(bare.reports, pattern.reports);
+    EXPECT_EQ(trailingSlash.reports, pattern.reports);
+    EXPECT_EQ(pattern.reports.back(), (Report{"Complete!", 3}));
+}
+
+TEST(LineCounterWalk, RootNamingOneFile) {
+    TempTree tree;
+    const std::string admitted = tree.File("one.cpp", "a\nb\nc\n");
+    const std::string other = tree.File("one.txt", "a\n");
+    EXPECT_EQ(RunJob(admitted, 1).reports,
+              (std::vector<Report>{{admitted, 0}, {"Complete!", 3}}));
+    EXPECT_EQ(RunJob(other, 1).reports, (std::vector<Report>{{"Complete!", 0}}));
+}
+
+TEST(LineCounterWalk, RelativeRootsAreReportedInAbsoluteForm) {
+    TempTree tree;
+    const std::string file = tree.File("d/x.cs", "1\n");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tree.Root().c_str()), 0);
+    const JobResult job = RunJob("./d/../d//*", 2);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(job.reports, (std::vector<Report>{{file, 0}, {"Complete!", 1}}));
+}
+
+TEST(LineCounterWalk, HiddenEntriesCountAndDirectoriesAreNeverCounted) {
+    TempTree tree;
+    tree.File(".hidden.cpp", "1\n");
+    tree.File(".git/inner.h", "1\n2\n");
+    tree.File("lib.h/inside.cpp", "1\n2\n3\n");  // a directory with an admitted name is walked
+    tree.Dir("empty");
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.reports.size(), 4u);
+    EXPECT_EQ(job.total, 6);
+}
+
+TEST(LineCounterWalk, FollowsLinksToDirectoriesAndCountsDanglingLinksAsMissingFiles) {
+    TempTree tree;
+    tree.File("real/a.cpp", "1\n2\n");
+    ASSERT_EQ(symlink((tree.Root() + "/real").c_str(), tree.Path("linked").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.cpp", tree.Path("dangling.cpp").c_str()), 0);
+    MessageCapture capture;
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.total, 4);  // real/a.cpp and linked/a.cpp
+    EXPECT_EQ(job.reports.size(), 4u);
+    EXPECT_EQ(capture.messages,
+              std::vector<std::string>{tree.Path("dangling.cpp") + " was not found."});
+}
+
+TEST(LineCounterWalk, PassesOverFifosWithoutOpeningThem) {
+    TempTree tree;
+    ASSERT_EQ(mkfifo(tree.Path("pipe.cpp").c_str(), 0600), 0);
+    tree.File("a.cpp", "1\n");
+    MessageCapture capture;
+    const JobResult job = RunJob(tree.Root() + "/*", 1);  // would block forever if opened
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}, {"Complete!", 1}}));
+    EXPECT_TRUE(capture.messages.empty());
+}
+
+TEST(LineCounterWalk, NamesThatAreNotUtf8AreReportedByteForByteAndCounted) {
+    TempTree tree;
+    const std::string name = "\xFF\xFE\x80name.cpp";
+    const std::string path = tree.File("\xC3(dir/" + name, "1\n2\n");
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.reports, (std::vector<Report>{{path, 0}, {"Complete!", 2}}));
+}
+
+TEST(LineCounterWalk, UnreadableFileShowsItsMessageAndTheWalkGoesOn) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    tree.File("b.cpp", "1\n");
+    const std::string missing = tree.Path("gone.cpp");
+    ASSERT_EQ(symlink("/nonexistent/target", missing.c_str()), 0);
+    MessageCapture capture;
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.total, 3);
+    EXPECT_EQ(job.reports.size(), 4u);
+    ASSERT_EQ(capture.messages.size(), 1u);
+}
+
+TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
+    TempTree tree;
+    tree.File("a/b/c.java", "1\n2\n");
+    tree.File("a/d.java", "1\n");
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    const JobResult first = RunJob(counter, 3);
+    const JobResult second = RunJob(counter, 3);
+    EXPECT_EQ(first.reports, second.reports);
+    EXPECT_EQ(second.total, 3);
+
+    // Changing the type between jobs over the same root counts the new type's files.
+    tree.File("a/e.cs", "1\n2\n3\n4\n");
+    EXPECT_EQ(RunJob(counter, 2).total, 4);
+
+    // An empty root is refused and the earlier one stays.
+    EXPECT_FALSE(counter.SetRoot(""));
+    EXPECT_EQ(RunJob(counter, 3).total, 3);
+}
+
+TEST(LineCounterRun, TypesOutsideOneToFive) {
+    TempTree tree;
+    tree.File("sub/a.cpp", "1\n");
+    tree.File("b.cpp", "1\n");
+    const JobResult above = RunJob(tree.Root() + "/*", 6);
+    EXPECT_TRUE(above.complete);
+    EXPECT_EQ(above.reports, (std::vector<Report>{{"Complete!", 0}}));
+
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    const JobResult below = RunJob(counter, 0);
+    EXPECT_FALSE(below.complete);
+    EXPECT_TRUE(below.reports.empty());
+    EXPECT_EQ(below.total, 0);
+
+    TempTree noFiles;
+    noFiles.Dir("x/y");
+    EXPECT_EQ(RunJob(noFiles.Root() + "/*", 0).reports, (std::vector<Report>{{"Complete!", 0}}));
+}
+
+TEST(LineCounterFailure, NoRootStored) {
+    LineCounter counter;
+    const JobResult job = RunJob(counter, 1);
+    EXPECT_FALSE(job.complete);
+    EXPECT_TRUE(job.reports.empty());
+    EXPECT_EQ(job.total, 0);
+}
+
+TEST(LineCounterFailure, MissingRootFails) {
+    EXPECT_FALSE(RunJob("/nonexistent-mirrel-root/*", 1).complete);
+    EXPECT_FALSE(RunJob("/nonexistent-mirrel-root/a.cpp", 1).complete);
+}
+
+// Makes opendir refuse one directory, as access rights would for a user other than root.
+class DenyListing {
+public:
+    explicit DenyListing(std::string path) {
+        Denied() = std::move(path);
+        platform::ActiveSystemCalls().opendir = [](const char* p) -> DIR* {
+            if (Denied() == p) {
+                errno = EACCES;
+                return nullptr;
+            }
+            return platform::RealSystemCalls().opendir(p);
+        };
+    }
+    ~DenyListing() { platform::ActiveSystemCalls() = platform::RealSystemCalls(); }
+
+private:
+    static std::string& Denied() {
+        static std::string path;
+        return path;
+    }
+};
+
+TEST(LineCounterFailure, UnlistableSubdirectoryAfterSomeFilesStopsTheJob) {
+    TempTree tree;
+    const std::map<std::string, int> lines = {
+        {tree.File("a.cpp", "1\n2\n"), 2},
+        {tree.File("locked/b.cpp", "1\n"), 1},
+        {tree.File("open/c.cpp", "1\n2\n3\n"), 3},
+    };
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    JobResult job;
+    {
+        DenyListing deny(tree.Path("locked"));
+        job = RunJob(counter, 1);
+    }
+    EXPECT_FALSE(job.complete);
+    ASSERT_FALSE(job.reports.empty());
+    EXPECT_EQ(job.reports.front(), (Report{tree.Path("a.cpp"), 0}));
+    // No completion report; the total holds every file reported, the last one included.
+    std::int64_t reportedLines = 0;
+    for (const Report& report : job.reports) {
+        EXPECT_EQ(report.total, reportedLines);
+        reportedLines += lines.at(report.text);
+    }
+    EXPECT_EQ(job.total, reportedLines);
+
+    // Once the directory can be listed again, a new job walks the whole tree from scratch.
+    const JobResult again = RunJob(counter, 1);
+    EXPECT_TRUE(again.complete);
+    EXPECT_EQ(again.total, 6);
+    EXPECT_TRUE(counter.m_vecPending.empty());
+}
+
+TEST(LineCounterFailure, PatternOf260CharactersCannotBeListed) {
+    TempTree tree;
+    // A subdirectory whose pattern "<path>/*" is exactly 259, then exactly 260 characters long.
+    const std::size_t base = tree.Root().size() + 1;
+    const std::string fits = std::string(259 - 2 - base, 'f');
+    const std::string tooLong = std::string(260 - 2 - base, 'l');
+    tree.File(fits + "/a.cpp", "1\n");
+    EXPECT_TRUE(RunJob(tree.Root() + "/*", 1).complete);
+    tree.File("x/../" + tooLong + "/a.cpp", "1\n");
+    const JobResult job = RunJob(tree.Root() + "/*", 1);
+    EXPECT_FALSE(job.complete);
+    EXPECT_FALSE(RunJob(tree.Path(tooLong) + "/*", 1).complete);
+
+    // Characters, not bytes: a two-byte character counts once.
+    TempTree wide;
+    const std::size_t wideBase = wide.Root().size() + 1;
+    std::string name;  // components of at most 100 two-byte characters, to stay below NAME_MAX
+    for (std::size_t i = 0; i < 259 - 2 - wideBase; ++i) name += i % 101 == 100 ? "/" : "\xC3\xA9";
+    wide.File(name + "/a.cpp", "1\n");
+    EXPECT_TRUE(RunJob(wide.Root() + "/*", 1).complete);
+}
+
+TEST(LineCounterFailure, LinkLoopsEndInFailure) {
+    TempTree selfLoop;
+    selfLoop.File("a.cpp", "1\n");
+    ASSERT_EQ(symlink("loop", selfLoop.Path("loop").c_str()), 0);
+    EXPECT_FALSE(RunJob(selfLoop.Root() + "/*", 1).complete);
+
+    TempTree upLoop;
+    upLoop.File("a.cpp", "1\n");
+    ASSERT_EQ(symlink("..", (upLoop.Dir("d") + "/up").c_str()), 0);
+    const JobResult job = RunJob(upLoop.Root() + "/*", 1);
+    EXPECT_FALSE(job.complete);  // descends until a pattern reaches 260 characters
+    EXPECT_GT(job.reports.size(), 2u);
+}
+
+}  // namespace
+}  // namespace mirrel

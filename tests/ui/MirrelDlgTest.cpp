@@ -1,0 +1,812 @@
+// The main dialog driven through its real widgets: what it shows, how it chooses a directory, how
+// jobs run and show their progress, and what happens to input that arrives while a job runs.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/MessageBox.h"
+#include "platform/SystemCalls.h"
+#include "ui/MirrelDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A directory tree made for one test and removed after it.
+class TempTree {
+public:
+    TempTree() {
+        std::string pattern = (fs::temp_directory_path() / "mirrel-ui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        m_root = pattern;
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& Root() const { return m_root; }
+    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
+
+    // A file of `lines` short lines; returns its full path.
+    std::string File(const std::string& relative, int lines) {
+        const std::string path = Path(relative);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < lines; ++i) out << "line " << i << "\n";
+        m_lines[path] = lines;
+        return path;
+    }
+    std::string Dir(const std::string& relative) {
+        const std::string path = Path(relative);
+        fs::create_directories(path);
+        return path;
+    }
+    std::string Link(const std::string& relative, const std::string& target) {
+        const std::string path = Path(relative);
+        fs::create_directories(fs::path(path).parent_path());
+        EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        return path;
+    }
+    int LinesOf(const std::string& path) const { return m_lines.count(path) ? m_lines.at(path) : 0; }
+
+private:
+    std::string m_root;
+    std::map<std::string, int> m_lines;
+};
+
+struct Shown {
+    QString status;
+    QString total;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    return out << "{" << Bytes(shown.status) << " | " << Bytes(shown.total) << "}";
+}
+
+struct Report {
+    std::string text;
+    std::int64_t total;
+};
+
+// The dialog with a window onto its reports: what each one carried, what the widgets showed just
+// before it, and what the dialog holds for display right after it.
+class ObservedDlg : public CMirrelDlg {
+public:
+    void OnCountProgress(const std::string& text, std::int64_t total) override {
+        before.push_back(Widgets());
+        CMirrelDlg::OnCountProgress(text, total);
+        reports.push_back({text, total});
+        kept.push_back({StatusText(), TotalText()});
+        if (onReport) onReport(reports.size());
+    }
+
+    Shown Widgets() const {
+        return {findChild<QStatusBar*>("IDC_STATUSBAR")->currentMessage(),
+                findChild<QLabel*>("IDC_TOTAL")->text()};
+    }
+
+    void SetRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
+
+    std::vector<Report> reports;
+    std::vector<Shown> before;
+    std::vector<Shown> kept;
+    std::function<void(std::size_t count)> onReport;
+};
+
+class DialogTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
+        m_previousHandler = mirrel::SetMessageBoxHandler([this](std::string_view text) {
+            messages.emplace_back(text);
+            boxShown.push_back(dlg.Widgets());
+            if (onMessage) onMessage(std::string(text));
+        });
+        dlg.SetDirectoryChooser([this](QWidget* parent, const QString& title) {
+            chooserParent = parent;
+            chooserTitle = title;
+            return chooserAnswer;
+        });
+    }
+    void TearDown() override {
+        mirrel::SetMessageBoxHandler(std::move(m_previousHandler));
+        mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
+    }
+
+    QPushButton* Start() { return dlg.findChild<QPushButton*>("IDOK"); }
+    QPushButton* Quit() { return dlg.findChild<QPushButton*>("IDCANCEL"); }
+    QPushButton* Browse() { return dlg.findChild<QPushButton*>("IDC_BROWSE"); }
+    QLineEdit* PathBox() { return dlg.findChild<QLineEdit*>("IDC_PATH"); }
+    QLabel* Total() { return dlg.findChild<QLabel*>("IDC_TOTAL"); }
+    QComboBox* Types() { return dlg.findChild<QComboBox*>("IDC_PROJECT_TYPE"); }
+    QStatusBar* Bar() { return dlg.findChild<QStatusBar*>("IDC_STATUSBAR"); }
+
+    void ShowAndActivate() {
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    }
+    void Choose(const std::string& directory) {
+        chooserAnswer = directory;
+        QTest::mouseClick(Browse(), Qt::LeftButton);
+    }
+    void RunJob(int type) {
+        Types()->setCurrentIndex(type);
+        QTest::mouseClick(Start(), Qt::LeftButton);
+    }
+    // Lets the event loop handle whatever waited for the job.
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    ObservedDlg dlg;
+    std::vector<std::string> messages;
+    std::vector<Shown> boxShown;
+    std::function<void(const std::string&)> onMessage;
+    std::optional<std::string> chooserAnswer;
+    QWidget* chooserParent = nullptr;
+    QString chooserTitle;
+
+private:
+    mirrel::MessageBoxHandler m_previousHandler;
+};
+
+const QString kPrompt = QStringLiteral("Please choose a directory...");
+
+// ---------------------------------------------------------------------------------------------
+// First display and the window itself
+
+TEST_F(DialogTest, FirstDisplayShowsPromptListEmptyTotalCreditAndFocusOnStart) {
+    ShowAndActivate();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("MirrelLine"));
+
+    QStringList items;
+    for (int i = 0; i < Types()->count(); ++i) items << Types()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Project type...", "C++ || C", "C#", "JAVA", "VB", "Assembler"}));
+    EXPECT_EQ(Types()->currentIndex(), 0);
+    EXPECT_EQ(PathBox()->text(), kPrompt);
+    EXPECT_TRUE(PathBox()->isReadOnly());
+    EXPECT_TRUE(Total()->text().isEmpty());
+    const QString credit = Bar()->currentMessage();
+    EXPECT_FALSE(credit.isEmpty());
+    EXPECT_FALSE(credit.contains('\n'));
+    EXPECT_EQ(dlg.focusWidget(), Start());
+    EXPECT_EQ(QApplication::focusWidget(), Start());
+    EXPECT_TRUE(Start()->isDefault());
+    EXPECT_EQ(Start()->text(), "Start");
+    EXPECT_EQ(Quit()->text(), "Quit");
+    EXPECT_EQ(Browse()->text(), "...");
+    EXPECT_EQ(dlg.findChild<QLabel*>("IDC_STATIC")->text(), "Total:");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, WindowHasFixedSizeCloseBoxOnlyAndTemplateGeometry) {
+    ShowAndActivate();
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+    EXPECT_FALSE(dlg.isSizeGripEnabled());
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+
+    // Dialog units of the dialog's font: x / 4 of the average character width, y / 8 of the height.
+    const QFontMetrics metrics(dlg.font());
+    const int unitX =
+        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    const int unitY = metrics.height();
+    const auto x = [&](int v) { return (v * unitX + 2) / 4; };
+    const auto y = [&](int v) { return (v * unitY + 4) / 8; };
+    EXPECT_EQ(dlg.size(), QSize(x(198), y(106)));
+
+    struct Placed {
+        const char* name;
+        int left, top, width, height;
+    };
+    for (const Placed& p : {Placed{"IDOK", 83, 77, 50, 14}, Placed{"IDCANCEL", 141, 77, 50, 14},
+                            Placed{"IDC_PATH", 18, 14, 141, 14}, Placed{"IDC_BROWSE", 164, 14, 25, 14},
+                            Placed{"IDC_STATIC", 21, 58, 32, 11}, Placed{"IDC_TOTAL", 61, 58, 89, 8}}) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(dlg.findChild<QWidget*>(p.name)->geometry(), QRect(x(p.left), y(p.top), x(p.width), y(p.height)));
+    }
+    const QRect combo = Types()->geometry();
+    EXPECT_EQ(combo.topLeft(), QPoint(x(18), y(34)));
+    EXPECT_EQ(combo.width(), x(142));
+    EXPECT_LE(combo.height(), y(30));
+
+    // The status bar: along the bottom edge, full width, below the buttons, no size grip.
+    const QRect bar = Bar()->geometry();
+    EXPECT_EQ(bar.left(), 0);
+    EXPECT_EQ(bar.width(), dlg.width());
+    EXPECT_EQ(bar.bottom(), dlg.height() - 1);
+    EXPECT_GE(bar.top(), Start()->geometry().bottom());
+    EXPECT_FALSE(Bar()->isSizeGripEnabled());
+    EXPECT_TRUE(Bar()->isVisible());
+}
+
+TEST_F(DialogTest, TabOrderFollowsTemplateOrder) {
+    ShowAndActivate();
+    std::vector<QWidget*> order;
+    QWidget* widget = Start();
+    do {
+        order.push_back(widget);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        widget = QApplication::focusWidget();
+    } while (widget != Start() && order.size() < 10);
+    EXPECT_EQ(order, (std::vector<QWidget*>{Start(), Quit(), PathBox(), Browse(), Types()}));
+}
+
+// How the dialog ends: Quit, Esc and the close box end it at once; Enter never does.
+TEST_F(DialogTest, QuitEscAndCloseBoxEndTheDialogWithoutQuestion) {
+    const std::vector<std::pair<const char*, std::function<void(DialogTest&)>>> ways = {
+        {"Quit", [](DialogTest& t) { QTest::mouseClick(t.Quit(), Qt::LeftButton); }},
+        {"Esc", [](DialogTest& t) { QTest::keyClick(&t.dlg, Qt::Key_Escape); }},
+        {"close box", [](DialogTest& t) { EXPECT_TRUE(t.dlg.close()); }},
+    };
+    for (const auto& [name, end] : ways) {
+        SCOPED_TRACE(name);
+        ShowAndActivate();
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        end(*this);
+        EXPECT_FALSE(dlg.isVisible());
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(DialogTest, EnterStartsAJobAndTheWindowStays) {
+    TempTree tree;
+    tree.File("a.cpp", 4);
+    ShowAndActivate();
+    QSignalSpy finished(&dlg, &QDialog::finished);
+
+    QTest::keyClick(&dlg, Qt::Key_Return);  // no type yet
+    EXPECT_EQ(messages, std::vector<std::string>{"Choose Your Project Type!!!"});
+
+    Choose(tree.Root());
+    Types()->setCurrentIndex(1);
+    Start()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Bar()->currentMessage(), "Complete!");
+    EXPECT_EQ(Total()->text(), "4");
+    QTest::keyClick(&dlg, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(dlg.reports.size(), 4u);  // two jobs of two reports
+    Settle();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the window shows, event by event
+
+TEST_F(DialogTest, StartWithoutTypeShowsOnlyTheQuestionEvenWithoutDirectory) {
+    QTest::mouseClick(Start(), Qt::LeftButton);
+    EXPECT_EQ(messages, std::vector<std::string>{"Choose Your Project Type!!!"});
+    EXPECT_EQ(dlg.Widgets(), (Shown{Bar()->currentMessage(), ""}));
+    EXPECT_NE(Bar()->currentMessage(), "Failed!");
+    EXPECT_TRUE(dlg.reports.empty());
+    EXPECT_EQ(PathBox()->text(), kPrompt);
+}
+
+TEST_F(DialogTest, ChoosingADirectoryChangesOnlyThePathBox) {
+    TempTree tree;
+    tree.File("a.cpp", 2);
+    Choose(tree.Root());
+    RunJob(1);
+    const Shown afterJob = dlg.Widgets();
+    TempTree other;
+    Choose(other.Root());
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(other.Root()));
+    EXPECT_EQ(dlg.Widgets(), afterJob);
+    EXPECT_EQ(Types()->currentIndex(), 1);
+    EXPECT_EQ(dlg.m_counter.m_strRoot, other.Root() + "/*");
+}
+
+TEST_F(DialogTest, StartWithoutDirectoryFailsQuietlyAndKeepsTheEmptyTotal) {
+    RunJob(2);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", ""}));
+    EXPECT_EQ(dlg.m_counter.m_nProjectType, 2);
+}
+
+TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletion) {
+    TempTree tree;
+    tree.File("a.cpp", 3);
+    tree.File("b.h", 5);
+    tree.File("sub/c.CPP", 7);
+    tree.File("sub/skip.txt", 11);
+    tree.File("sub/deeper/d.H", 1);
+    Choose(tree.Root());
+    dlg.SetRefreshInterval(std::chrono::milliseconds(0));
+    RunJob(1);
+
+    ASSERT_EQ(dlg.reports.size(), 5u);
+    std::int64_t sum = 0;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i + 1 < dlg.reports.size(); ++i) {
+        const Report& report = dlg.reports[i];
+        EXPECT_EQ(report.total, sum) << report.text;
+        EXPECT_EQ(dlg.kept[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
+        sum += tree.LinesOf(report.text);
+        seen.insert(report.text);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{tree.Path("a.cpp"), tree.Path("b.h"), tree.Path("sub/c.CPP"),
+                                           tree.Path("sub/deeper/d.H")}));
+    EXPECT_EQ(sum, 16);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "16"}));
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
+}
+
+TEST_F(DialogTest, TreeWithoutAdmittedFilesCompletesWithZero) {
+    TempTree tree;
+    tree.File("readme.txt", 3);
+    tree.File("a.Cpp", 3);
+    tree.Dir("empty");
+    Choose(tree.Root());
+    RunJob(1);
+    ASSERT_EQ(dlg.reports.size(), 1u);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "0"}));
+}
+
+// A tree whose walk stops at a directory that cannot be listed, after two counted files.
+std::string FailingTree(TempTree& tree) {
+    tree.File("a.cpp", 3);
+    tree.File("sub/b.cpp", 4);
+    tree.Link("sub/loop", "loop");  // cannot be resolved, so it cannot be listed
+    return tree.Path("sub/b.cpp");
+}
+
+TEST_F(DialogTest, FailureShowsFailedAndTheLastReportsTotal) {
+    TempTree tree;
+    FailingTree(tree);
+    Choose(tree.Root());
+    RunJob(1);
+    ASSERT_EQ(dlg.reports.size(), 2u);
+    const Report& last = dlg.reports.back();
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", QString::number(last.total)}));
+    EXPECT_EQ(last.total, tree.LinesOf(dlg.reports.front().text));  // without the last file's lines
+}
+
+TEST_F(DialogTest, JobAfterAFailedOneKeepsTheOldTotalUntilItsFirstReport) {
+    TempTree bad;
+    FailingTree(bad);
+    Choose(bad.Root());
+    RunJob(1);
+    const Shown failed = dlg.Widgets();
+    ASSERT_EQ(failed.status, "Failed!");
+
+    TempTree good;
+    good.File("x/y.cs", 6);
+    good.File("z.cs", 2);
+    Choose(good.Root());
+    dlg.reports.clear();
+    dlg.before.clear();
+    RunJob(2);
+    ASSERT_EQ(dlg.reports.size(), 3u);
+    EXPECT_EQ(dlg.before.front(), failed);
+    EXPECT_EQ(dlg.reports.front().total, 0);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "8"}));
+}
+
+TEST_F(DialogTest, ChangingTheTypeBetweenJobsCountsTheNewTypesFiles) {
+    TempTree tree;
+    tree.File("a.cpp", 3);
+    tree.File("b.java", 5);
+    tree.File("c.JAVA", 1);
+    tree.File("d.asm", 9);
+    Choose(tree.Root());
+    const std::vector<std::pair<int, QString>> jobs = {{1, "3"}, {3, "6"}, {5, "9"}, {4, "0"}, {1, "3"}};
+    for (const auto& [type, total] : jobs) {
+        SCOPED_TRACE(type);
+        RunJob(type);
+        EXPECT_EQ(dlg.m_counter.m_nProjectType, type);
+        EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", total}));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing the directory with the browser
+
+TEST_F(DialogTest, BrowseChosenShowsPathAndStoresItsTree) {
+    TempTree tree;
+    tree.File("a.vb", 2);
+    Choose(tree.Root());
+    EXPECT_EQ(chooserTitle, kPrompt);
+    EXPECT_EQ(chooserParent, &dlg);
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
+    EXPECT_EQ(dlg.m_counter.m_strRoot, tree.Root() + "/*");
+
+    Choose("/");
+    EXPECT_EQ(PathBox()->text(), "/");
+    EXPECT_EQ(dlg.m_counter.m_strRoot, "//*");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, BrowseCancelledKeepsTheEarlierChoice) {
+    chooserAnswer.reset();
+    QTest::mouseClick(Browse(), Qt::LeftButton);
+    EXPECT_EQ(PathBox()->text(), kPrompt);
+    EXPECT_TRUE(dlg.m_counter.m_strRoot.empty());
+
+    TempTree tree;
+    Choose(tree.Root());
+    chooserAnswer.reset();
+    QTest::mouseClick(Browse(), Qt::LeftButton);
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
+    EXPECT_EQ(dlg.m_counter.m_strRoot, tree.Root() + "/*");
+}
+
+TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
+    CMirrelDlg plain;
+    plain.show();
+    QString title;
+    bool directoriesOnly = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        title = chooser->windowTitle();
+        directoriesOnly = chooser->fileMode() == QFileDialog::Directory &&
+                          chooser->testOption(QFileDialog::ShowDirsOnly);
+        chooser->reject();
+    });
+    QTest::mouseClick(plain.findChild<QPushButton*>("IDC_BROWSE"), Qt::LeftButton);
+    EXPECT_EQ(title, kPrompt);
+    EXPECT_TRUE(directoriesOnly);
+    EXPECT_EQ(plain.findChild<QLineEdit*>("IDC_PATH")->text(), kPrompt);
+    EXPECT_TRUE(plain.m_counter.m_strRoot.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing the directory by a drop
+
+// Sends a drag over the dialog and, when it was accepted, the drop; true when the drop was taken.
+bool Drop(QWidget& target, const QByteArray& uriList) {
+    QMimeData data;
+    data.setData("text/uri-list", uriList);
+    const QPoint where = target.rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);  // a drop is handled even without its drag
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+QByteArray Url(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n";
+}
+
+TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
+    TempTree tree;
+    const std::string folder = tree.Dir("plain");
+    const std::string file = tree.File("plain/main.cpp", 3);
+    const std::string hidden = tree.Dir(".hidden");
+    const std::string readOnly = tree.Dir("locked");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    const std::string dangling = tree.Link("gone", tree.Path("nowhere"));
+    const std::string linkToFolder = tree.Link("via-link", folder);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string root;
+    };
+    const std::vector<Case> cases = {
+        {"one folder", folder, folder + "/*"},
+        {"one file", file, file},
+        {"a hidden folder", hidden, hidden},
+        {"a read-only folder", readOnly, readOnly},
+        {"an item whose status cannot be read", dangling, dangling},
+        {"a link to a folder", linkToFolder, linkToFolder + "/*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Drop(dlg, Url(c.path)));
+        EXPECT_EQ(PathBox()->text(), QString::fromStdString(c.path));
+        EXPECT_EQ(dlg.m_counter.m_strRoot, c.root);
+    }
+    EXPECT_TRUE(messages.empty());
+    ::chmod(readOnly.c_str(), 0755);
+}
+
+TEST_F(DialogTest, DroppedHiddenFolderCountsLikeThePatternForm) {
+    TempTree tree;
+    const std::string hidden = tree.Dir(".config");
+    tree.File(".config/a.cs", 2);
+    tree.File(".config/in/b.cs", 3);
+    EXPECT_TRUE(Drop(dlg, Url(hidden)));
+    RunJob(2);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+
+    dlg.reports.clear();
+    EXPECT_TRUE(Drop(dlg, Url(tree.File("one.cs", 4))));
+    RunJob(2);
+    ASSERT_EQ(dlg.reports.size(), 2u);
+    EXPECT_EQ(dlg.reports.front().text, tree.Path("one.cs"));
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "4"}));
+}
+
+TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
+    TempTree tree;
+    const std::string first = tree.Dir("first");
+    const std::string second = tree.Dir("second");
+    Choose(tree.Root());
+    const QString path = PathBox()->text();
+    const std::string root = dlg.m_counter.m_strRoot;
+
+    EXPECT_TRUE(Drop(dlg, Url(first) + Url(second)));
+    EXPECT_EQ(messages, std::vector<std::string>{"Just can prase only one directory!"});
+
+    messages.clear();
+    EXPECT_FALSE(Drop(dlg, "https://example.org/src\r\n"));
+    EXPECT_FALSE(Drop(dlg, Url(first) + "https://example.org/src\r\n"));
+    EXPECT_FALSE(Drop(dlg, "file://elsewhere/srv/src\r\n"));
+    EXPECT_FALSE(Drop(dlg, ""));
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(PathBox()->text(), path);
+    EXPECT_EQ(dlg.m_counter.m_strRoot, root);
+}
+
+TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
+    TempTree tree;
+    const std::string odd = tree.Root() + "/caf\xE9-\xFF";
+    ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+    std::ofstream(odd + "/x.cpp") << "1\n2\n";
+    EXPECT_TRUE(Drop(dlg, "file://" + QByteArray(odd.c_str()).toPercentEncoding("/") + "\r\n"));
+    EXPECT_EQ(dlg.m_counter.m_strRoot, odd + "/*");
+    RunJob(1);
+    ASSERT_EQ(dlg.reports.size(), 2u);
+    EXPECT_EQ(dlg.reports.front().text, odd + "/x.cpp");
+    EXPECT_EQ(dlg.Widgets().total, "2");
+}
+
+TEST_F(DialogTest, DroppedPathLongerThan259CharactersIsCut) {
+    TempTree tree;
+    std::string path = tree.Root();
+    while (path.size() < 300) path += "/" + std::string(40, 'd');
+    fs::create_directories(path);
+    EXPECT_TRUE(Drop(dlg, Url(path)));
+    const std::string cut = path.substr(0, 259);
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(cut));
+    EXPECT_EQ(dlg.m_counter.m_strRoot.substr(0, 259), cut);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A file failure during a job
+
+TEST_F(DialogTest, FileFailureBoxComesAfterItsReportAndTheJobGoesOn) {
+    TempTree tree;
+    const std::string gone = tree.Link("gone.cpp", tree.Path("missing.cpp"));
+    tree.File("a.cpp", 2);
+    tree.File("b.cpp", 3);
+    Choose(tree.Root());
+    ShowAndActivate();
+    RunJob(1);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages.front().find(gone), std::string::npos) << messages.front();
+    std::size_t goneAt = 0;
+    while (goneAt < dlg.reports.size() && dlg.reports[goneAt].text != gone) ++goneAt;
+    ASSERT_LT(goneAt, dlg.reports.size());
+    // The box appeared with the failing file's report on screen.
+    EXPECT_EQ(boxShown.front(), (Shown{QString::fromStdString(gone), QString::number(dlg.reports[goneAt].total)}));
+    ASSERT_EQ(dlg.reports.size(), 4u);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+}
+
+TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
+    TempTree tree;
+    const std::string gone = tree.Link("gone.cpp", tree.Path("missing.cpp"));
+    tree.File("a.cpp", 2);
+    Choose(tree.Root());
+    ShowAndActivate();
+
+    std::size_t reportsWhileOpen = 0;
+    QString caption;
+    bool owned = false;
+    onMessage = [&](const std::string& text) {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), QString::fromStdString(text),
+                        QMessageBox::Ok, &dlg);
+        QTimer::singleShot(20, &box, [&] {
+            reportsWhileOpen = dlg.reports.size();
+            caption = box.windowTitle();
+            owned = QApplication::activeModalWidget() == &box && box.parentWidget() == &dlg;
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        box.exec();
+        EXPECT_EQ(dlg.reports.size(), reportsWhileOpen);
+    };
+    RunJob(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(caption, "mirrel_ui_tests");
+    EXPECT_TRUE(owned);
+    EXPECT_EQ(dlg.reports.size(), 3u);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "2"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input during a job waits for its end
+
+TEST_F(DialogTest, QuitEscOrCloseDuringAJobTakesEffectAfterItAndAllReportsAreShown) {
+    TempTree tree;
+    for (int i = 0; i < 20; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".cpp", 1);
+    Choose(tree.Root());
+
+    const std::vector<std::pair<const char*, std::function<void(DialogTest&)>>> ways = {
+        {"Quit click", [](DialogTest& t) { QTest::mouseClick(t.Quit(), Qt::LeftButton); }},
+        {"Esc", [](DialogTest& t) { QTest::keyClick(&t.dlg, Qt::Key_Escape); }},
+        {"close request", [](DialogTest& t) { EXPECT_FALSE(t.dlg.close()); }},
+        {"posted close", [](DialogTest& t) {
+             QCoreApplication::postEvent(&t.dlg, new QCloseEvent);
+             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+         }},
+    };
+    for (const auto& [name, request] : ways) {
+        SCOPED_TRACE(name);
+        ShowAndActivate();
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        dlg.reports.clear();
+        bool visibleAfterRequest = true;
+        dlg.onReport = [&](std::size_t count) {
+            if (count == 3) request(*this);
+            if (count > 3) visibleAfterRequest = visibleAfterRequest && dlg.isVisible() && dlg.IsJobRunning();
+        };
+        RunJob(1);
+        dlg.onReport = nullptr;
+        EXPECT_TRUE(visibleAfterRequest);
+        EXPECT_EQ(dlg.reports.size(), 21u);
+        EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "20"}));
+        EXPECT_EQ(finished.count(), 0);
+        Settle();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(finished.count(), 1);
+    }
+}
+
+TEST_F(DialogTest, StartDuringAJobStartsNoSecondJob) {
+    TempTree tree;
+    for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".java", 2);
+    Choose(tree.Root());
+    ShowAndActivate();
+    dlg.onReport = [&](std::size_t count) {
+        if (count != 2) return;
+        QTest::mouseClick(Start(), Qt::LeftButton);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+    };
+    RunJob(3);
+    Settle();
+    EXPECT_EQ(dlg.reports.size(), 6u);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "10"}));
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
+    TempTree tree;
+    for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".asm", 1);
+    TempTree next;
+    const std::string dropped = next.Dir("dropped");
+    Choose(tree.Root());
+    const std::string root = dlg.m_counter.m_strRoot;
+    std::vector<std::string> rootsDuringJob;
+    dlg.onReport = [&](std::size_t count) {
+        if (count == 1) {
+            chooserAnswer = next.Root();
+            QTest::mouseClick(Browse(), Qt::LeftButton);
+            Drop(dlg, Url(dropped));
+        }
+        rootsDuringJob.push_back(dlg.m_counter.m_strRoot);
+    };
+    RunJob(5);
+    EXPECT_EQ(rootsDuringJob, std::vector<std::string>(6, root));
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    Settle();
+    EXPECT_EQ(PathBox()->text(), QString::fromStdString(dropped));  // both ran, in order
+    EXPECT_EQ(dlg.m_counter.m_strRoot, dropped + "/*");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A long job stays alive and repaints at a bounded rate
+
+// Every time the status bar or the total is painted, the pair on screen is a report's pair.
+TEST_F(DialogTest, WhatIsPaintedDuringAJobIsAlwaysOneReportsPair) {
+    TempTree tree;
+    for (int i = 0; i < 30; ++i) tree.File("d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".cs", i);
+    Choose(tree.Root());
+    ShowAndActivate();
+    dlg.SetRefreshInterval(std::chrono::milliseconds(0));
+
+    std::vector<Shown> painted;
+    struct PaintSpy : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) onPaint();
+            return false;
+        }
+    } spy;
+    spy.onPaint = [&] { if (dlg.IsJobRunning()) painted.push_back(dlg.Widgets()); };
+    Bar()->installEventFilter(&spy);
+    Total()->installEventFilter(&spy);
+    RunJob(2);
+
+    ASSERT_EQ(dlg.reports.size(), 31u);
+    std::set<std::pair<QString, QString>> pairs;
+    for (const Report& report : dlg.reports) pairs.insert({QString::fromStdString(report.text), QString::number(report.total)});
+    EXPECT_GE(painted.size(), 10u);
+    for (const Shown& shown : painted) EXPECT_TRUE(pairs.count({shown.status, shown.total})) << shown;
+}
+
+TEST_F(DialogTest, LongJobRepaintsAtABoundedRateAndKeepsServingTheEventLoop) {
+    TempTree tree;
+    const int files = 400;
+    for (int i = 0; i < files; ++i) tree.File("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".h", 1);
+    Choose(tree.Root());
+    ShowAndActivate();
+
+    int updates = 0;
+    QObject::connect(Bar(), &QStatusBar::messageChanged, [&] { ++updates; });
+    int ticksDuringJob = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { if (dlg.IsJobRunning()) ++ticksDuringJob; });
+    timer.start(5);
+    dlg.onReport = [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
+
+    const auto started = std::chrono::steady_clock::now();
+    RunJob(1);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+
+    EXPECT_EQ(dlg.reports.size(), files + 1u);
+    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", QString::number(files)}));
+    EXPECT_GT(ticksDuringJob, 0);
+    // At most one update per 40 ms, plus the last one.
+    EXPECT_LE(updates, elapsed / std::chrono::milliseconds(40) + 2);
+    EXPECT_LT(updates, files / 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
