@@ -1,5 +1,7 @@
 #include "MirrelApp.h"
 
+#include <QSettings>
+
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
 #include "app/WarningBox.h"
@@ -11,6 +13,11 @@ CMirrelApp::CMirrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The application name stays unset: Qt then takes it from the program file, which is the
     // caption that message boxes must carry, also after the file has been renamed.
     setWindowIcon(mirrel::MainFrameIcon());
+    // Mirrel keeps nothing between runs, but Qt's directory chooser saves its history in the
+    // user's settings. Point those at a place where no file can be created.
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
     setDesktopFileName(QStringLiteral("mirrel"));
     mirrel::app::InstallWarningBoxHandler([this]() -> QWidget* { return m_pMainWnd; });
 }
