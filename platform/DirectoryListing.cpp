@@ -98,7 +98,10 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
         if (found == nullptr) return errno == 0 ? Step::End : Step::Failed;
         if (IsDots(found->d_name)) continue;
         entry.name = found->d_name;
-        entry.path = JoinPath(m_directory, entry.name);
+        // Built in place: the entry's strings keep their storage from one entry to the next.
+        entry.path = m_directory;
+        if (entry.path.back() != '/') entry.path += '/';
+        entry.path += entry.name;
         entry.kind = KindOf(*found, entry.path);
         return Step::Entry;
     }

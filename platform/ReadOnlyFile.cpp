@@ -54,6 +54,10 @@ ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileException& error)
     }
 }
 
+void ReadOnlyFile::AdviseSequential() {
+    if (m_fd >= 0) ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 void ReadOnlyFile::Close() {
     if (m_fd >= 0) {
         ActiveSystemCalls().close(m_fd);

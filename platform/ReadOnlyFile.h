@@ -26,6 +26,10 @@ public:
     // absolute path.
     ssize_t Read(void* buffer, std::size_t size, FileException& error);
 
+    // Tells the system the file will be read to its end, so that it reads further ahead. A hint:
+    // results do not depend on it, and a failure is ignored.
+    void AdviseSequential();
+
     void Close();
 
 private:

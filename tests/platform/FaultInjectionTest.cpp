@@ -1,0 +1,350 @@
+// The system misbehaving on purpose: the calls in platform::ActiveSystemCalls() are replaced so that
+// reads come back short or interrupted, files and directories vanish mid-walk, and listings break.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/CountFileLines.h"
+#include "engine/LineCounter.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/LiteralLineModel.h"
+#include "tests/support/TestTree.h"
+
+namespace mirrel {
+namespace {
+
+using platform::ActiveSystemCalls;
+using platform::RealSystemCalls;
+using testing::ListingOrder;
+using testing::MessageCapture;
+using testing::RecordingReceiver;
+using testing::Report;
+using testing::TempTree;
+
+// What the fake calls act on. The fakes are plain functions, so their state lives here.
+struct Faults {
+    std::string victimPath;   // the file or directory a fault concerns
+    std::string victimName;   // the listing entry a fault is triggered by
+    int victimFd = -1;        // the descriptor open() gave for victimPath
+    int openErrno = 0;        // open(victimPath) fails with this
+    int readCalls = 0;
+    int entriesBeforeFailure = -1;  // readdir fails with EIO after this many entries
+    int openListings = 0;     // opendir minus closedir
+    bool noAtimeRefused = false;
+    bool unknownTypes = false;
+    void (*afterFirstRead)() = nullptr;
+};
+
+Faults& F() {
+    static Faults faults;
+    return faults;
+}
+
+class FaultInjection : public ::testing::Test {
+protected:
+    void SetUp() override { F() = Faults{}; }
+    void TearDown() override { ActiveSystemCalls() = RealSystemCalls(); }
+
+    // Opens go through, remembering the descriptor of the victim file.
+    static void WatchOpens() {
+        ActiveSystemCalls().open = [](const char* path, int flags) {
+            const int fd = RealSystemCalls().open(path, flags);
+            if (F().victimPath == path) F().victimFd = fd;
+            return fd;
+        };
+    }
+
+    struct Job {
+        bool complete;
+        std::vector<Report> reports;
+        std::int64_t total;
+        std::vector<std::string> pending;
+    };
+    static Job RunJob(const std::string& root, int type = 1) {
+        LineCounter counter;
+        counter.SetRoot(root);
+        counter.m_nProjectType = type;
+        RecordingReceiver receiver;
+        const bool complete = counter.Run(receiver);
+        return {complete, receiver.reports, counter.m_nTotal, counter.m_vecPending};
+    }
+};
+
+bool HasCompletion(const std::vector<Report>& reports) {
+    return std::any_of(reports.begin(), reports.end(),
+                       [](const Report& r) { return r.text == "Complete!"; });
+}
+
+// Lines of every length around the piece size, CR LF and lone CR, a NUL inside a line: a file whose
+// count depends on state carried across every kind of boundary.
+std::string AwkwardText(std::size_t approximateSize) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < approximateSize; ++i) {
+        text.append(120 + i % 17, static_cast<char>('a' + i % 26));
+        if (i % 5 == 1) text[text.size() - 60] = '\0';
+        if (i % 7 == 3) text += '\r';
+        text += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+TEST_F(FaultInjection, ShortReadsAndInterruptedReadsLeaveTheCountUnchanged) {
+    TempTree tree;
+    const std::string text = AwkwardText(300 * 1024);
+    const std::string file = tree.File("a.cpp", text);
+    const std::int64_t expected = testing::LiteralCountLines(text);
+    ASSERT_GT(expected, 2000);
+
+    ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+        const int call = F().readCalls++;
+        if (call % 3 == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        // 1 to 13 bytes, now and then a larger gulp, never the whole request.
+        const std::size_t most = call % 97 == 0 ? 5000 : 1 + call % 13;
+        return RealSystemCalls().read(fd, buffer, std::min(size, most));
+    };
+    MessageCapture capture;
+    EXPECT_EQ(CountFileLines(file), expected);
+    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_GT(F().readCalls, 5000);
+}
+
+TEST_F(FaultInjection, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWalkGoesOn) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    F().victimPath = tree.File("bad.cpp", std::string(400 * 1024, '\n'));
+    tree.File("c.cpp", "1\n2\n3\n");
+    WatchOpens();
+    ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+        if (fd == F().victimFd && F().readCalls++ > 0) {  // the first block arrives, then EIO
+            F().victimFd = -1;  // the next file may get the same descriptor
+            errno = EIO;
+            return -1;
+        }
+        return RealSystemCalls().read(fd, buffer, size);
+    };
+    MessageCapture capture;
+    const Job job = RunJob(tree.Root() + "/*");
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.total, 5);  // the lines read from bad.cpp before the error are dropped
+    EXPECT_EQ(job.reports.size(), 4u);
+    EXPECT_EQ(capture.messages, std::vector<std::string>{"An unknown error occurred while accessing " +
+                                                         F().victimPath + "."});
+}
+
+TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    F().victimName = "gone.cpp";
+    F().victimPath = tree.File("gone.cpp", "1\n2\n3\n");
+    tree.File("c.cpp", "1\n");
+    ActiveSystemCalls().readdir = [](DIR* dir) {
+        dirent* entry = RealSystemCalls().readdir(dir);
+        if (entry != nullptr && F().victimName == entry->d_name) unlink(F().victimPath.c_str());
+        return entry;
+    };
+    MessageCapture capture;
+    const Job job = RunJob(tree.Root() + "/*");
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.total, 3);
+    EXPECT_EQ(job.reports.size(), 4u);  // its report was sent before it was opened
+    EXPECT_EQ(capture.messages, std::vector<std::string>{F().victimPath + " was not found."});
+}
+
+TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n");
+    tree.File("keep/k.cpp", "1\n2\n");
+    tree.File("gone/g.cpp", "1\n2\n3\n4\n");
+    const std::vector<std::string> order = ListingOrder(tree.Root());
+    const bool goneQueuedLast = std::find(order.begin(), order.end(), "gone") >
+                                std::find(order.begin(), order.end(), "keep");
+    F().victimName = "gone";
+    F().victimPath = tree.Path("gone");
+    ActiveSystemCalls().readdir = [](DIR* dir) {
+        dirent* entry = RealSystemCalls().readdir(dir);
+        if (entry != nullptr && F().victimName == entry->d_name) {
+            unlink((F().victimPath + "/g.cpp").c_str());
+            rmdir(F().victimPath.c_str());
+        }
+        return entry;
+    };
+    MessageCapture capture;
+    const Job job = RunJob(tree.Root() + "/*");
+    EXPECT_FALSE(job.complete);
+    EXPECT_FALSE(HasCompletion(job.reports));
+    EXPECT_TRUE(capture.messages.empty());
+    // The last queued directory is listed first; whatever was walked before the failure stands.
+    if (goneQueuedLast) {
+        EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}}));
+        EXPECT_EQ(job.total, 1);
+        EXPECT_EQ(job.pending, std::vector<std::string>{tree.Path("keep") + "/*"});
+    } else {
+        EXPECT_EQ(job.reports,
+                  (std::vector<Report>{{tree.Path("a.cpp"), 0}, {tree.Path("keep/k.cpp"), 1}}));
+        EXPECT_EQ(job.total, 3);
+        EXPECT_TRUE(job.pending.empty());
+    }
+}
+
+TEST_F(FaultInjection, TooManyOpenFilesAtOpenIsReportedAndTheWalkGoesOn) {
+    for (const int error : {EMFILE, ENFILE}) {
+        TempTree tree;
+        tree.File("a.cpp", "1\n2\n");
+        F().victimPath = tree.File("b.cpp", "1\n2\n3\n");
+        F().openErrno = error;
+        ActiveSystemCalls().open = [](const char* path, int flags) {
+            if (F().victimPath == path) {
+                errno = F().openErrno;
+                return -1;
+            }
+            return RealSystemCalls().open(path, flags);
+        };
+        MessageCapture capture;
+        const Job job = RunJob(tree.Root() + "/*");
+        EXPECT_TRUE(job.complete);
+        EXPECT_EQ(job.total, 2);
+        EXPECT_EQ(capture.messages,
+                  std::vector<std::string>{"Could not open " + F().victimPath +
+                                           " because there are too many open files."})
+            << "errno " << error;
+    }
+}
+
+TEST_F(FaultInjection, FileOfAnotherOwnerIsOpenedWithoutTheAccessTimeFlag) {
+    TempTree tree;
+    const std::string file = tree.File("a.cpp", "1\n2\n");
+    // Linux refuses O_NOATIME on a file the caller does not own, with EPERM.
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        if ((flags & O_NOATIME) != 0) {
+            F().noAtimeRefused = true;
+            errno = EPERM;
+            return -1;
+        }
+        return RealSystemCalls().open(path, flags);
+    };
+    MessageCapture capture;
+    EXPECT_EQ(CountFileLines(file), 2);
+    EXPECT_TRUE(F().noAtimeRefused);
+    EXPECT_TRUE(capture.messages.empty());
+}
+
+// The file changes after its first block has been read, as when an editor saves it mid-count.
+void ResizeWhileRead(void (*change)()) {
+    F().afterFirstRead = change;
+    ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+        const ssize_t got = RealSystemCalls().read(fd, buffer, std::min<size_t>(size, 4096));
+        if (fd == F().victimFd && F().readCalls++ == 0) F().afterFirstRead();
+        return got;
+    };
+}
+
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + " of a growing file\n";
+    return text;
+}
+
+void Grow() {
+    std::FILE* file = std::fopen(F().victimPath.c_str(), "ab");
+    std::fputs(NumberedLines(3000).c_str(), file);
+    std::fclose(file);
+}
+void ShrinkMidLine() { truncate(F().victimPath.c_str(), 1000); }
+void Empty() { truncate(F().victimPath.c_str(), 0); }
+
+TEST_F(FaultInjection, FileThatGrowsOrShrinksWhileReadCountsBetweenItsTwoStates) {
+    const struct {
+        const char* what;
+        void (*apply)();
+    } changes[] = {{"grows", Grow}, {"shrinks mid-line", ShrinkMidLine}, {"is emptied", Empty}};
+    for (const auto& change : changes) {
+        TempTree tree;
+        F() = Faults{};
+        F().victimPath = tree.File("a.cpp", NumberedLines(1000));
+        WatchOpens();
+        ResizeWhileRead(change.apply);
+        MessageCapture capture;
+        const std::int64_t lines = CountFileLines(F().victimPath);
+        ActiveSystemCalls() = RealSystemCalls();
+
+        ASSERT_GT(F().readCalls, 0) << change.what;
+        const std::int64_t after = CountFileLines(F().victimPath);
+        EXPECT_NE(after, 1000) << change.what;
+        EXPECT_GE(lines, std::min<std::int64_t>(1000, after)) << change.what;
+        EXPECT_LE(lines, std::max<std::int64_t>(1000, after)) << change.what;
+        EXPECT_TRUE(capture.messages.empty()) << change.what;
+    }
+}
+
+TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
+    TempTree tree;
+    for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "d.cpp", "e.cpp"}) tree.File(name, "1\n");
+    F().entriesBeforeFailure = 2;
+    ActiveSystemCalls().opendir = [](const char* path) {
+        DIR* dir = RealSystemCalls().opendir(path);
+        F().openListings += dir != nullptr;
+        return dir;
+    };
+    ActiveSystemCalls().closedir = [](DIR* dir) {
+        --F().openListings;
+        return RealSystemCalls().closedir(dir);
+    };
+    ActiveSystemCalls().readdir = [](DIR* dir) -> dirent* {
+        dirent* entry = RealSystemCalls().readdir(dir);
+        const std::string name = entry != nullptr ? entry->d_name : "";
+        if (entry != nullptr && name != "." && name != ".." && F().entriesBeforeFailure-- == 0) {
+            errno = EIO;
+            return nullptr;
+        }
+        return entry;
+    };
+    MessageCapture capture;
+    const Job job = RunJob(tree.Root() + "/*");
+    // Entries after the error were never seen: the job must not claim to be complete.
+    EXPECT_FALSE(job.complete);
+    EXPECT_FALSE(HasCompletion(job.reports));
+    EXPECT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(job.total, 2);
+    EXPECT_EQ(F().openListings, 0);
+    EXPECT_TRUE(capture.messages.empty());
+}
+
+TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n");
+    tree.File("sub/b.h", "1\n2\n");
+    tree.File("sub/deeper/c.cpp", "1\n2\n3\n");
+    tree.File("notes.txt", "x\n");
+    ASSERT_EQ(symlink("sub", tree.Path("link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree.Path("dangling.h").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.Path("pipe.cpp").c_str(), 0600), 0);
+    MessageCapture realCapture;
+    const Job real = RunJob(tree.Root() + "/*");
+
+    ActiveSystemCalls().readdir = [](DIR* dir) {
+        dirent* entry = RealSystemCalls().readdir(dir);
+        if (entry != nullptr) entry->d_type = DT_UNKNOWN;
+        return entry;
+    };
+    MessageCapture unknownCapture;
+    const Job unknown = RunJob(tree.Root() + "/*");
+    EXPECT_TRUE(unknown.complete);
+    EXPECT_EQ(unknown.reports, real.reports);
+    EXPECT_EQ(unknown.total, 1 + 2 * 2 + 3 * 2);
+    EXPECT_EQ(unknownCapture.messages, realCapture.messages);
+}
+
+}  // namespace
+}  // namespace mirrel
