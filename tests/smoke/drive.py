@@ -34,15 +34,19 @@ class Mirrel:
                                         stderr=subprocess.STDOUT)
         self.window = None
 
-    def wait_for_window(self, seconds=20):
-        """The X window "MirrelLine" of this process, or None."""
+    def x_window(self, title, seconds=20):
+        """The X window of this process titled `title`, or None."""
         def find():
             if self.process.poll() is not None:
                 return None
             ids = run("xdotool", "search", "--all", "--pid", str(self.process.pid),
-                      "--name", "^MirrelLine$").split()
+                      "--name", "^" + re.escape(title) + "$").split()
             return ids[0] if ids else None
-        self.window = wait_for(find, seconds)
+        return wait_for(find, seconds)
+
+    def wait_for_window(self, seconds=20):
+        """The X window "MirrelLine" of this process, or None."""
+        self.window = self.x_window("MirrelLine", seconds)
         return self.window
 
     def accessible(self, title, seconds=20):
@@ -59,8 +63,9 @@ class Mirrel:
             return None
         return wait_for(find, seconds, 0.2)
 
-    def press(self, *keys):
-        run("xdotool", "windowfocus", "--sync", self.window)
+    def press(self, *keys, window=None):
+        """Presses `keys` in the main window, or in the X window `window`."""
+        run("xdotool", "windowfocus", "--sync", window or self.window)
         run("xdotool", "key", "--clearmodifiers", *keys)
 
     def ended(self, seconds=10):

@@ -7,8 +7,11 @@ import os
 import signal
 import sys
 import tempfile
+import urllib.parse
 
-from drive import Mirrel, MainWindow, choose_directory, choose_type, click, make_tree, run, wait_for
+import pyatspi
+
+from drive import Mirrel, MainWindow, children, choose_directory, choose_type, click, make_tree, run, wait_for
 
 MIRREL, MIRREL_COUNT = sys.argv[1], sys.argv[2]
 failures = []
@@ -61,6 +64,50 @@ def side_by_side_stage():
         check(copy.ended(), "each copy ends on its own Esc")
 
 
+def help_stage():
+    # A stand-in for xdg-open that notes what it was asked to open.
+    bin_dir = os.path.join(scratch.name, "bin")
+    opened = os.path.join(scratch.name, "opened")
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as script:
+        script.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened}'\n")
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+
+    global env
+    saved = env
+    env = dict(saved, PATH=bin_dir)
+    mirrel = start()
+    env = dict(saved, PATH=os.path.join(scratch.name, "nothing"))
+    helpless = start()
+    env = saved
+    if not check(mirrel.wait_for_window() and helpless.wait_for_window(), "windows for the help checks"):
+        return
+
+    for keys in (["shift+F1"], ["ctrl+F1"], ["alt+F1"], ["F1"]):
+        mirrel.press(*keys)
+    page = os.path.join(os.path.dirname(os.path.dirname(MIRREL)), "share", "mirrel", "help", "index.html")
+    wanted = "file://" + os.path.realpath(page)
+    seen = wait_for(lambda: os.path.exists(opened) and open(opened).read().splitlines(), 10)
+    seen = [urllib.parse.unquote(url) for url in seen or []]
+    wait_for(lambda: False, 0.5)  # a modified F1 that opened the page as well would show up by now
+    check(seen == [wanted] and os.path.isfile(page),
+          f"F1 opens the help page, F1 with Shift, Ctrl or Alt does nothing ({seen})")
+    mirrel.press("Escape")
+    check(mirrel.ended(), "the window still ends with Esc")
+
+    # No browser to open the page with: a message box, captioned with the program file's name.
+    helpless.press("F1")
+    box = helpless.accessible(os.path.basename(MIRREL), 10)
+    texts = [label.name for label in children(box, pyatspi.ROLE_LABEL)] if box else []
+    check("Failed to launch help." in texts, f"F1 without a browser: \"Failed to launch help.\" ({texts})")
+    if box:
+        helpless.press("Return", window=helpless.x_window(os.path.basename(MIRREL)))
+        check(wait_for(lambda: helpless.accessible(os.path.basename(MIRREL), 0.2) is None, 10),
+              "OK closes the box")
+    helpless.press("Escape")
+    check(helpless.ended(), "and Esc the window")
+
+
 def count_stage():
     tree = os.path.join(scratch.name, "tree with space")
     expected = make_tree(tree)
@@ -94,6 +141,7 @@ signal.alarm(150)  # never hang, whatever the window does
 try:
     window_stage()
     side_by_side_stage()
+    help_stage()
     count_stage()
 finally:
     for mirrel in started:
