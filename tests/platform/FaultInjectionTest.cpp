@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,55 @@ TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
     EXPECT_EQ(job.total, 2);
     EXPECT_EQ(F().openListings, 0);
     EXPECT_TRUE(capture.messages.empty());
+}
+
+// Running out of memory is not caught by the engine: it leaves Run, and the listing and the file
+// that were open on the way are closed. Thrown here from a report and from inside a read.
+class ThrowingReceiver final : public CountProgressReceiver {
+public:
+    void OnCountProgress(const std::string&, std::int64_t) override {
+        if (++m_reports == 2) throw std::bad_alloc();
+    }
+
+private:
+    int m_reports = 0;
+};
+
+TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
+    TempTree tree;
+    for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "sub/d.cpp"}) tree.File(name, "1\n");
+    ActiveSystemCalls().opendir = [](const char* path) {
+        DIR* dir = RealSystemCalls().opendir(path);
+        F().openListings += dir != nullptr;
+        return dir;
+    };
+    ActiveSystemCalls().closedir = [](DIR* dir) {
+        --F().openListings;
+        return RealSystemCalls().closedir(dir);
+    };
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        const int fd = RealSystemCalls().open(path, flags);
+        F().victimFd = fd;  // the one file open at a time
+        return fd;
+    };
+    ActiveSystemCalls().close = [](int fd) {
+        if (fd == F().victimFd) F().victimFd = -1;
+        return RealSystemCalls().close(fd);
+    };
+
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.m_nProjectType = 1;
+    ThrowingReceiver throwing;
+    EXPECT_THROW(counter.Run(throwing), std::bad_alloc);
+    EXPECT_EQ(F().openListings, 0);
+
+    ActiveSystemCalls().read = [](int, void*, size_t) -> ssize_t { throw std::bad_alloc(); };
+    RecordingReceiver receiver;
+    EXPECT_THROW(counter.Run(receiver), std::bad_alloc);
+    EXPECT_FALSE(HasCompletion(receiver.reports));
+    EXPECT_EQ(F().openListings, 0);
+    EXPECT_EQ(F().victimFd, -1);
 }
 
 TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {
