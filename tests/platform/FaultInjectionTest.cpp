@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ struct Faults {
     bool noAtimeRefused = false;
     bool unknownTypes = false;
     void (*afterFirstRead)() = nullptr;
+    void (*replace)() = nullptr;  // what takes a listed file's place
 };
 
 Faults& F() {
@@ -160,6 +162,51 @@ TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
     EXPECT_EQ(job.total, 3);
     EXPECT_EQ(job.reports.size(), 4u);  // its report was sent before it was opened
     EXPECT_EQ(capture.messages, std::vector<std::string>{F().victimPath + " was not found."});
+}
+
+void ReplaceWithDirectory() { mkdir(F().victimPath.c_str(), 0700); }
+void ReplaceWithFifo() { mkfifo(F().victimPath.c_str(), 0600); }
+
+TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts) {
+    // Should opening ever block, the alarm interrupts it and the test fails instead of hanging.
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGALRM, &wake, &saved), 0);
+    const struct {
+        void (*replace)();
+        bool readError;
+    } cases[] = {
+        {ReplaceWithDirectory, true},  // opens, then read() fails with EISDIR
+        {ReplaceWithFifo, false},      // a FIFO without a writer reads as empty
+    };
+    for (const auto& c : cases) {
+        TempTree tree;
+        tree.File("a.cpp", "1\n2\n");
+        F().victimName = "swapped.cpp";
+        F().victimPath = tree.File("swapped.cpp", "1\n2\n3\n");
+        F().replace = c.replace;
+        ActiveSystemCalls().readdir = [](DIR* dir) {
+            dirent* entry = RealSystemCalls().readdir(dir);
+            if (entry != nullptr && F().victimName == entry->d_name) {
+                unlink(F().victimPath.c_str());
+                F().replace();
+            }
+            return entry;
+        };
+        MessageCapture capture;
+        alarm(5);
+        const Job job = RunJob(tree.Root() + "/*");
+        alarm(0);
+        EXPECT_TRUE(job.complete);
+        EXPECT_EQ(job.total, 2);
+        std::vector<std::string> expected;
+        if (c.readError) {
+            expected.push_back("An unknown error occurred while accessing " + F().victimPath + ".");
+        }
+        EXPECT_EQ(capture.messages, expected);
+    }
+    sigaction(SIGALRM, &saved, nullptr);
 }
 
 TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
