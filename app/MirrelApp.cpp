@@ -1,6 +1,9 @@
 #include "MirrelApp.h"
 
 #include <QSettings>
+#include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
@@ -28,11 +31,19 @@ CMirrelApp::~CMirrelApp() {
 }
 
 int CMirrelApp::InitInstance() {
-    CMirrelDlg dlg;
-    m_pMainWnd = &dlg;
-    mirrel::app::HelpKey help(&dlg);
+    std::optional<CMirrelDlg> dlg;
+    try {
+        dlg.emplace();
+    } catch (const std::exception& error) {
+        // No window to run: end with no box (there is no owner for one), but not as a success.
+        std::fprintf(stderr, "%s: the window could not be created: %s\n",
+                     qPrintable(applicationName()), error.what());
+        return 1;
+    }
+    m_pMainWnd = &*dlg;
+    mirrel::app::HelpKey help(&*dlg);
     installEventFilter(&help);
-    dlg.exec();
+    dlg->exec();
     removeEventFilter(&help);
     m_pMainWnd = nullptr;
     return 0;

@@ -16,8 +16,8 @@ public:
     CMirrelApp(int& argc, char** argv);
     ~CMirrelApp() override;
 
-    // Creates the main dialog, runs it modally and returns the exit status (0) once it has ended.
-    // No event loop runs afterwards.
+    // Creates the main dialog, runs it modally and returns the exit status once it has ended: 0, or
+    // 1 when the dialog could not be created. No event loop runs afterwards.
     int InitInstance();
 
     // Catches whatever escapes an event handler, tells the user and lets the program go on.

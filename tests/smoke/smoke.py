@@ -4,6 +4,7 @@
     smoke.py MIRREL MIRREL_COUNT
 """
 import os
+import re
 import signal
 import sys
 import tempfile
@@ -49,6 +50,9 @@ def window_stage():
     minimum, maximum, size = mirrel.size_hints()
     check(minimum is not None and minimum == maximum == size,
           f"the window cannot be resized (min {minimum}, max {maximum}, size {size})")
+    icons = re.findall(r"Icon \((\d+) x (\d+)\)", run("xprop", "-id", mirrel.window, "_NET_WM_ICON"))
+    check(sorted(set(icons)) == [("16", "16"), ("32", "32"), ("48", "48")],
+          f"the window icon comes at 16, 32 and 48 pixels ({icons})")
     mirrel.press("Escape")
     check(mirrel.ended(), "Esc ends the program")
     check(mirrel.process.returncode == 0, f"exit status 0 (got {mirrel.process.returncode})")
