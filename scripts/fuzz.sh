@@ -11,7 +11,7 @@ build=${2:-build-fuzz}
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIRREL_FUZZ=ON -DMIRREL_SANITIZE=address,undefined \
+    -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -DMIRREL_FUZZ=ON -DMIRREL_SANITIZE=address,undefined \
     -DMIRREL_GUI=OFF -DMIRREL_TESTS=OFF -DMIRREL_BENCH=OFF >/dev/null
 fi
 targets=(line_rule file_names)

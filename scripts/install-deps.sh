@@ -12,11 +12,11 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils desktop-file-utils
+  xvfb xauth xdotool x11-utils desktop-file-utils groff-base
   dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(cloc sloccount gnuplot-nox imagemagick time unzip xz-utils
+  packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils
              linux-source openjdk-17-source juce-modules-source-data)
 fi
 

@@ -12,11 +12,13 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # A report from any sanitizer ends the process with an error, so ctest and the fuzzers fail on it.
+# _GLIBCXX_ASSERTIONS adds the bounds checks that ASan cannot see (inside a string's capacity).
 echo "== engine and mirrel-count under AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIRREL_SANITIZE=address,undefined -DMIRREL_GUI=OFF -DMIRREL_BENCH=OFF -DMIRREL_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -DMIRREL_SANITIZE=address,undefined \
+  -DMIRREL_GUI=OFF -DMIRREL_BENCH=OFF -DMIRREL_FUZZ=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

@@ -141,13 +141,9 @@ CMirrelDlg::CMirrelDlg(QWidget* parent)
     setAcceptDrops(true);
     CreateControls();
 
-    // The program's own icon when the resources are linked in; otherwise the application's.
-    for (const char* name : {":/icons/mirrel.svg", ":/icons/mirrel.png", ":/mirrel.png"}) {
-        if (QFile::exists(QString::fromLatin1(name))) {
-            setWindowIcon(QIcon(QString::fromLatin1(name)));
-            break;
-        }
-    }
+    // The program's icon when its resources are linked in; otherwise the application's.
+    const QString icon = QStringLiteral(":/IDR_MAINFRAME");
+    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
 
     for (std::string_view label : mirrel::kProjectTypeLabels) m_pProjectType->addItem(DisplayText(label));
     m_pProjectType->setCurrentIndex(0);

@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
@@ -50,9 +51,11 @@ public:
     QStatusBar* m_hStatusBar = nullptr;
 
 public slots:
-    void OnBrowse();
-    void OnStart();
-    void OnQuit();
+    // Input that arrives while a job runs (a drop, "...", "Quit", Esc, the close box) is handled
+    // once the job has ended; a second Start is refused.
+    void OnBrowse();  // the directory chooser; the choice becomes the root of later jobs
+    void OnStart();   // one job over the root for the selected type
+    void OnQuit();    // ends the dialog
 
     // Esc and the close box end the dialog the way "Quit" does; Enter never closes it.
     void reject() override;

@@ -4,12 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Faults {
     bool noAtimeRefused = false;
     bool unknownTypes = false;
     void (*afterFirstRead)() = nullptr;
+    void (*replace)() = nullptr;  // what takes a listed file's place
 };
 
 Faults& F() {
@@ -160,6 +163,51 @@ TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
     EXPECT_EQ(job.total, 3);
     EXPECT_EQ(job.reports.size(), 4u);  // its report was sent before it was opened
     EXPECT_EQ(capture.messages, std::vector<std::string>{F().victimPath + " was not found."});
+}
+
+void ReplaceWithDirectory() { mkdir(F().victimPath.c_str(), 0700); }
+void ReplaceWithFifo() { mkfifo(F().victimPath.c_str(), 0600); }
+
+TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts) {
+    // Should opening ever block, the alarm interrupts it and the test fails instead of hanging.
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGALRM, &wake, &saved), 0);
+    const struct {
+        void (*replace)();
+        bool readError;
+    } cases[] = {
+        {ReplaceWithDirectory, true},  // opens, then read() fails with EISDIR
+        {ReplaceWithFifo, false},      // a FIFO without a writer reads as empty
+    };
+    for (const auto& c : cases) {
+        TempTree tree;
+        tree.File("a.cpp", "1\n2\n");
+        F().victimName = "swapped.cpp";
+        F().victimPath = tree.File("swapped.cpp", "1\n2\n3\n");
+        F().replace = c.replace;
+        ActiveSystemCalls().readdir = [](DIR* dir) {
+            dirent* entry = RealSystemCalls().readdir(dir);
+            if (entry != nullptr && F().victimName == entry->d_name) {
+                unlink(F().victimPath.c_str());
+                F().replace();
+            }
+            return entry;
+        };
+        MessageCapture capture;
+        alarm(5);
+        const Job job = RunJob(tree.Root() + "/*");
+        alarm(0);
+        EXPECT_TRUE(job.complete);
+        EXPECT_EQ(job.total, 2);
+        std::vector<std::string> expected;
+        if (c.readError) {
+            expected.push_back("An unknown error occurred while accessing " + F().victimPath + ".");
+        }
+        EXPECT_EQ(capture.messages, expected);
+    }
+    sigaction(SIGALRM, &saved, nullptr);
 }
 
 TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
@@ -319,6 +367,55 @@ TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
     EXPECT_EQ(job.total, 2);
     EXPECT_EQ(F().openListings, 0);
     EXPECT_TRUE(capture.messages.empty());
+}
+
+// Running out of memory is not caught by the engine: it leaves Run, and the listing and the file
+// that were open on the way are closed. Thrown here from a report and from inside a read.
+class ThrowingReceiver final : public CountProgressReceiver {
+public:
+    void OnCountProgress(const std::string&, std::int64_t) override {
+        if (++m_reports == 2) throw std::bad_alloc();
+    }
+
+private:
+    int m_reports = 0;
+};
+
+TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
+    TempTree tree;
+    for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "sub/d.cpp"}) tree.File(name, "1\n");
+    ActiveSystemCalls().opendir = [](const char* path) {
+        DIR* dir = RealSystemCalls().opendir(path);
+        F().openListings += dir != nullptr;
+        return dir;
+    };
+    ActiveSystemCalls().closedir = [](DIR* dir) {
+        --F().openListings;
+        return RealSystemCalls().closedir(dir);
+    };
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        const int fd = RealSystemCalls().open(path, flags);
+        F().victimFd = fd;  // the one file open at a time
+        return fd;
+    };
+    ActiveSystemCalls().close = [](int fd) {
+        if (fd == F().victimFd) F().victimFd = -1;
+        return RealSystemCalls().close(fd);
+    };
+
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.m_nProjectType = 1;
+    ThrowingReceiver throwing;
+    EXPECT_THROW(counter.Run(throwing), std::bad_alloc);
+    EXPECT_EQ(F().openListings, 0);
+
+    ActiveSystemCalls().read = [](int, void*, size_t) -> ssize_t { throw std::bad_alloc(); };
+    RecordingReceiver receiver;
+    EXPECT_THROW(counter.Run(receiver), std::bad_alloc);
+    EXPECT_FALSE(HasCompletion(receiver.reports));
+    EXPECT_EQ(F().openListings, 0);
+    EXPECT_EQ(F().victimFd, -1);
 }
 
 TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/WarningBox.h"
 #include "engine/MessageBox.h"
 #include "platform/SystemCalls.h"
 #include "ui/MirrelDlg.h"
@@ -642,26 +643,34 @@ TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
     ShowAndActivate();
 
     std::size_t reportsWhileOpen = 0;
-    QString caption;
-    bool owned = false;
-    onMessage = [&](const std::string& text) {
-        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), QString::fromStdString(text),
-                        QMessageBox::Ok, &dlg);
-        QTimer::singleShot(20, &box, [&] {
+    QString caption, text;
+    bool modalToDialog = false;
+    onMessage = [&](const std::string& message) {
+        QTimer::singleShot(20, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
             reportsWhileOpen = dlg.reports.size();
-            caption = box.windowTitle();
-            owned = QApplication::activeModalWidget() == &box && box.parentWidget() == &dlg;
-            QTest::keyClick(&box, Qt::Key_Return);
+            caption = box->windowTitle();
+            text = box->text();
+            modalToDialog = box->parentWidget() == &dlg && box->isModal() && box->icon() == QMessageBox::Warning;
+            QTest::keyClick(box, Qt::Key_Return);
         });
-        box.exec();
-        EXPECT_EQ(dlg.reports.size(), reportsWhileOpen);
+        mirrel::app::ShowWarningBox(&dlg, message);  // the program's own box
+        EXPECT_EQ(dlg.reports.size(), reportsWhileOpen);  // nothing moved while it was open
     };
     RunJob(1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(caption, "mirrel_ui_tests");
-    EXPECT_TRUE(owned);
+    EXPECT_EQ(caption, "mirrel_ui_tests");  // the program file's name
+    EXPECT_EQ(text, QString::fromStdString(gone + " was not found."));
+    EXPECT_TRUE(modalToDialog);
     EXPECT_EQ(dlg.reports.size(), 3u);
     EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "2"}));
+}
+
+TEST_F(DialogTest, WindowCarriesTheProgramIcon) {
+    const QIcon icon = dlg.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48}) EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }
 
 // ---------------------------------------------------------------------------------------------

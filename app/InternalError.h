@@ -1,0 +1,15 @@
+#pragma once
+// What the user is told when an exception escapes an event handler.
+
+class QEvent;
+
+namespace mirrel::app {
+
+inline constexpr const char* kInternalErrorText = "Internal application error.";
+
+// Called from the application's catch-all around event delivery. Shows kInternalErrorText through
+// the message-box operation, except for a paint event (a box would repaint the window and throw
+// again) and while such a box is already open. The program then goes on.
+void ReportInternalError(const QEvent* event);
+
+}  // namespace mirrel::app

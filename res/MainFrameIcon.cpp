@@ -1,0 +1,7 @@
+#include "MainFrameIcon.h"
+
+namespace mirrel {
+
+QIcon MainFrameIcon() { return QIcon(QString::fromLatin1(kMainFrameIcon)); }
+
+}  // namespace mirrel

@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""Takes the README's screenshots of the real window (run by scripts/screenshot.sh under Xvfb):
+the window as it opens, and after counting a copy of Mirrel's own sources.
+
+    screenshot.py MIRREL REPO OUT_DIR
+"""
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "smoke"))
+from drive import Mirrel, MainWindow, choose_directory, choose_type, click, run, wait_for  # noqa: E402
+
+program, repo, out_dir = sys.argv[1:4]
+signal.alarm(120)
+scratch = tempfile.TemporaryDirectory(prefix="mirrel-shot-")
+
+# A tidy path to show in the window: a copy of the sources in /tmp/mirrel-screenshot/mirrel.
+shown = "/tmp/mirrel-screenshot"
+shutil.rmtree(shown, ignore_errors=True)
+tree = os.path.join(shown, "mirrel")
+for top in ("platform", "engine", "cli", "ui", "app", "res"):
+    shutil.copytree(os.path.join(repo, top), os.path.join(tree, top),
+                    ignore=shutil.ignore_patterns("*.png", "*.ico"))
+
+mirrel = Mirrel(program, dict(os.environ, HOME=scratch.name), os.path.join(scratch.name, "log"))
+try:
+    if mirrel.wait_for_window() is None:
+        sys.exit("mirrel did not show its window:\n" + mirrel.output())
+    window = MainWindow(mirrel.accessible("MirrelLine"))
+    run("import", "-window", mirrel.window, os.path.join(out_dir, "mirrel-window.png"))
+
+    choose_type(mirrel, window, 1)
+    if not choose_directory(mirrel, window, tree) or not wait_for(lambda: window.path_text() == tree, 10):
+        sys.exit("the directory could not be chosen")
+    click(window.buttons["Start"])
+    if not wait_for(lambda: window.status.name == "Complete!", 30):
+        sys.exit(f"the count did not complete: {window.status.name!r}")
+    wait_for(lambda: False, 0.3)  # let the last repaint reach the screen
+    run("import", "-window", mirrel.window, os.path.join(out_dir, "mirrel-count.png"))
+    print(f"counted {window.total.name} lines; screenshots in {out_dir}")
+    mirrel.press("Escape")
+    mirrel.ended()
+finally:
+    if mirrel.process.poll() is None:
+        mirrel.process.kill()
+    shutil.rmtree(shown, ignore_errors=True)

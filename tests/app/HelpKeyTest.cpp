@@ -1,0 +1,95 @@
+// F1 in the main window opens the help page; with Shift, Ctrl or Alt, or in another window, nothing
+// happens; a page that cannot be shown gives "Failed to launch help.".
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/HelpKey.h"
+#include "engine/MessageBox.h"
+
+namespace {
+
+struct HelpFixture : ::testing::Test {
+    HelpFixture() {
+        previous = mirrel::SetMessageBoxHandler([this](std::string_view t) { messages.emplace_back(t); });
+        page = dir.filePath("index.html");
+        QFile file(page);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        button.setFocus();
+    }
+    ~HelpFixture() override {
+        qApp->removeEventFilter(help.get());
+        mirrel::SetMessageBoxHandler(std::move(previous));
+    }
+    void Install(const QString& helpPage, bool opens) {
+        help = std::make_unique<mirrel::app::HelpKey>(&dialog, helpPage, [this, opens](const QUrl& url) {
+            opened.push_back(url);
+            return opens;
+        });
+        qApp->installEventFilter(help.get());
+    }
+
+    QTemporaryDir dir;
+    QString page;
+    QDialog dialog;
+    QPushButton button{"Start", &dialog};
+    std::unique_ptr<mirrel::app::HelpKey> help;
+    std::vector<QUrl> opened;
+    std::vector<std::string> messages;
+    mirrel::MessageBoxHandler previous;
+};
+
+TEST_F(HelpFixture, F1OpensThePageOnlyWithoutShiftCtrlAlt) {
+    Install(page, true);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {{Qt::NoModifier, true},        {Qt::ShiftModifier, false},
+                 {Qt::ControlModifier, false},  {Qt::AltModifier, false},
+                 {Qt::ShiftModifier | Qt::AltModifier, false}, {Qt::KeypadModifier, true}};
+    for (const auto& c : cases) {
+        opened.clear();
+        QTest::keyClick(&button, Qt::Key_F1, c.modifiers);
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.modifiers.toInt();
+        if (c.opens && !opened.empty()) {
+            EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpFixture, HeldKeyOpensThePageOnce) {
+    Install(page, true);
+    QTest::sendKeyEvent(QTest::Press, &button, Qt::Key_F1, QString(), Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&button, &repeat);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(HelpFixture, PageThatCannotBeShownIsReported) {
+    Install(dir.filePath("missing.html"), true);
+    QTest::keyClick(&button, Qt::Key_F1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to launch help."});
+
+    messages.clear();
+    Install(page, false);  // no browser could be started
+    QTest::keyClick(&button, Qt::Key_F1);
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to launch help."});
+}
+
+TEST_F(HelpFixture, F1InAnotherWindowDoesNothing) {
+    Install(page, true);
+    QDialog other;
+    QTest::keyClick(&other, Qt::Key_F1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
