@@ -833,7 +833,9 @@ TEST_F(DialogTest, LongWalkWithoutReportsStillServesTheEventLoop) {
     RunJob(1);
 
     EXPECT_EQ(dlg.reports.size(), 1u);  // nothing admitted: only "Complete!"
-    EXPECT_GT(ticksBeforeAnyReport, 0);
+    // The walk takes about 180 ms; the window gets the event loop every 40 ms or so. (The final
+    // report alone would let one tick through.)
+    EXPECT_GE(ticksBeforeAnyReport, 3);
 }
 
 }  // namespace
