@@ -13,9 +13,15 @@ bench_build() {
   gen="$build_dir/bench/mirrel-bench-gen"
 }
 
-# Runs a command line (a string, run by bash) with its output to $1; prints its wall time in seconds.
+# Outputs of the timed runs go to memory (tmpfs): rewriting a file on disk makes the file system
+# flush it on close, which would time the disk instead of the tool.
+out_dir=$(mktemp -d "$([[ -d /dev/shm && -w /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/mirrel-bench.XXXXXX")
+trap 'rm -rf "$out_dir"' EXIT  # scripts that set their own trap remove it too
+
+# Runs a command line (a string, run by bash) with its output to $out_dir/$1; prints its wall time
+# in seconds.
 time_run() {
-  local out=$1 cmd=$2 start end
+  local out=$out_dir/$1 cmd=$2 start end
   start=$EPOCHREALTIME
   bash -c "$cmd" >"$out" 2>/dev/null || true
   end=$EPOCHREALTIME
@@ -28,12 +34,16 @@ median() {
     if (NR % 2) printf "%.4f\n", v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# Sum of the per-file counts of wc -l (xargs may split the list over several wc calls, and a call
+# with one file prints no "total" line).
+wc_total() { awk '!(NF == 2 && $2 == "total") { s += $1 } END { print s + 0 }' "$1"; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", (b > 0 ? a / b : 0) }'; }
 
 # Peak resident memory of a command in KiB (GNU time).
 peak_rss_kib() {
-  /usr/bin/time -f '%M' -o "$work_dir/.rss" "$@" >/dev/null 2>&1 || true
-  tail -1 "$work_dir/.rss"
+  /usr/bin/time -f '%M' -o "$out_dir/rss" "$@" >/dev/null 2>&1 || true
+  tail -1 "$out_dir/rss"
 }
 
 require_tools() {
@@ -48,7 +58,7 @@ require_tools() {
 # paired_runs RUNS TOOL...: runs each tool's command line (command_of[TOOL]) RUNS times,
 # alternating between the tools and flipping their order every round, so that neither always
 # runs right after the other and load from other programs falls on all of them alike. Leaves the
-# median wall time in median_of[TOOL] and the last output in $work_dir/.out.TOOL.
+# median wall time in median_of[TOOL] and the last output in $out_dir/TOOL.
 declare -A command_of median_of
 paired_runs() {
   local runs=$1 round tool
@@ -59,7 +69,7 @@ paired_runs() {
     order=("$@")
     ((round % 2)) && mapfile -t order < <(printf '%s\n' "$@" | tac)
     for tool in "${order[@]}"; do
-      times[$tool]+=" $(time_run "$work_dir/.out.$tool" "${command_of[$tool]}")"
+      times[$tool]+=" $(time_run "$tool" "${command_of[$tool]}")"
     done
   done
   for tool in "$@"; do

@@ -19,7 +19,7 @@ unsigned char* ReadBuffer() {
 
 // The lines of an open file, or false after a read error (described in `error`).
 bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
-                   platform::FileException& error) {
+                   platform::FileException& error, CountProgressReceiver* pulse) {
     unsigned char* const buffer = ReadBuffer();
     LineRuleCounter counter;
     for (bool first = true;; first = false) {
@@ -30,6 +30,7 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
         // file read from disk); most source files fit one block and spare the extra call.
         if (first && static_cast<std::size_t>(got) == kBlockSize) file.AdviseSequential();
         if (!counter.Feed(buffer, static_cast<std::size_t>(got))) break;  // the rest is never read
+        if (pulse != nullptr) pulse->OnStillCounting();
     }
     counter.Finish();
     lines = counter.Lines();
@@ -38,12 +39,12 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
 
 }  // namespace
 
-std::int64_t CountFileLines(const std::string& strPath) {
+std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver* pulse) {
     platform::FileException error;
     std::int64_t lines = 0;
     {
         platform::ReadOnlyFile file;
-        if (file.Open(strPath, error) && CountOpenFile(file, lines, error)) return lines;
+        if (file.Open(strPath, error) && CountOpenFile(file, lines, error, pulse)) return lines;
     }  // closed before the user is told
     ShowMessageBox(error.GetErrorMessage());
     return 0;

@@ -18,6 +18,11 @@ public:
     // the call: a receiver that keeps it copies it.
     virtual void OnCountProgress(const std::string& text, std::int64_t total) = 0;
 
+    // Called often while the job works between reports (entries that are not counted, blocks of a
+    // large file), so that a window can keep answering the desktop. Must be cheap; the default
+    // does nothing.
+    virtual void OnStillCounting() {}
+
 protected:
     ~CountProgressReceiver() = default;
 };

@@ -44,6 +44,7 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
             case platform::DirectoryListing::Step::Failed: return false;  // entries were lost
             case platform::DirectoryListing::Step::Entry: break;
         }
+        receiver.OnStillCounting();
         switch (entry.kind) {
             case platform::EntryKind::Other: continue;
             case platform::EntryKind::Directory:
@@ -55,7 +56,7 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         if (admission == Admission::Undefined) return false;
         if (admission == Admission::NotAdmitted) continue;
         receiver.OnCountProgress(entry.path, m_nTotal);
-        m_nTotal += CountFileLines(entry.path);
+        m_nTotal += CountFileLines(entry.path, &receiver);
     }
 }
 

@@ -13,6 +13,12 @@ namespace {
 // O_NONBLOCK: a FIFO that slips in between listing and opening must not block the job.
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
+// O_NOATIME is refused (EPERM) on a file of another owner, and the files of one tree mostly share
+// their owner: after a refusal the next opens go without the flag rather than each being tried
+// twice (6 % of the time of a warm tree of files we do not own). Only atime updates differ.
+constexpr unsigned kOpensWithoutNoAtimeAfterRefusal = 256;
+thread_local unsigned t_opensWithoutNoAtime = 0;
+
 bool FullFormTooLong(const std::string& path) {
     if (IsTooLong(path)) return true;
     // Folding an absolute path only shortens it; a relative one grows by the current directory.
@@ -30,8 +36,17 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
         return false;
     }
     const SystemCalls& calls = ActiveSystemCalls();
-    int fd = calls.open(path.c_str(), kOpenFlags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = calls.open(path.c_str(), kOpenFlags);  // not our file
+    int fd;
+    if (t_opensWithoutNoAtime > 0) {
+        --t_opensWithoutNoAtime;
+        fd = calls.open(path.c_str(), kOpenFlags);
+    } else {
+        fd = calls.open(path.c_str(), kOpenFlags | O_NOATIME);
+        if (fd < 0 && errno == EPERM) {  // not our file
+            t_opensWithoutNoAtime = kOpensWithoutNoAtimeAfterRefusal;
+            fd = calls.open(path.c_str(), kOpenFlags);
+        }
+    }
     if (fd < 0) {
         const int osError = errno;
         error = {CauseFromOpenErrno(osError), osError, path};

@@ -347,7 +347,15 @@ void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
         FlushDisplay();
         return;
     }
-    // Repaint and answer the window system now and then; input waits until the job has ended.
+    KeepAlive();
+}
+
+void CMirrelDlg::OnStillCounting() {
+    if (m_bRunning) KeepAlive();
+}
+
+// Repaint and answer the window system now and then; input waits until the job has ended.
+void CMirrelDlg::KeepAlive() {
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastRefresh < m_refreshInterval) return;
     FlushDisplay();

@@ -39,6 +39,9 @@ public:
     // One report of the running job: kept, and shown at a bounded rate (see FlushDisplay).
     void OnCountProgress(const std::string& text, std::int64_t total) override;
 
+    // Between reports (long listings, large files): repaint and answer the desktop now and then.
+    void OnStillCounting() override;
+
     // The texts of the latest report or status change, whether or not they have reached the widgets.
     QString StatusText() const;
     QString TotalText() const;
@@ -79,6 +82,7 @@ private:
     void SetStatusText(const QString& text);
     void RunWhenIdle(std::function<void()> action);
     void RunDeferred();
+    void KeepAlive();
 
     class JobScope;
 

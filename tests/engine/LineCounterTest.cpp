@@ -200,6 +200,26 @@ TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
     EXPECT_EQ(RunJob(counter, 3).total, 3);
 }
 
+TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
+    struct PulseCounter final : CountProgressReceiver {
+        void OnCountProgress(const std::string&, std::int64_t) override { ++reports; }
+        void OnStillCounting() override { ++pulses; }
+        int reports = 0;
+        int pulses = 0;
+    };
+    TempTree tree;
+    for (int i = 0; i < 50; ++i) tree.File("skip" + std::to_string(i) + ".txt", "1\n");
+    tree.File("big.cpp", std::string(4 << 20, '\n'));  // many read blocks
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.m_nProjectType = 1;
+    PulseCounter receiver;
+    ASSERT_TRUE(counter.Run(receiver));
+    EXPECT_EQ(receiver.reports, 2);
+    EXPECT_GE(receiver.pulses, 50 + 8);
+    EXPECT_EQ(counter.m_nTotal, 4 << 20);
+}
+
 TEST(LineCounterRun, TypesOutsideOneToFive) {
     TempTree tree;
     tree.File("sub/a.cpp", "1\n");

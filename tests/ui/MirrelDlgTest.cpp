@@ -811,6 +811,33 @@ TEST_F(DialogTest, LongJobRepaintsAtABoundedRateAndKeepsServingTheEventLoop) {
     EXPECT_LT(updates, files / 4);
 }
 
+// Listing entries slowly, as a network file system might.
+dirent* SlowReaddir(DIR* directory) {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return mirrel::platform::RealSystemCalls().readdir(directory);
+}
+
+TEST_F(DialogTest, LongWalkWithoutReportsStillServesTheEventLoop) {
+    TempTree tree;
+    for (int i = 0; i < 600; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", 1);
+    Choose(tree.Root());
+    ShowAndActivate();
+    mirrel::platform::ActiveSystemCalls().readdir = SlowReaddir;
+
+    int ticksBeforeAnyReport = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (dlg.IsJobRunning() && dlg.reports.empty()) ++ticksBeforeAnyReport;
+    });
+    timer.start(5);
+    RunJob(1);
+
+    EXPECT_EQ(dlg.reports.size(), 1u);  // nothing admitted: only "Complete!"
+    // The walk takes about 180 ms; the window gets the event loop every 40 ms or so. (The final
+    // report alone would let one tick through.)
+    EXPECT_GE(ticksBeforeAnyReport, 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
