@@ -14,6 +14,8 @@ const char* const kUsage =
     "                   5 or asm (Assembler: .asm .ASM)\n"
     "  -r, --reports    print one line per file, the total before it, a TAB and its path,\n"
     "                   then the final total, a TAB and \"Complete!\"\n"
+    "  -0, --null       end each line of the output with a NUL byte instead of a newline,\n"
+    "                   so that a file name holding a newline cannot be misread\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -48,6 +50,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 return options;
             } else if (argument == "-r" || argument == "--reports") {
                 options.reports = true;
+            } else if (argument == "-0" || argument == "--null") {
+                options.lineEnd = '\0';
             } else if (argument == "-t" || argument == "--type" || argument.starts_with("--type=")) {
                 std::string value;
                 if (argument.starts_with("--type=")) {

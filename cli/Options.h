@@ -12,6 +12,7 @@ struct Options {
     Action action = Action::Count;
     int projectType = 0;
     bool reports = false;
+    char lineEnd = '\n';  // '\0' with --null, for paths that hold a newline
     std::string path;
 };
 

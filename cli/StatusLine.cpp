@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "TerminalText.h"
 #include "platform/Paths.h"
 
 namespace mirrel::cli {
@@ -31,9 +32,10 @@ void StatusLine::Show(const std::string& text, std::int64_t total) {
     const std::size_t width = TerminalWidth(fileno(m_stream));
     const std::size_t room = width > line.size() + 1 ? width - line.size() - 1 : 0;
     // Keep the end of a long path: the file name is what tells files apart.
-    std::size_t cut = 0;
-    while (platform::DisplayLength(std::string_view(text).substr(cut)) > room) ++cut;
-    for (unsigned char c : text.substr(cut)) line += c < 0x20 || c == 0x7F ? '?' : char(c);
+    std::string_view shown = text;
+    const std::size_t length = platform::DisplayLength(shown);
+    if (length > room) shown.remove_prefix(platform::CutToDisplayLength(shown, length - room).size());
+    line += SafeForTerminal(shown);
     std::fprintf(m_stream, "\r\033[K%s", line.c_str());
     std::fflush(m_stream);
     m_drawn = true;

@@ -1,14 +1,17 @@
 // mirrel-count: the counting engine for scripts and CI.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Options.h"
 #include "StatusLine.h"
+#include "TerminalText.h"
 #include "engine/LineCounter.h"
 #include "engine/MessageBox.h"
 
@@ -20,8 +23,11 @@ constexpr const char* kVersion = "1.0.0.1";
 // Writes each report to standard output when asked to, and keeps the terminal status line.
 class ReportPrinter final : public mirrel::CountProgressReceiver {
 public:
-    ReportPrinter(bool printReports, mirrel::cli::StatusLine& status)
-        : m_printReports(printReports), m_status(status) {}
+    ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status)
+        : m_printReports(options.reports),
+          m_lineEnd(options.lineEnd),
+          m_toTerminal(isatty(fileno(stdout)) == 1),
+          m_status(status) {}
 
     void OnCountProgress(const std::string& text, std::int64_t total) override {
         if (m_printReports) {
@@ -29,14 +35,21 @@ public:
             const auto end = std::to_chars(number, number + sizeof number, total).ptr;
             std::fwrite(number, 1, static_cast<std::size_t>(end - number), stdout);
             std::fputc('\t', stdout);
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fputc('\n', stdout);
+            if (m_toTerminal) {
+                const std::string safe = mirrel::cli::SafeForTerminal(text);
+                std::fwrite(safe.data(), 1, safe.size(), stdout);
+            } else {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+            }
+            std::fputc(m_lineEnd, stdout);
         }
         m_status.Show(text, total);
     }
 
 private:
     bool m_printReports;
+    char m_lineEnd;
+    bool m_toTerminal;
     mirrel::cli::StatusLine& m_status;
 };
 
@@ -74,17 +87,27 @@ int main(int argc, char** argv) {
     mirrel::cli::StatusLine status(stderr);
     mirrel::SetMessageBoxHandler([&status](std::string_view text) {
         status.Clear();
-        std::fprintf(stderr, "%s: %.*s\n", kProgram, static_cast<int>(text.size()), text.data());
+        const std::string shown = mirrel::cli::ForStream(stderr, text);
+        std::fprintf(stderr, "%s: %s\n", kProgram, shown.c_str());
     });
 
     mirrel::LineCounter counter;
     counter.SetRoot(RootPattern(options->path));
     counter.m_nProjectType = options->projectType;
-    ReportPrinter printer(options->reports, status);
-    const bool complete = counter.Run(printer);
+    ReportPrinter printer(*options, status);
+    bool complete = false;
+    try {
+        complete = counter.Run(printer);
+    } catch (const std::bad_alloc&) {
+        // The walk has let go of everything on the way out; say so rather than abort.
+        status.Clear();
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    }
     status.Clear();
 
-    if (complete && !options->reports) std::printf("%lld\n", static_cast<long long>(counter.m_nTotal));
+    if (complete && !options->reports) {
+        std::printf("%lld%c", static_cast<long long>(counter.m_nTotal), options->lineEnd);
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: could not write the output\n", kProgram);
         return 1;

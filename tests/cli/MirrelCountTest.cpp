@@ -1,6 +1,8 @@
 // Runs the real mirrel-count binary and checks what it prints and how it exits.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,59 @@ Outcome RunTool(std::vector<std::string> arguments) {
     waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+// Runs the tool with standard output and standard error on a terminal; returns all it drew there.
+std::string RunOnTerminal(std::vector<std::string> arguments) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
+    arguments.insert(arguments.begin(), MIRREL_COUNT_BINARY);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(slave);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string drawn;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) drawn.append(buffer, got);
+    close(master);
+    return drawn;
+}
+
+TEST(MirrelCount, ControlCharactersInNamesNeverReachATerminalRaw) {
+    TempTree tree;
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J";
+    tree.File("ok" + hostile + ".cpp", "1\n");
+    ASSERT_EQ(symlink("nowhere", tree.Path("gone" + hostile + ".cpp").c_str()), 0);
+
+    const std::string drawn = RunOnTerminal({"--type", "cpp", "--reports", tree.Root()});
+    EXPECT_EQ(drawn.find(hostile), std::string::npos);
+    EXPECT_NE(drawn.find("ok?]0;owned??[2J.cpp"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("gone?]0;owned??[2J.cpp was not found."), std::string::npos) << drawn;
+
+    // Into a pipe the bytes stay exact.
+    const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
+    EXPECT_NE(piped.out.find(hostile), std::string::npos);
+    EXPECT_NE(piped.err.find("gone" + hostile + ".cpp was not found."), std::string::npos);
+}
+
+TEST(MirrelCount, NullEndsLinesForNamesWithNewlines) {
+    TempTree tree;
+    const std::string path = tree.File("two\nlines.cpp", "1\n2\n");
+    const Outcome outcome = RunTool({"--type", "cpp", "--reports", "--null", tree.Root()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, "0\t" + path + std::string(1, '\0') + "2\tComplete!" + std::string(1, '\0'));
+    EXPECT_EQ(RunTool({"-t", "1", "-0", tree.Root()}).out, "2" + std::string(1, '\0'));
 }
 
 TEST(MirrelCount, ReportsAreTheEnginesReportsInOrder) {
