@@ -31,22 +31,27 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-Outcome RunTool(std::vector<std::string> arguments) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+// Starts mirrel-count with its standard output and error on the given descriptors.
+pid_t StartTool(std::vector<std::string> arguments, int out, int err) {
     arguments.insert(arguments.begin(), MIRREL_COUNT_BINARY);
     const pid_t child = fork();
     if (child == 0) {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
+        dup2(out, 1);
+        dup2(err, 2);
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
+        closefrom(3);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+Outcome RunTool(std::vector<std::string> arguments) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+    const pid_t child = StartTool(std::move(arguments), outPipe[1], errPipe[1]);
     close(outPipe[1]);
     close(errPipe[1]);
     Outcome outcome;
@@ -64,18 +69,7 @@ Outcome RunTool(std::vector<std::string> arguments) {
 std::string RunOnTerminal(std::vector<std::string> arguments) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
-    arguments.insert(arguments.begin(), MIRREL_COUNT_BINARY);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(master);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = StartTool(std::move(arguments), slave, slave);
     close(slave);
     int status = 0;
     waitpid(child, &status, 0);
