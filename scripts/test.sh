@@ -27,4 +27,4 @@ ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 scripts/fuzz.sh 20 build-sanit
 
 # One closing line for both test runs (the fuzzers stop the script on any finding).
 count() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1"; }
-echo "all tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log))) passed, 0 failed"
+echo "tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log))) passed, 0 failed"
