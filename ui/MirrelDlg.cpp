@@ -285,13 +285,8 @@ void CMirrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     m_counter.SetRoot(std::move(path));
 }
 
-void CMirrelDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedPaths(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+// Entering and moving over the window are judged alike: local files only.
+void CMirrelDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void CMirrelDlg::dragMoveEvent(QDragMoveEvent* event) {
     if (DroppedPaths(event->mimeData())) {

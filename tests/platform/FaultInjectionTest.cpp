@@ -66,6 +66,19 @@ protected:
         };
     }
 
+    // Listings go through, counted in F().openListings.
+    static void CountOpenListings() {
+        ActiveSystemCalls().opendir = [](const char* path) {
+            DIR* dir = RealSystemCalls().opendir(path);
+            F().openListings += dir != nullptr;
+            return dir;
+        };
+        ActiveSystemCalls().closedir = [](DIR* dir) {
+            --F().openListings;
+            return RealSystemCalls().closedir(dir);
+        };
+    }
+
     struct Job {
         bool complete;
         std::vector<Report> reports;
@@ -340,15 +353,7 @@ TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
     TempTree tree;
     for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "d.cpp", "e.cpp"}) tree.File(name, "1\n");
     F().entriesBeforeFailure = 2;
-    ActiveSystemCalls().opendir = [](const char* path) {
-        DIR* dir = RealSystemCalls().opendir(path);
-        F().openListings += dir != nullptr;
-        return dir;
-    };
-    ActiveSystemCalls().closedir = [](DIR* dir) {
-        --F().openListings;
-        return RealSystemCalls().closedir(dir);
-    };
+    CountOpenListings();
     ActiveSystemCalls().readdir = [](DIR* dir) -> dirent* {
         dirent* entry = RealSystemCalls().readdir(dir);
         const std::string name = entry != nullptr ? entry->d_name : "";
@@ -384,15 +389,7 @@ private:
 TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
     TempTree tree;
     for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "sub/d.cpp"}) tree.File(name, "1\n");
-    ActiveSystemCalls().opendir = [](const char* path) {
-        DIR* dir = RealSystemCalls().opendir(path);
-        F().openListings += dir != nullptr;
-        return dir;
-    };
-    ActiveSystemCalls().closedir = [](DIR* dir) {
-        --F().openListings;
-        return RealSystemCalls().closedir(dir);
-    };
+    CountOpenListings();
     ActiveSystemCalls().open = [](const char* path, int flags) {
         const int fd = RealSystemCalls().open(path, flags);
         F().victimFd = fd;  // the one file open at a time
