@@ -20,7 +20,7 @@ std::size_t TerminalWidth(int fd) {
 }  // namespace
 
 StatusLine::StatusLine(std::FILE* stream)
-    : m_stream(stream), m_enabled(isatty(fileno(stream)) == 1) {}
+    : m_stream(stream), m_enabled(stream != nullptr && isatty(fileno(stream)) == 1) {}
 
 void StatusLine::Show(const std::string& text, std::int64_t total) {
     if (!m_enabled) return;

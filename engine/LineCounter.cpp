@@ -4,14 +4,10 @@
 
 #include "CountFileLines.h"
 #include "ProjectTypes.h"
+#include "SearchPattern.h"
 #include "platform/DirectoryListing.h"
 
 namespace mirrel {
-namespace {
-
-constexpr std::string_view kAllEntries = "/*";
-
-}  // namespace
 
 bool LineCounter::SetRoot(std::string strRoot) {
     if (strRoot.empty()) return false;
@@ -23,6 +19,7 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
     m_vecPending.clear();  // keeps its storage for this job
     m_vecPending.push_back(m_strRoot);
     m_nTotal = 0;
+    m_failure = {};
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
@@ -33,30 +30,41 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
 }
 
 bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver) {
-    if (strPattern.empty()) return false;
+    ListTarget target;
+    if (!SplitPattern(strPattern, target, m_failure)) return false;
     platform::DirectoryListing listing;
-    if (!listing.Open(strPattern)) return false;
+    const bool opened = target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
+                                                                    : listing.OpenEntry(target.path);
+    if (!opened) {
+        m_failure = {JobFailure::Reason::CannotList, target.path, listing.Error()};
+        return false;
+    }
 
     platform::DirectoryEntry entry;
     for (;;) {
         switch (listing.Next(entry)) {
             case platform::DirectoryListing::Step::End: return true;
-            case platform::DirectoryListing::Step::Failed: return false;  // entries were lost
+            case platform::DirectoryListing::Step::Failed:  // entries were lost
+                m_failure = {JobFailure::Reason::ListingBroken, target.path, listing.Error()};
+                return false;
             case platform::DirectoryListing::Step::Entry: break;
         }
         receiver.OnStillCounting();
         switch (entry.kind) {
             case platform::EntryKind::Other: continue;
             case platform::EntryKind::Directory:
-                m_vecPending.push_back(entry.path + std::string(kAllEntries));
+                m_vecPending.push_back(PatternForDirectory(entry.path));
                 continue;
             case platform::EntryKind::File: break;
         }
         const Admission admission = AdmitExtension(m_nProjectType, ExtensionOf(entry.name));
-        if (admission == Admission::Undefined) return false;
+        if (admission == Admission::Undefined) {
+            m_failure = {JobFailure::Reason::NoProjectType, entry.path, 0};
+            return false;
+        }
         if (admission == Admission::NotAdmitted) continue;
         receiver.OnCountProgress(entry.path, m_nTotal);
-        m_nTotal += CountFileLines(entry.path, &receiver);
+        m_nTotal += CountFileLines(entry.path, receiver);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CountProgress.h"
+#include "JobFailure.h"
 
 namespace mirrel {
 
@@ -16,25 +17,42 @@ public:
     LineCounter(const LineCounter&) = delete;
     LineCounter& operator=(const LineCounter&) = delete;
 
-    // Stores the root search pattern of later jobs: a directory followed by "/*" (its whole tree),
-    // or a bare path (the one entry it names). An empty pattern is refused (false, root unchanged).
-    // Whether the path exists is not checked here; a root that cannot be listed fails the job.
+    // Stores the root search pattern of later jobs (SearchPattern.h): a directory followed by "/*"
+    // (its whole tree), or a bare path (the one entry it names). An empty pattern is refused (false,
+    // root unchanged). Whether the path exists is not checked here; a root that cannot be listed
+    // fails the job.
     bool SetRoot(std::string strRoot);
+    const std::string& Root() const { return m_strRoot; }
 
-    // Runs one job over m_strRoot for m_nProjectType, reporting to `receiver` on this thread.
+    // The project type of later jobs (ProjectTypes.h).
+    void SetProjectType(int nProjectType) { m_nProjectType = nProjectType; }
+    int ProjectType() const { return m_nProjectType; }
+
+    // Runs one job over the root for the project type, reporting to `receiver` on this thread.
     // True when the whole tree was walked (the last report was the completion report); false when
     // a listing could not be opened or read, no root is stored, or a file was met while the type
-    // is below 1 (no completion report). Either way m_nTotal holds the lines counted.
+    // is below 1 (no completion report; Failure() says why). Either way Total() holds the lines
+    // counted.
     bool Run(CountProgressReceiver& receiver);
 
-    std::string m_strRoot;                // root pattern of the next job
-    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
-    std::int64_t m_nTotal = 0;            // lines counted by the current or last job
-    int m_nProjectType = 0;               // set by the caller before each Run
+    // Lines counted by the current or last job.
+    std::int64_t Total() const { return m_nTotal; }
+
+    // Why the last job failed; Reason::None after a complete job.
+    const JobFailure& Failure() const { return m_failure; }
+
+    // The patterns still to list: after a failed job, the directories it never reached.
+    const std::vector<std::string>& Pending() const { return m_vecPending; }
 
 private:
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver);
+
+    std::string m_strRoot;                  // root pattern of the next job
+    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
+    std::int64_t m_nTotal = 0;              // lines counted by the current or last job
+    int m_nProjectType = 0;                 // set by the caller before each Run
+    JobFailure m_failure;                   // why the last job stopped early
 };
 
 }  // namespace mirrel

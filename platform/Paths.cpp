@@ -36,13 +36,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-std::string CurrentDirectory() {
+std::optional<std::string> CurrentDirectory() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "/";  // an unreachable cwd: resolve against the root
+        if (errno != ERANGE) return std::nullopt;  // removed, or out of reach
         buffer.resize(buffer.size() * 2);
     }
-    return buffer.data();
+    // Linux prefixes "(unreachable)" to a directory outside the process's root; that is no path.
+    if (buffer[0] != '/') return std::nullopt;
+    return std::string(buffer.data());
 }
 
 }  // namespace
@@ -72,16 +74,18 @@ bool IsTooLong(std::string_view path) {
     return DisplayLength(path) >= kMaxPathChars;
 }
 
-std::string LexicalAbsolute(std::string_view path) {
-    std::string joined;
-    if (path.empty() || path.front() != '/') {
-        joined = CurrentDirectory();
-        joined += '/';
-    }
-    joined.append(path);
+std::optional<std::string> LexicalAbsolute(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return FoldPath(path);
+    std::optional<std::string> joined = CurrentDirectory();
+    if (!joined) return std::nullopt;
+    *joined += '/';
+    joined->append(path);
+    return FoldPath(*joined);
+}
 
+std::string FoldPath(std::string_view path) {
     std::vector<std::string_view> parts;
-    std::string_view rest = joined;
+    std::string_view rest = path;
     while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);

@@ -3,6 +3,7 @@
 // file system gives them; nothing here decodes or re-encodes them.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,18 @@ std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars)
 // True when `path` is too long to be listed or opened (kMaxPathChars or more characters).
 bool IsTooLong(std::string_view path);
 
-// `path` made absolute against the current directory, purely lexically: "." and ".." folded,
-// repeated slashes folded, no trailing slash except for "/" itself, no symbolic link resolved.
-// ".." at the root stays at the root.
-std::string LexicalAbsolute(std::string_view path);
+// What a search pattern appends to a directory to stand for all of its entries.
+inline constexpr std::string_view kAllEntriesSuffix = "/*";
+
+// An absolute path folded purely lexically: "." and ".." folded, repeated slashes folded, no
+// trailing slash except for "/" itself, no symbolic link resolved. ".." at the root stays there.
+// A relative path is taken as if it stood below "/".
+std::string FoldPath(std::string_view path);
+
+// `path` made absolute against the current directory and folded (FoldPath). Nothing when the
+// path is relative and the current directory cannot be named (it has been removed, say): guessing
+// would make the path name something else.
+std::optional<std::string> LexicalAbsolute(std::string_view path);
 
 // A directory and an entry name with one "/" between them ("/" + "a" gives "/a").
 std::string JoinPath(std::string_view directory, std::string_view name);
