@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "CountFileLines.h"
-#include "ProjectTypes.h"
+#include "NamePattern.h"
 #include "SearchPattern.h"
 #include "platform/DirectoryListing.h"
 
@@ -53,11 +53,11 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         switch (entry.kind) {
             case platform::EntryKind::Other: continue;
             case platform::EntryKind::Directory:
-                m_vecPending.push_back(PatternForDirectory(entry.path));
+                if (!IsExcluded(entry.name)) m_vecPending.push_back(PatternForDirectory(entry.path));
                 continue;
             case platform::EntryKind::File: break;
         }
-        const Admission admission = AdmitExtension(m_nProjectType, ExtensionOf(entry.name));
+        const Admission admission = Admit(entry.name);
         if (admission == Admission::Undefined) {
             m_failure = {JobFailure::Reason::NoProjectType, entry.path, 0};
             return false;
@@ -66,6 +66,22 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         receiver.OnCountProgress(entry.path, m_nTotal);
         m_nTotal += CountFileLines(entry.path, receiver);
     }
+}
+
+Admission LineCounter::Admit(std::string_view fileName) const {
+    const std::string_view extension = ExtensionOf(fileName);
+    if (m_vecExtensions.empty()) return AdmitExtension(m_nProjectType, extension);
+    for (const std::string& admitted : m_vecExtensions) {
+        if (admitted == extension) return Admission::Admitted;
+    }
+    return Admission::NotAdmitted;
+}
+
+bool LineCounter::IsExcluded(std::string_view directoryName) const {
+    for (const std::string& pattern : m_vecExcluded) {
+        if (MatchesNamePattern(pattern, directoryName)) return true;
+    }
+    return false;
 }
 
 }  // namespace mirrel

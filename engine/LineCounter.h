@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CountProgress.h"
 #include "JobFailure.h"
+#include "ProjectTypes.h"
 
 namespace mirrel {
 
@@ -28,6 +31,14 @@ public:
     void SetProjectType(int nProjectType) { m_nProjectType = nProjectType; }
     int ProjectType() const { return m_nProjectType; }
 
+    // Counts the files with one of these extensions (by the same exact rule as a project type's)
+    // instead of the project type's. Empty: the project type decides again.
+    void SetExtensions(std::vector<std::string> extensions) { m_vecExtensions = std::move(extensions); }
+
+    // Subdirectories whose names match one of these shell-style patterns (NamePattern.h) are not
+    // walked. The root itself is always walked.
+    void SetExcludedDirectories(std::vector<std::string> patterns) { m_vecExcluded = std::move(patterns); }
+
     // Runs one job over the root for the project type, reporting to `receiver` on this thread.
     // True when the whole tree was walked (the last report was the completion report); false when
     // a listing could not be opened or read, no root is stored, or a file was met while the type
@@ -47,12 +58,16 @@ public:
 private:
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver);
+    Admission Admit(std::string_view fileName) const;
+    bool IsExcluded(std::string_view directoryName) const;
 
     std::string m_strRoot;                  // root pattern of the next job
     std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
     std::int64_t m_nTotal = 0;              // lines counted by the current or last job
     int m_nProjectType = 0;                 // set by the caller before each Run
     JobFailure m_failure;                   // why the last job stopped early
+    std::vector<std::string> m_vecExtensions;  // when not empty, admitted instead of the type's
+    std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
 };
 
 }  // namespace mirrel

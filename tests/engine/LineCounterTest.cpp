@@ -164,6 +164,43 @@ TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
     EXPECT_EQ(RunJob(counter, 3).total, 3);
 }
 
+TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
+    TempTree tree;
+    const std::map<std::string, int> lines = {
+        {tree.File("main.c", "1\n"), 1},      {tree.File("util.h", "1\n2\n"), 2},
+        {tree.File("src/a.c", "1\n2\n3\n"), 3}, {tree.File("src/deep/b.h", "1\n"), 1},
+        {tree.File(".git/hooks/x.c", "1\n"), 1}, {tree.File("build-x/gen.c", "1\n"), 1},
+        {tree.File("src/build2/y.h", "1\n"), 1},
+    };
+    tree.File("main.cpp", "1\n");  // not in the list
+    tree.File("src/C.C", "1\n");   // the rule is exact: "C" is not "c"
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetExtensions({"c", "h"});
+    counter.SetExcludedDirectories({".git", "build*"});
+    const JobResult job = RunJob(counter, 0);  // the type plays no part
+    const std::vector<std::string> order = testing::WalkOrder(tree.Root(), [](const std::string& name) {
+        return name.ends_with(".c") || name.ends_with(".h");
+    });
+    std::vector<Report> expected;
+    std::int64_t total = 0;
+    for (const std::string& path : order) {
+        if (path.find("/.git/") != std::string::npos || path.find("/build") != std::string::npos) continue;
+        expected.push_back({path, total});
+        total += lines.at(path);
+    }
+    expected.push_back({"Complete!", total});
+    EXPECT_EQ(job.reports, expected);
+    EXPECT_EQ(total, 7);
+
+    // The root is walked even when its own name matches.
+    LineCounter rooted;
+    rooted.SetRoot(tree.Path("build-x") + "/*");
+    rooted.SetExtensions({"c"});
+    rooted.SetExcludedDirectories({"build*"});
+    EXPECT_EQ(RunJob(rooted, 0).total, 1);
+}
+
 TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     struct PulseCounter final : CountProgressReceiver {
         void OnCountProgress(const std::string&, std::int64_t) override { ++reports; }
