@@ -31,6 +31,10 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
         if (first && static_cast<std::size_t>(got) == kBlockSize) file.AdviseSequential();
         if (!counter.Feed(buffer, static_cast<std::size_t>(got))) break;  // the rest is never read
         receiver.OnStillCounting();
+        if (receiver.StopRequested()) {
+            lines = 0;
+            return true;  // abandoned: the job ends without a word about this file
+        }
     }
     counter.Finish();
     lines = counter.Lines();

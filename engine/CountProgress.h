@@ -31,6 +31,11 @@ public:
     // does nothing.
     virtual void OnStillCounting() {}
 
+    // Asked after every report and every OnStillCounting: true abandons the job at once (Run
+    // returns false with JobFailure::Reason::Stopped, no further report; a file being read counts
+    // nothing). For a window whose user quits during a count. The default never stops.
+    virtual bool StopRequested() { return false; }
+
 protected:
     ~CountProgressReceiver() = default;
 };

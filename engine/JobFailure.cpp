@@ -16,6 +16,7 @@ std::string JobFailureText(const JobFailure& failure) {
             return failure.where + " could not be listed: it is relative and the current directory no longer exists";
         case Reason::CannotList:
             return failure.where + " could not be listed: " + std::strerror(failure.systemError);
+        case Reason::Stopped: return "the count was stopped";
         case Reason::ListingBroken:
             return "the listing of " + failure.where + " broke off: " + std::strerror(failure.systemError);
     }

@@ -14,6 +14,7 @@ struct JobFailure {
         NoCurrentDirectory,       // a relative root, and the current directory is gone
         CannotList,               // the directory could not be opened (systemError says why)
         ListingBroken,            // the system broke the listing off part-way (systemError says why)
+        Stopped,                  // the receiver asked the job to stop
     };
     Reason reason = Reason::None;
     std::string where;    // the directory or entry concerned (a pattern without its "/*")

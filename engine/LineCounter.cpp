@@ -50,6 +50,7 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
             case platform::DirectoryListing::Step::Entry: break;
         }
         receiver.OnStillCounting();
+        if (receiver.StopRequested()) return Stop();
         switch (entry.kind) {
             case platform::EntryKind::Other: continue;
             case platform::EntryKind::Directory:
@@ -64,8 +65,15 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         }
         if (admission == Admission::NotAdmitted) continue;
         receiver.OnCountProgress(entry.path, m_nTotal);
+        if (receiver.StopRequested()) return Stop();
         m_nTotal += CountFileLines(entry.path, receiver);
+        if (receiver.StopRequested()) return Stop();
     }
+}
+
+bool LineCounter::Stop() {
+    m_failure = {JobFailure::Reason::Stopped, {}, 0};
+    return false;
 }
 
 Admission LineCounter::Admit(std::string_view fileName) const {

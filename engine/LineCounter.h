@@ -41,8 +41,8 @@ public:
 
     // Runs one job over the root for the project type, reporting to `receiver` on this thread.
     // True when the whole tree was walked (the last report was the completion report); false when
-    // a listing could not be opened or read, no root is stored, or a file was met while the type
-    // is below 1 (no completion report; Failure() says why). Either way Total() holds the lines
+    // a listing could not be opened or read, no root is stored, a file was met while the type
+    // is below 1, or the receiver asked to stop (no completion report; Failure() says why). Either way Total() holds the lines
     // counted.
     bool Run(CountProgressReceiver& receiver);
 
@@ -59,6 +59,7 @@ private:
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver);
     Admission Admit(std::string_view fileName) const;
+    bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
     bool IsExcluded(std::string_view directoryName) const;
 
     std::string m_strRoot;                  // root pattern of the next job

@@ -201,6 +201,45 @@ TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
     EXPECT_EQ(RunJob(rooted, 0).total, 1);
 }
 
+// A window whose user quits mid-count stops the job: at the next entry, between files, or inside
+// a large file, and nothing is reported after that.
+TEST(LineCounterRun, StopsWhenTheReceiverAsks) {
+    struct Stopper final : CountProgressReceiver {
+        void OnCountProgress(const std::string& text, std::int64_t) override {
+            reports.push_back(text);
+            if (static_cast<int>(reports.size()) == stopAtReport) stop = true;
+        }
+        void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
+        void OnStillCounting() override {
+            if (++pulses == stopAtPulse) stop = true;
+        }
+        bool StopRequested() override { return stop; }
+        std::vector<std::string> reports;
+        int stopAtReport = -1, stopAtPulse = -1, pulses = 0;
+        bool stop = false;
+    };
+    TempTree tree;
+    for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".cpp", "1\n");
+    tree.File("sub/big.cpp", std::string(4 << 20, '\n'));
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetProjectType(1);
+
+    Stopper atSecondReport;
+    atSecondReport.stopAtReport = 2;
+    EXPECT_FALSE(counter.Run(atSecondReport));
+    EXPECT_EQ(atSecondReport.reports.size(), 2u);
+    EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
+    EXPECT_EQ(counter.Total(), 1);  // the second file was never counted
+
+    Stopper insideTheBigFile;  // 5 entries, a directory, 5 files' worth of pulses, then blocks
+    insideTheBigFile.stopAtPulse = 14;
+    EXPECT_FALSE(counter.Run(insideTheBigFile));
+    EXPECT_EQ(insideTheBigFile.reports.back(), tree.Path("sub/big.cpp"));
+    EXPECT_EQ(counter.Total(), 5);
+    EXPECT_EQ(insideTheBigFile.pulses, 14);
+}
+
 TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     struct PulseCounter final : CountProgressReceiver {
         void OnCountProgress(const std::string&, std::int64_t) override { ++reports; }
