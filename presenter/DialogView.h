@@ -21,6 +21,13 @@ public:
     virtual void SetTotalText(std::string_view text) = 0;   // the number after "Total:"
     virtual void SetPathText(std::string_view text) = 0;    // the read-only path box
 
+    // The status bar's tooltip: the whole path when the bar shows a file, why a job failed after
+    // "Failed!", empty otherwise.
+    virtual void SetStatusTip(std::string_view text) = 0;
+
+    // The busy cursor over the window, from the start of a job to its end.
+    virtual void SetBusy(bool busy) = 0;
+
     // A modal message box; returns when the user has closed it.
     virtual void ShowMessage(std::string_view text) = 0;
 
@@ -28,7 +35,8 @@ public:
     // user cancelled.
     virtual std::optional<std::string> ChooseDirectory(std::string_view title) = 0;
 
-    // During a job: paint what changed and answer the window system, without handling input.
+    // During a job: paint what changed and answer the window system. Input may be dispatched too:
+    // its commands reach the presenter, which holds those that must wait for the job's end.
     virtual void LetWindowSystemIn() = 0;
 
     // Asks for MainPresenter::RunHeldInput to be called from the event loop, once the handler that

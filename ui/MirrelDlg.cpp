@@ -227,6 +227,18 @@ void CMirrelDlg::SetTotalText(std::string_view text) { m_pTotal->setText(Display
 
 void CMirrelDlg::SetPathText(std::string_view text) { m_pPath->setText(DisplayText(text)); }
 
+void CMirrelDlg::SetStatusTip(std::string_view text) {
+    if (m_hStatusBar != nullptr) m_hStatusBar->setToolTip(DisplayText(text));
+}
+
+void CMirrelDlg::SetBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
 void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
 
 std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {

@@ -90,6 +90,8 @@ private:
     void SetStatusText(std::string_view text) override;
     void SetTotalText(std::string_view text) override;
     void SetPathText(std::string_view text) override;
+    void SetStatusTip(std::string_view text) override;
+    void SetBusy(bool busy) override;
     void ShowMessage(std::string_view text) override;
     std::optional<std::string> ChooseDirectory(std::string_view title) override;
     void LetWindowSystemIn() override;

@@ -38,6 +38,8 @@ public:
     void SetStatusText(std::string_view text) override { Note("status", text); }
     void SetTotalText(std::string_view text) override { Note("total", text); }
     void SetPathText(std::string_view text) override { Note("path", text); }
+    void SetStatusTip(std::string_view text) override { Note("tip", text); }
+    void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
     void ShowMessage(std::string_view text) override { Note("box", text); }
     std::optional<std::string> ChooseDirectory(std::string_view title) override {
         Note("choose", title);
