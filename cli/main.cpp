@@ -14,11 +14,12 @@
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
 #include "engine/MessageBox.h"
+#include "mirrel/Version.h"
 
 namespace {
 
 constexpr const char* kProgram = "mirrel-count";
-constexpr const char* kVersion = "1.0.0.1";
+constexpr const char* kVersion = mirrel::kVersion;
 
 // Writes each report to standard output when asked to, and keeps the terminal status line.
 class ReportPrinter final : public mirrel::CountProgressReceiver {

@@ -25,13 +25,14 @@
 
 #include "engine/MessageBox.h"
 #include "engine/ProjectTypes.h"
+#include "mirrel/Version.h"
 #include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 
 namespace {
 
 const QString kChooseDirectoryText = QStringLiteral("Please choose a directory...");
-const QString kCreditLine = QStringLiteral("Mirrel 1.0.0.1 - counts the lines of your sources");
+const QString kCreditLine = QStringLiteral("Mirrel " MIRREL_VERSION " - counts the lines of your sources");
 
 // The attribute bits that decide how a dropped item is handed to the counter.
 constexpr unsigned kAttributeReadOnly = 0x01;
