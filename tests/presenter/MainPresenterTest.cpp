@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/LineCounter.h"
+#include "mirrel/Version.h"
 #include "presenter/DialogView.h"
 #include "presenter/MainPresenter.h"
 #include "tests/support/TestTree.h"
@@ -118,7 +119,8 @@ TEST(PresenterFirstTexts, ListPromptPathPromptCreditLineAndEmptyTotal) {
     EXPECT_EQ(view.Take(),
               (Events{"types: [Project type...] [C++ || C] [C#] [JAVA] [VB] [Assembler] selected 0",
                       "path: Please choose a directory...",
-                      "status: Mirrel 1.0.0.1 - counts the lines of your sources", "total: "}));
+                      "status: Mirrel " MIRREL_VERSION " - counts the lines of your sources",
+                      "total: "}));
     EXPECT_EQ(presenter.TotalText(), "");
 }
 
