@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "app/MessageBox.h"
+#include "ui/StatusWindow.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ void CMirrelDlg::CreateControls() {
 
     const int width = dluX(kDialogWidthDlu);
     const int height = dluY(kDialogHeightDlu);
-    m_hStatusBar = new QStatusBar(this);
+    m_hStatusBar = new StatusWindow(this);
     m_hStatusBar->setObjectName(QStringLiteral("IDC_STATUSBAR"));
     m_hStatusBar->setSizeGripEnabled(false);
     const int barHeight = m_hStatusBar->sizeHint().height();
@@ -211,6 +213,8 @@ void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
 
 void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
 
+bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
+
 void CMirrelDlg::SetProjectTypes(const std::vector<std::string_view>& labels, int selected) {
     m_pProjectType->clear();
     for (std::string_view label : labels) m_pProjectType->addItem(DisplayText(label));
@@ -231,11 +235,14 @@ void CMirrelDlg::SetStatusTip(std::string_view text) {
     if (m_hStatusBar != nullptr) m_hStatusBar->setToolTip(DisplayText(text));
 }
 
+// Over every widget of the window, whatever cursor the widget has of its own.
 void CMirrelDlg::SetBusy(bool busy) {
+    if (busy == m_bBusy) return;
+    m_bBusy = busy;
     if (busy) {
-        setCursor(Qt::BusyCursor);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
-        unsetCursor();
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -245,10 +252,9 @@ std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     return m_chooser(this, DisplayText(title));
 }
 
-// Paints and answers the window system; clicks and keys wait in the queue until the job has ended.
-void CMirrelDlg::LetWindowSystemIn() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+// Paints and answers the window system, and dispatches input: Quit, Esc and the close box must
+// reach the presenter during a count, and it holds every other command until the count has ended.
+void CMirrelDlg::LetWindowSystemIn() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void CMirrelDlg::PostHeldInput() {
     QPointer<CMirrelDlg> dialog(this);

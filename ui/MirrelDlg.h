@@ -45,6 +45,7 @@ public:
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
     void OnStillCounting() override;
+    bool StopRequested() override;
 
     // The texts of the latest report or status change, whether or not they have reached the
     // widgets.
@@ -107,5 +108,6 @@ private:
     QComboBox* m_pProjectType = nullptr;
 
     DirectoryChooser m_chooser;
+    bool m_bBusy = false;  // the busy cursor is set
     mirrel::presenter::MainPresenter m_presenter;
 };
