@@ -76,20 +76,22 @@ std::optional<OutputFormat> ParseOutputFormat(const std::string& text) {
 }
 
 std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text, std::string& problem) {
+    const std::string_view list = text;
     std::vector<std::string> extensions;
     for (std::size_t start = 0;;) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        std::string extension = text.substr(start, comma - start);
-        if (extension.starts_with('.')) extension.erase(0, 1);
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        const std::string_view extension = item.starts_with('.') ? item.substr(1) : item;
         // The extension is the text after a name's last ".", so one with a "." never matches.
-        if (extension.empty() || extension.find('.') != std::string::npos) {
-            problem = "'";
-            problem.append(text, start, comma - start);
-            problem.append("' in --ext '").append(text).append("' is not an extension (such as c or .c)");
+        if (extension.empty() || extension.find('.') != std::string_view::npos) {
+            std::string message("'");
+            message.append(item).append("' in --ext '").append(text);
+            message.append("' is not an extension (such as c or .c)");
+            problem = std::move(message);
             return std::nullopt;
         }
-        extensions.push_back(std::move(extension));
-        if (comma == text.size()) return extensions;
+        extensions.emplace_back(extension);
+        if (comma == list.size()) return extensions;
         start = comma + 1;
     }
 }
