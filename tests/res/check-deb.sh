@@ -19,6 +19,7 @@ contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 expected=$(sort <<'LIST'
 ./usr/bin/mirrel
 ./usr/bin/mirrel-count
+./usr/share/bash-completion/completions/mirrel-count
 ./usr/share/applications/mirrel.desktop
 ./usr/share/icons/hicolor/16x16/apps/mirrel.png
 ./usr/share/icons/hicolor/32x32/apps/mirrel.png
@@ -27,6 +28,7 @@ expected=$(sort <<'LIST'
 ./usr/share/man/man1/mirrel-count.1
 ./usr/share/man/man1/mirrel.1
 ./usr/share/mirrel/help/index.html
+./usr/share/zsh/vendor-completions/_mirrel-count
 LIST
 )
 [[ "$contents" == "$expected" ]] || { echo "package contents differ:"; diff <(echo "$expected") <(echo "$contents"); status=1; }

@@ -17,6 +17,8 @@ expected=(
   share/man/man1/mirrel.1
   share/man/man1/mirrel-count.1
   share/mirrel/help/index.html
+  share/bash-completion/completions/mirrel-count
+  share/zsh/vendor-completions/_mirrel-count
 )
 status=0
 for file in "${expected[@]}"; do
