@@ -8,7 +8,19 @@
 namespace mirrel::platform {
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0 when the byte there starts none.
+std::optional<std::string> CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::nullopt;  // removed, or out of reach
+        buffer.resize(buffer.size() * 2);
+    }
+    // Linux prefixes "(unreachable)" to a directory outside the process's root; that is no path.
+    if (buffer[0] != '/') return std::nullopt;
+    return std::string(buffer.data());
+}
+
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -35,19 +47,6 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     }
     return length;
 }
-
-std::optional<std::string> CurrentDirectory() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return std::nullopt;  // removed, or out of reach
-        buffer.resize(buffer.size() * 2);
-    }
-    // Linux prefixes "(unreachable)" to a directory outside the process's root; that is no path.
-    if (buffer[0] != '/') return std::nullopt;
-    return std::string(buffer.data());
-}
-
-}  // namespace
 
 std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars) {
     std::size_t i = 0;

@@ -10,6 +10,7 @@
 
 #include "cli/TerminalText.h"
 #include "engine/LineCounter.h"
+#include "mirrel/Version.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
@@ -264,7 +265,7 @@ TEST(MirrelCount, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH"), std::string::npos);
     const Outcome version = RunTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "mirrel-count 1.0.0.1\n");
+    EXPECT_EQ(version.out, std::string("mirrel-count ") + kVersion + "\n");
 }
 
 TEST(MirrelCount, PathsThatLookLikeOptionsAfterDoubleDash) {
