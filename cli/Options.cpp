@@ -75,7 +75,8 @@ std::optional<OutputFormat> ParseOutputFormat(const std::string& text) {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text, std::string& problem) {
+std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text,
+                                                           std::string& problem) {
     const std::string_view list = text;
     std::vector<std::string> extensions;
     for (std::size_t start = 0;;) {
@@ -152,7 +153,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 if (!value) return std::nullopt;
                 const auto extensions = ParseExtensionList(*value, problem);
                 if (!extensions) return std::nullopt;
-                options.extensions.insert(options.extensions.end(), extensions->begin(), extensions->end());
+                options.extensions.insert(options.extensions.end(), extensions->begin(),
+                                          extensions->end());
             } else if (IsOption(argument, "--exclude-dir")) {
                 const auto value = OptionValue(arguments, i, "--exclude-dir", problem);
                 if (!value) return std::nullopt;
@@ -183,8 +185,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
     }
     if (options.format != OutputFormat::Plain && (options.reports || options.lineEnd == '\0')) {
-        problem = "--format cannot be combined with --reports or --null: its records are per file "
-                  "and keep any name intact";
+        problem = "--format cannot be combined with --reports or --null: it writes names intact";
         return std::nullopt;
     }
     if (!havePath || options.path.empty()) {

@@ -36,7 +36,8 @@ int ParseProjectType(const std::string& text);
 std::optional<OutputFormat> ParseOutputFormat(const std::string& text);
 
 // The extensions of a --ext list ("c,h" or ".c,.h"), or nullopt with `problem` set.
-std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text, std::string& problem);
+std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text,
+                                                           std::string& problem);
 
 extern const char* const kUsage;
 

@@ -13,11 +13,20 @@ std::string TsvEscaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -44,10 +53,17 @@ void AppendJsonPath(std::string& out, std::string_view path) {
 RecordWriter::RecordWriter(OutputFormat format, std::FILE* out, bool toTerminal)
     : m_format(format), m_out(out), m_toTerminal(toTerminal) {
     switch (m_format) {
-        case OutputFormat::Tsv: Write("kind\tlines\tpath\tmessage\n"); break;
-        case OutputFormat::Csv: Write("kind,lines,path,message\r\n"); break;
-        case OutputFormat::Json: Write("{\"files\":["); break;
-        case OutputFormat::Plain: break;
+        case OutputFormat::Tsv:
+            Write("kind\tlines\tpath\tmessage\n");
+            break;
+        case OutputFormat::Csv:
+            Write("kind,lines,path,message\r\n");
+            break;
+        case OutputFormat::Json:
+            Write("{\"files\":[");
+            break;
+        case OutputFormat::Plain:
+            break;
     }
 }
 
@@ -92,7 +108,8 @@ void RecordWriter::Finish(std::int64_t total, const std::optional<Failure>& fail
             Write(out + "}\n");
             break;
         }
-        case OutputFormat::Plain: break;
+        case OutputFormat::Plain:
+            break;
     }
 }
 
@@ -100,10 +117,12 @@ void RecordWriter::WriteFile(std::int64_t lines) {
     const std::string count = std::to_string(lines);
     switch (m_format) {
         case OutputFormat::Tsv:
-            Write("file\t" + count + '\t' + Field(m_pendingPath) + '\t' + Field(m_pendingError) + '\n');
+            Write("file\t" + count + '\t' + Field(m_pendingPath) + '\t' + Field(m_pendingError) +
+                  '\n');
             break;
         case OutputFormat::Csv:
-            Write("file," + count + ',' + Field(m_pendingPath) + ',' + Field(m_pendingError) + "\r\n");
+            Write("file," + count + ',' + Field(m_pendingPath) + ',' + Field(m_pendingError) +
+                  "\r\n");
             break;
         case OutputFormat::Json: {
             std::string out = m_firstFile ? "\n{" : ",\n{";
@@ -116,7 +135,8 @@ void RecordWriter::WriteFile(std::int64_t lines) {
             Write(out + '}');
             break;
         }
-        case OutputFormat::Plain: break;
+        case OutputFormat::Plain:
+            break;
     }
     m_firstFile = false;
 }

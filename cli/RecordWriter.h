@@ -33,12 +33,13 @@ public:
     // The file of the last report could not be read.
     void OnFileFailure(std::string message);
 
-    // The end of the job: `total` its lines; `failurePath` and `failureMessage` why it stopped
-    // before the whole tree was walked (nullopt when it was not stopped).
+    // Why a job stopped before the whole tree was walked: the directory concerned (may be empty)
+    // and the message.
     struct Failure {
         std::string path;
         std::string message;
     };
+    // The end of the job with its total; `failure` is nullopt when the whole tree was walked.
     void Finish(std::int64_t total, const std::optional<Failure>& failure);
 
 private:

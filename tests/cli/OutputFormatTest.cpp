@@ -34,11 +34,16 @@ struct FileRow {
 std::string TsvField(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out;
 }
@@ -68,8 +73,10 @@ TEST(OutputFormat, EachFormatWritesOneRecordPerFileThenTheEnd) {
         if (rows.count(name)) walked.push_back(rows.at(name));
     }
     const std::string loop = tree.Path("loop");
-    const std::string loopMessage = loop + " could not be listed: Too many levels of symbolic links";
-    const std::string oddShown = tree.Path("t\\tq\\\"c,n\\nr\\r\xEF\xBF\xBD.cpp");  // as a JSON string
+    const std::string loopMessage =
+        loop + " could not be listed: Too many levels of symbolic links";
+    const std::string oddShown =
+        tree.Path("t\\tq\\\"c,n\\nr\\r\xEF\xBF\xBD.cpp");  // as a JSON string
 
     for (const bool complete : {false, true}) {
         std::string tsv = "kind\tlines\tpath\tmessage\n";
@@ -77,8 +84,10 @@ TEST(OutputFormat, EachFormatWritesOneRecordPerFileThenTheEnd) {
         std::string json = "{\"files\":[";
         for (std::size_t i = 0; i < walked.size(); ++i) {
             const FileRow& row = walked[i];
-            tsv += "file\t" + std::to_string(row.lines) + "\t" + TsvField(row.path) + "\t" + row.error + "\n";
-            csv += "file," + std::to_string(row.lines) + "," + CsvField(row.path) + "," + row.error + "\r\n";
+            tsv += "file\t" + std::to_string(row.lines) + "\t" + TsvField(row.path) + "\t" +
+                   row.error + "\n";
+            csv += "file," + std::to_string(row.lines) + "," + CsvField(row.path) + "," +
+                   row.error + "\r\n";
             json += std::string(i == 0 ? "" : ",") + "\n{\"path\":";
             if (row.path == tree.Path(kOddName)) {
                 json += "\"" + oddShown + "\",\"path_base64\":\"" + cli::Base64(row.path) + "\"";
@@ -110,7 +119,8 @@ TEST(OutputFormat, EachFormatWritesOneRecordPerFileThenTheEnd) {
             EXPECT_EQ(outcome.out, expected);
             // Standard error reads as it does without --format.
             const std::string gone = "mirrel-count: " + tree.Path("gone.cpp") + " was not found.\n";
-            EXPECT_EQ(outcome.err, complete ? gone : gone + "mirrel-count: " + loopMessage + "\nFailed!\n");
+            EXPECT_EQ(outcome.err,
+                      complete ? gone : gone + "mirrel-count: " + loopMessage + "\nFailed!\n");
         }
     }
 }
@@ -124,8 +134,8 @@ TEST(OutputFormat, NoFileStillMakesAWholeDocument) {
               "kind\tlines\tpath\tmessage\ncomplete\t0\t\t\n");
     // A root that cannot be listed at all.
     EXPECT_EQ(RunTool({"-t", "1", "--format", "json", tree.Path("none")}).out,
-              "{\"files\":[],\"total\":0,\"complete\":false,\"failure\":{\"path\":\"" + tree.Path("none") +
-                  "\",\"message\":\"" + tree.Path("none") +
+              "{\"files\":[],\"total\":0,\"complete\":false,\"failure\":{\"path\":\"" +
+                  tree.Path("none") + "\",\"message\":\"" + tree.Path("none") +
                   " could not be listed: No such file or directory\"}}\n");
 }
 
@@ -155,7 +165,8 @@ TEST(OutputFormat, OutputThatCannotBeWrittenFailsTheRun) {
     for (int i = 0; i < 50; ++i) tree.File("f" + std::to_string(i) + ".cpp", "1\n");
     // With SIGPIPE ignored (as some CI runners start jobs) a closed pipe is a write error too.
     const auto previous = signal(SIGPIPE, SIG_IGN);
-    for (const std::string format : {"", "--reports", "--format=tsv", "--format=csv", "--format=json"}) {
+    for (const std::string format :
+         {"", "--reports", "--format=tsv", "--format=csv", "--format=json"}) {
         std::vector<std::string> arguments = {"-t", "1", tree.Root()};
         if (!format.empty()) arguments.insert(arguments.begin(), format);
         for (const bool closedPipe : {false, true}) {

@@ -25,9 +25,9 @@ class WalkOptions : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* file :
-             {"main.c", "main.cpp", "util.h", "util.H", "x.C", "h", "Makefile", "lib.tar.gz", "builder.c",
-              ".git/objects/o.c", "build/gen.c", "build-debug/gen.c", "src/a.c", "src/.hidden.c",
-              "src/build/deep.c", "third_party/z/z.c", "third_party/z/z.h"}) {
+             {"main.c", "main.cpp", "util.h", "util.H", "x.C", "h", "Makefile", "lib.tar.gz",
+              "builder.c", ".git/objects/o.c", "build/gen.c", "build-debug/gen.c", "src/a.c",
+              "src/.hidden.c", "src/build/deep.c", "third_party/z/z.c", "third_party/z/z.h"}) {
             tree.File(file, "1\n");
         }
     }
@@ -49,9 +49,9 @@ protected:
 };
 
 TEST_F(WalkOptions, ExtensionListsCountExactlyTheirExtensionsInWalkOrder) {
-    const std::set<std::string> cFiles = {"main.c", "builder.c", ".git/objects/o.c", "build/gen.c",
-                                          "build-debug/gen.c", "src/a.c", "src/.hidden.c",
-                                          "src/build/deep.c", "third_party/z/z.c"};
+    const std::set<std::string> cFiles = {
+        "main.c",  "builder.c",     ".git/objects/o.c", "build/gen.c",      "build-debug/gen.c",
+        "src/a.c", "src/.hidden.c", "src/build/deep.c", "third_party/z/z.c"};
     std::set<std::string> cAndH = cFiles;
     cAndH.insert({"util.h", "h", "third_party/z/z.h"});  // a name without "." is its own extension
     const std::vector<std::pair<std::vector<std::string>, std::set<std::string>>> cases = {
@@ -75,9 +75,9 @@ TEST_F(WalkOptions, ExtensionListsCountExactlyTheirExtensionsInWalkOrder) {
 }
 
 TEST_F(WalkOptions, ExcludedDirectoriesAreNotWalked) {
-    const std::set<std::string> all = {"main.c", "builder.c", ".git/objects/o.c", "build/gen.c",
-                                       "build-debug/gen.c", "src/a.c", "src/.hidden.c",
-                                       "src/build/deep.c", "third_party/z/z.c"};
+    const std::set<std::string> all = {"main.c",        "builder.c",         ".git/objects/o.c",
+                                       "build/gen.c",   "build-debug/gen.c", "src/a.c",
+                                       "src/.hidden.c", "src/build/deep.c",  "third_party/z/z.c"};
     const auto without = [&](std::vector<std::string> left) {
         std::set<std::string> files = all;
         for (const std::string& file : left) files.erase(file);
@@ -85,10 +85,12 @@ TEST_F(WalkOptions, ExcludedDirectoriesAreNotWalked) {
     };
     const std::vector<std::pair<std::vector<std::string>, std::set<std::string>>> cases = {
         {{".git"}, without({".git/objects/o.c"})},
-        {{"build*"}, without({"build/gen.c", "build-debug/gen.c", "src/build/deep.c"})},  // builder.c is a file
+        {{"build*"},
+         without({"build/gen.c", "build-debug/gen.c", "src/build/deep.c"})},  // builder.c is a file
         {{"build/"}, without({"build/gen.c", "src/build/deep.c"})},  // as a shell completes it
         {{"third_party", ".git"}, without({"third_party/z/z.c", ".git/objects/o.c"})},
-        {{"[bt]*"}, without({"build/gen.c", "build-debug/gen.c", "src/build/deep.c", "third_party/z/z.c"})},
+        {{"[bt]*"},
+         without({"build/gen.c", "build-debug/gen.c", "src/build/deep.c", "third_party/z/z.c"})},
         {{"objects"}, without({".git/objects/o.c"})},
         {{"*"}, {"main.c", "builder.c"}},
         {{"Build"}, all},
@@ -96,7 +98,8 @@ TEST_F(WalkOptions, ExcludedDirectoriesAreNotWalked) {
     for (const auto& [patterns, expected] : cases) {
         SCOPED_TRACE(::testing::PrintToString(patterns));
         std::vector<std::string> arguments = {"--ext", "c", "--reports"};
-        for (const std::string& pattern : patterns) arguments.insert(arguments.end(), {"--exclude-dir", pattern});
+        for (const std::string& pattern : patterns)
+            arguments.insert(arguments.end(), {"--exclude-dir", pattern});
         arguments.push_back(tree.Root());
         const Outcome outcome = RunTool(arguments);
         EXPECT_EQ(outcome.exitCode, 0);
@@ -104,7 +107,8 @@ TEST_F(WalkOptions, ExcludedDirectoriesAreNotWalked) {
     }
     // The named directory itself is always walked, and a project type works as well as --ext.
     EXPECT_EQ(RunTool({"--ext", "c", "--exclude-dir", "build", tree.Path("build")}).out, "1\n");
-    EXPECT_EQ(RunTool({"-t", "cpp", "--exclude-dir", "third_party", tree.Root()}).out, "4\n");  // main.cpp util.h util.H h
+    EXPECT_EQ(RunTool({"-t", "cpp", "--exclude-dir", "third_party", tree.Root()}).out,
+              "4\n");  // main.cpp util.h util.H h
 }
 
 TEST(StrictOption, UnreadableFilesFailTheRunOnlyWhenAsked) {
