@@ -2,47 +2,23 @@
 
 #include <cstdint>
 
+#include "platform/Paths.h"
+
 namespace mirrel::cli {
 namespace {
 
-// The length of the well-formed UTF-8 sequence at bytes[i] and its code point, or 0 when the byte
-// there does not start one.
-std::size_t SequenceAt(std::string_view bytes, std::size_t i, char32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
+void AppendControlEscape(std::string& out, unsigned char code) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[code >> 4];
+    out += kHex[code & 0xF];
 }
 
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        char32_t codePoint = 0;
-        const std::size_t length = SequenceAt(bytes, i, codePoint);
+        const std::size_t length = platform::Utf8SequenceLength(bytes, i);
         if (length == 0) return false;
         i += length;
     }
@@ -50,33 +26,48 @@ bool IsUtf8(std::string_view bytes) {
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (std::size_t i = 0; i < bytes.size();) {
-        char32_t codePoint = 0;
-        const std::size_t length = SequenceAt(bytes, i, codePoint);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";  // U+FFFD; the exact bytes go into a separate base64 field
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            switch (byte) {
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                default:
+                    if (byte < 0x20 || byte == 0x7F) {
+                        AppendControlEscape(out, byte);
+                    } else {
+                        out += static_cast<char>(byte);
+                    }
+            }
             ++i;
             continue;
         }
-        if (codePoint == '"' || codePoint == '\\') {
-            out += '\\';
-            out += static_cast<char>(codePoint);
-        } else if (codePoint == '\n') {
-            out += "\\n";
-        } else if (codePoint == '\t') {
-            out += "\\t";
-        } else if (codePoint == '\r') {
-            out += "\\r";
-        } else if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
-            out += "\\u00";
-            out += kHex[codePoint >> 4];
-            out += kHex[codePoint & 0xF];
+        const std::size_t length = platform::Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD; the exact bytes go into a separate base64 field
+            ++i;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+            AppendControlEscape(out,
+                                static_cast<unsigned char>(bytes[i + 1]));  // C1: U+0080-U+009F
+            i += length;
         } else {
             out.append(bytes.substr(i, length));
+            i += length;
         }
-        i += length;
     }
     out += '"';
 }
