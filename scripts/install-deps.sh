@@ -12,7 +12,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream
+  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh
   dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 if [[ "${1:-}" == "bench" ]]; then
