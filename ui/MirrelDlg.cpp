@@ -90,11 +90,9 @@ void CMirrelDlg::CreateControls() {
     // Dialog units: x in quarters of the font's average character width, y in eighths of its
     // height.
     const QFontMetrics metrics(font());
-    const int averageWidth = (metrics.horizontalAdvance(QStringLiteral(
-                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                                  26 +
-                              1) /
-                             2;
+    const int alphabetWidth = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int averageWidth = (alphabetWidth / 26 + 1) / 2;
     const int charHeight = metrics.height();
     const auto dluX = [averageWidth](int x) { return (x * averageWidth + 2) / 4; };
     const auto dluY = [charHeight](int y) { return (y * charHeight + 4) / 8; };
