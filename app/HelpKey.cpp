@@ -53,6 +53,8 @@ HelpKey::HelpKey(QWidget* window, QString page, UrlOpener open)
     if (!m_open) m_open = OpenWithDesktop;
 }
 
+void HelpKey::Launch() { LaunchHelp(m_strPage, m_open); }
+
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -61,7 +63,13 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!m_window || !widget || widget->window() != m_window) return false;
-    if (!key->isAutoRepeat()) LaunchHelp(m_strPage, m_open);
+    if (!key->isAutoRepeat()) {
+        if (m_request) {
+            m_request();
+        } else {
+            Launch();
+        }
+    }
     return true;
 }
 

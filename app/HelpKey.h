@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -38,6 +39,13 @@ class HelpKey : public QObject {
 public:
     explicit HelpKey(QWidget* window, QString page = InstalledHelpPage(), UrlOpener open = {});
 
+    // Opens the page now.
+    void Launch();
+
+    // F1 calls `request` instead of Launch, for a window that decides when help is shown (the
+    // main window holds it while a count runs).
+    void RouteThrough(std::function<void()> request) { m_request = std::move(request); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -45,6 +53,7 @@ private:
     QPointer<QWidget> m_window;
     QString m_strPage;
     UrlOpener m_open;
+    std::function<void()> m_request;
 };
 
 }  // namespace mirrel::app

@@ -85,6 +85,10 @@ void MainPresenter::OnDropFiles(std::vector<std::string> paths) {
     if (!Hold({HeldCommand::Kind::Drop, paths})) DropFiles(paths);
 }
 
+void MainPresenter::OnHelp() {
+    if (!Hold({HeldCommand::Kind::Help, {}})) m_view.ShowHelp();
+}
+
 void MainPresenter::RunHeldInput() {
     std::vector<HeldCommand> commands = std::exchange(m_vecHeld, {});
     m_bEnded = false;
@@ -106,6 +110,9 @@ void MainPresenter::Handle(HeldCommand command) {
             break;
         case HeldCommand::Kind::Drop:
             DropFiles(command.paths);
+            break;
+        case HeldCommand::Kind::Help:
+            m_view.ShowHelp();
             break;
     }
 }

@@ -18,7 +18,7 @@ namespace mirrel::presenter {
 
 // A command that came in while a job ran, handled once the job has ended.
 struct HeldCommand {
-    enum class Kind { Start, Browse, Drop };
+    enum class Kind { Start, Browse, Drop, Help };
     Kind kind;
     std::vector<std::string> paths;  // Drop: the dropped items, read when they arrived
     int projectType = 0;             // Start: the type selected when it was pressed
@@ -45,6 +45,7 @@ public:
     void OnQuit();    // ends the dialog; during a job it abandons the job first (StopRequested)
     void OnBrowse();  // the directory chooser; the choice becomes the root of later jobs
     void OnDropFiles(std::vector<std::string> paths);  // local items dropped on the window
+    void OnHelp();                                     // F1: the help page
 
     // Handles the commands held during the last job; the view calls it when asked by PostHeldInput.
     void RunHeldInput();

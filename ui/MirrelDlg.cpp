@@ -193,6 +193,8 @@ void CMirrelDlg::OnStart() { m_presenter.OnStart(); }
 
 void CMirrelDlg::OnQuit() { m_presenter.OnQuit(); }
 
+void CMirrelDlg::OnHelp() { m_presenter.OnHelp(); }
+
 void CMirrelDlg::reject() { OnQuit(); }
 
 void CMirrelDlg::accept() {}
@@ -265,3 +267,7 @@ void CMirrelDlg::PostHeldInput() {
 }
 
 void CMirrelDlg::EndDialog() { QDialog::reject(); }
+
+void CMirrelDlg::ShowHelp() {
+    if (m_showHelp) m_showHelp();
+}

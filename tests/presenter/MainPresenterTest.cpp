@@ -54,6 +54,7 @@ public:
     }
     void PostHeldInput() override { events.push_back("post"); }
     void EndDialog() override { events.push_back("end"); }
+    void ShowHelp() override { events.push_back("help"); }
 
     void Note(const char* what, std::string_view text) {
         events.push_back(std::string(what) + ": " + std::string(text));
@@ -322,9 +323,10 @@ TEST_F(PresenterTest, DropOfTwoItemsIsRefusedAndChangesNothing) {
 // ---------------------------------------------------------------------------------------------
 // Input during a job
 
-TEST_F(PresenterTest, QuitOutsideAJobEndsTheDialogAtOnce) {
+TEST_F(PresenterTest, HelpAndQuitOutsideAJobActAtOnce) {
+    presenter.OnHelp();
     presenter.OnQuit();
-    EXPECT_EQ(view.TakeShown(), Events{"end"});
+    EXPECT_EQ(view.TakeShown(), (Events{"help", "end"}));
 }
 
 // Commands given during a job wait for its end and run in their order; a held Start counts with
@@ -345,6 +347,7 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
             view.chosen = next.Root();
             presenter.OnBrowse();
             presenter.OnDropFiles({dropped});
+            presenter.OnHelp();
             view.type = 5;
             presenter.OnStart();
             view.type = 2;  // chosen after Start was pressed
@@ -361,13 +364,14 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
     EXPECT_EQ(presenter.HeldInput(),
               (std::vector<HeldCommand>{{HeldCommand::Kind::Browse, {}, 0},
                                         {HeldCommand::Kind::Drop, {dropped}, 0},
+                                        {HeldCommand::Kind::Help, {}, 0},
                                         {HeldCommand::Kind::Start, {}, 5}}));
 
     presenter.RunHeldInput();
-    EXPECT_EQ(
-        view.TakeShown(),
-        (Events{"choose: Please choose a directory...", "path: " + next.Root(), "path: " + dropped,
-                "status: " + dropped + "/c.asm", "total: 0", "status: Complete!", "total: 3"}));
+    EXPECT_EQ(view.TakeShown(),
+              (Events{"choose: Please choose a directory...", "path: " + next.Root(),
+                      "path: " + dropped, "help", "status: " + dropped + "/c.asm", "total: 0",
+                      "status: Complete!", "total: 3"}));
     EXPECT_EQ(counter.Root(), dropped + "/*");
     EXPECT_EQ(counter.ProjectType(), 5);
     EXPECT_TRUE(presenter.HeldInput().empty());
