@@ -14,6 +14,7 @@ struct Options {
     bool reports = false;
     char lineEnd = '\n';  // '\0' with --null, for paths that hold a newline
     std::string path;
+    int jobs = 0;  // threads that read files; 0: one per online processor
 };
 
 // The parsed options, or nullopt with `problem` set when the command line is not usable.

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     mirrel::LineCounter counter;
     counter.SetRoot(mirrel::RootForNamedPath(options->path));
     counter.SetProjectType(options->projectType);
+    if (options->jobs > 0) counter.SetJobs(options->jobs);
     ReportPrinter printer(*options, status);
     bool complete = false;
     bool outOfMemory = false;

@@ -1,5 +1,6 @@
 #include "LineCounter.h"
 
+#include <optional>
 #include <utility>
 
 #include "CountFileLines.h"
@@ -20,16 +21,29 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
     m_vecPending.push_back(m_strRoot);
     m_nTotal = 0;
     m_failure = {};
+    // Owned by this job: whichever way Run is left, the workers are stopped and joined.
+    std::optional<CountWorkers> workers;
+    if (m_nJobs > 1) workers.emplace(m_nJobs);
+    CountWorkers* const pool = workers ? &*workers : nullptr;
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
-        if (!ScanDirectory(pattern, receiver)) return false;
+        if (!ScanDirectory(pattern, receiver, pool)) {
+            // The files listed before the failure are reported before the job ends.
+            if (pool && m_failure.reason != JobFailure::Reason::Stopped &&
+                !pool->Finish(receiver, m_nTotal)) {
+                return Stop();
+            }
+            return false;
+        }
     }
+    if (pool && !pool->Finish(receiver, m_nTotal)) return Stop();
     receiver.OnCountProgress(std::string(kCompleteText), m_nTotal);
     return true;
 }
 
-bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver) {
+bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
+                                CountWorkers* workers) {
     ListTarget target;
     if (!SplitPattern(strPattern, target, m_failure)) return false;
     platform::DirectoryListing listing;
@@ -64,6 +78,10 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
             return false;
         }
         if (admission == Admission::NotAdmitted) continue;
+        if (workers) {
+            if (!workers->Add(entry.path, receiver, m_nTotal)) return Stop();
+            continue;
+        }
         receiver.OnCountProgress(entry.path, m_nTotal);
         if (receiver.StopRequested()) return Stop();
         m_nTotal += CountFileLines(entry.path, receiver);
