@@ -61,11 +61,15 @@ SilentCount Count(const std::string& strPath, KeepGoing&& keepGoing) {
 
 }  // namespace
 
-std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver) {
-    SilentCount result = Count(strPath, [&receiver] {
+SilentCount CountFileLinesPulsing(const std::string& strPath, CountProgressReceiver& receiver) {
+    return Count(strPath, [&receiver] {
         receiver.OnStillCounting();
         return !receiver.StopRequested();  // abandoned: the job ends without a word about this file
     });
+}
+
+std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver) {
+    SilentCount result = CountFileLinesPulsing(strPath, receiver);
     if (result.failure) receiver.OnFileFailure(*result.failure);
     return result.lines;
 }

@@ -25,6 +25,10 @@ struct SilentCount {
     bool abandoned = false;              // `abandon` was set before the file was read to its end
 };
 
+// The same count on the job's thread, pulsing `receiver` after every block as CountFileLines does,
+// but leaving it to the caller to tell of a failure.
+SilentCount CountFileLinesPulsing(const std::string& strPath, CountProgressReceiver& receiver);
+
 // The same count for a worker thread: nobody is told anything, the failure comes back with the
 // result. `abandon` is looked at after every block, so that a large file stops promptly.
 SilentCount CountFileLinesSilently(const std::string& strPath, const std::atomic<bool>& abandon);

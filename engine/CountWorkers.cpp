@@ -46,7 +46,9 @@ CountWorkers::~CountWorkers() {
     for (std::thread& thread : m_threads) thread.join();
 }
 
-bool CountWorkers::Add(const std::string& path, CountProgressReceiver& receiver, std::int64_t& total) {
+bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
+                       std::int64_t& total) {
+    m_walkListing = listed;
     while (m_queued - m_oldest == m_window.size()) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
@@ -54,6 +56,7 @@ bool CountWorkers::Add(const std::string& path, CountProgressReceiver& receiver,
     Slot& slot = m_window[m_queued % m_window.size()];
     slot.path.assign(path);
     slot.done = slot.reported = slot.countHere = false;
+    slot.listed = listed;
     slot.lines = 0;
     slot.failure.reset();
     slot.exception = nullptr;
@@ -75,10 +78,31 @@ bool CountWorkers::Add(const std::string& path, CountProgressReceiver& receiver,
 }
 
 bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) {
+    m_walkListing = false;
     while (m_oldest != m_queued) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
+    StandIn(false);
     return true;
+}
+
+void CountWorkers::BeforeListing() {
+    StandIn(false);
+    m_walkListing = true;
+}
+
+void CountWorkers::AfterListing() {
+    m_walkListing = false;
+    StandIn(m_oldest != m_queued);
+}
+
+void CountWorkers::StandIn(bool wanted) {
+    if (!wanted) {
+        m_standIn.Close();
+    } else if (!m_standIn.IsOpen() && !m_standIn.OpenDirectory("/")) {
+        std::lock_guard lock(m_mutex);
+        m_alone = true;
+    }
 }
 
 CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, std::int64_t& total,
@@ -98,16 +122,41 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
             return WaitForOldest(slot, receiver, total);
         }
     }
+    if (slot.countHere) return CountHere(slot, receiver, total);
     ++m_oldest;
     if (slot.exception) std::rethrow_exception(std::exchange(slot.exception, nullptr));
-    if (slot.countHere) {
-        // A worker met the limit of open files, which the walk alone might not have: the file is
-        // opened again here, in order, so that the result is the one-file-at-a-time result.
-        total += CountFileLines(slot.path, receiver);
-    } else {
-        if (slot.failure) receiver.OnFileFailure(*slot.failure);
-        total += slot.lines;
+    if (slot.failure) receiver.OnFileFailure(*slot.failure);
+    total += slot.lines;
+    return receiver.StopRequested() ? Step::Stop : Step::Delivered;
+}
+
+CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& receiver,
+                                           std::int64_t& total) {
+    ++m_oldest;
+    bool alone;
+    {
+        std::lock_guard lock(m_mutex);
+        alone = m_alone;
     }
+    SilentCount count;
+    if (!slot.countHere && !alone) count = CountFileLinesPulsing(slot.path, receiver);
+    if (slot.countHere || alone ||
+        (count.failure && count.failure->cause == FileErrorCause::tooManyOpenFiles)) {
+        // Out of descriptors, perhaps only because workers hold files open and the walk has let go
+        // of a listing: the walk alone would have had exactly the file's listing open and nothing
+        // else. The workers give way for the rest of the job, and the file is opened again in
+        // that state.
+        {
+            std::unique_lock lock(m_mutex);
+            m_alone = true;
+            if (!WaitPulsing(lock, receiver, [this] { return m_reading == 0; })) return Step::Stop;
+        }
+        StandIn(slot.listed && !m_walkListing);
+        count = CountFileLinesPulsing(slot.path, receiver);
+        StandIn(!m_walkListing && m_oldest != m_queued);
+    }
+    if (count.failure) receiver.OnFileFailure(*count.failure);
+    total += count.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
 
@@ -115,44 +164,55 @@ CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver
                                                std::int64_t& total) {
     std::unique_lock lock(m_mutex);
     if (m_claimed == m_oldest) {
-        // No worker has taken it (all are busy, or none could be started): count it here.
+        // No worker has taken it (all are busy, none could be started, or they have given way):
+        // count it here.
         ++m_claimed;
         lock.unlock();
-        ++m_oldest;
-        total += CountFileLines(slot.path, receiver);
-        return receiver.StopRequested() ? Step::Stop : Step::Delivered;
+        return CountHere(slot, receiver, total);
     }
+    if (!WaitPulsing(lock, receiver, [&slot] { return slot.done; })) return Step::Stop;
+    lock.unlock();
+    return DeliverOldest(receiver, total, false);
+}
+
+template <typename Ready>
+bool CountWorkers::WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
+                               Ready ready) {
     m_walkWaiting = true;
-    while (!slot.done) {
-        if (m_done.wait_for(lock, kPulseInterval) == std::cv_status::timeout && !slot.done) {
+    while (!ready()) {
+        if (m_done.wait_for(lock, kPulseInterval) == std::cv_status::timeout && !ready()) {
             lock.unlock();
             receiver.OnStillCounting();
             const bool stop = receiver.StopRequested();
             lock.lock();
             if (stop) {
                 m_walkWaiting = false;
-                return Step::Stop;
+                return false;
             }
         }
     }
     m_walkWaiting = false;
-    lock.unlock();
-    return DeliverOldest(receiver, total, false);
+    return true;
 }
 
 void CountWorkers::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        while (!m_stopping && m_claimed == m_queued) {
+        while (!m_stopping && (m_alone || m_claimed == m_queued)) {
             ++m_idle;
             m_work.wait(lock);
             --m_idle;
         }
         if (m_stopping) return;
         Slot& slot = m_window[m_claimed++ % m_window.size()];
+        ++m_reading;
         lock.unlock();
         Count(slot, m_abandon);
         lock.lock();
+        --m_reading;
+        // Out of descriptors: the files held open by the workers may be what the walk alone would
+        // not have met, so from here on the walk's thread counts every file itself.
+        if (slot.countHere) m_alone = true;
         slot.done = true;
         if (m_walkWaiting) m_done.notify_one();
     }

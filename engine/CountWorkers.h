@@ -16,6 +16,7 @@
 
 #include "CountProgress.h"
 #include "FileFailure.h"
+#include "platform/DirectoryListing.h"
 
 namespace mirrel {
 
@@ -38,11 +39,21 @@ public:
     CountWorkers& operator=(const CountWorkers&) = delete;
 
     // Queues one admitted file, then hands on every result that is ready, oldest first. With the
-    // read-ahead window full it first waits for the oldest file, pulsing the receiver. False when
-    // the receiver asked to stop.
-    bool Add(const std::string& path, CountProgressReceiver& receiver, std::int64_t& total);
+    // read-ahead window full it first waits for the oldest file, pulsing the receiver. `listed`:
+    // the file comes from a directory listing that the walk holds open meanwhile. False when the
+    // receiver asked to stop.
+    bool Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
+             std::int64_t& total);
 
-    // Hands on the results of every queued file. False when the receiver asked to stop.
+    // The walk is about to open a listing, and has just closed one. While files of a closed
+    // listing are still being counted, a descriptor stands in for that listing, so that the
+    // process never has fewer files open than the walk alone would have: a worker that can open
+    // a file proves that the walk alone could have opened it too.
+    void BeforeListing();
+    void AfterListing();
+
+    // Hands on the results of every queued file; the walk holds no listing open. False when the
+    // receiver asked to stop.
     bool Finish(CountProgressReceiver& receiver, std::int64_t& total);
 
 private:
@@ -50,6 +61,7 @@ private:
         std::string path;
         bool done = false;      // written by the worker last, under the lock
         bool reported = false;  // the walk's thread has sent the file's report
+        bool listed = false;    // the walk held the file's listing open when it was queued
         bool countHere = false; // too many open files on a worker: counted again on the walk's thread
         std::int64_t lines = 0;
         std::optional<FileFailure> failure;
@@ -59,6 +71,14 @@ private:
 
     Step DeliverOldest(CountProgressReceiver& receiver, std::int64_t& total, bool wait);
     Step WaitForOldest(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
+    // Counts the oldest file on the walk's thread and tells the receiver of its failure.
+    Step CountHere(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
+    // Waits, pulsing, until `ready` holds (called with `lock` held). False when the receiver
+    // asked to stop.
+    // Opens or closes the stand-in descriptor; when it cannot be opened, the workers give way.
+    void StandIn(bool wanted);
+    template <typename Ready>
+    bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver, Ready ready);
     void Work();
     static void Count(Slot& slot, const std::atomic<bool>& abandon);
 
@@ -67,13 +87,17 @@ private:
     std::uint64_t m_queued = 0;   // files queued so far
     std::uint64_t m_claimed = 0;  // files a worker (or the walk's thread) has taken
     int m_idle = 0;               // workers waiting for a file
+    int m_reading = 0;            // workers counting a file
+    bool m_alone = false;         // the process ran out of descriptors: workers take no more files
     bool m_walkWaiting = false;   // the walk's thread waits for a result
+    bool m_walkListing = false;   // the walk's thread holds a listing open (walk's thread only)
     bool m_stopping = false;
     std::atomic<bool> m_abandon{false};
     std::mutex m_mutex;
     std::condition_variable m_work;  // a file was queued, or the workers are to stop
     std::condition_variable m_done;  // a file was counted
     std::vector<std::thread> m_threads;
+    platform::DirectoryListing m_standIn;  // open: stands in for a listing the walk has closed
 };
 
 }  // namespace mirrel

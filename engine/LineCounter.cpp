@@ -1,5 +1,6 @@
 #include "LineCounter.h"
 
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -28,7 +29,9 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
-        if (!ScanDirectory(pattern, receiver, pool)) {
+        const bool scanned = ScanDirectory(pattern, receiver, pool);
+        if (pool) pool->AfterListing();
+        if (!scanned) {
             // The files listed before the failure are reported before the job ends.
             if (pool && m_failure.reason != JobFailure::Reason::Stopped &&
                 !pool->Finish(receiver, m_nTotal)) {
@@ -47,8 +50,18 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
     ListTarget target;
     if (!SplitPattern(strPattern, target, m_failure)) return false;
     platform::DirectoryListing listing;
-    const bool opened = target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
-                                                                    : listing.OpenEntry(target.path);
+    const auto open = [&] {
+        return target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
+                                                           : listing.OpenEntry(target.path);
+    };
+    if (workers) workers->BeforeListing();
+    bool opened = open();
+    if (!opened && workers && (listing.Error() == EMFILE || listing.Error() == ENFILE)) {
+        // Perhaps only because workers hold files open: once every file before this directory
+        // has been counted, it is tried again as the walk alone would have tried it.
+        if (!workers->Finish(receiver, m_nTotal)) return Stop();
+        opened = open();
+    }
     if (!opened) {
         m_failure = {JobFailure::Reason::CannotList, target.path, listing.Error()};
         return false;
@@ -79,7 +92,8 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         }
         if (admission == Admission::NotAdmitted) continue;
         if (workers) {
-            if (!workers->Add(entry.path, receiver, m_nTotal)) return Stop();
+            const bool listed = target.kind == ListTarget::Kind::AllEntries;
+            if (!workers->Add(entry.path, listed, receiver, m_nTotal)) return Stop();
             continue;
         }
         receiver.OnCountProgress(entry.path, m_nTotal);
