@@ -97,7 +97,9 @@ void GrowTree(std::mt19937& random, const TempTree& tree, const std::string& rel
             tree.Dir(here + name);
             GrowTree(random, tree, here + name, depth + 1, n);
         } else if (kind < 86) {
-            symlink(random() % 2 ? ".." : ".", tree.Path(here + "up" + std::to_string(n)).c_str());
+            // ".." from the root would leave the tree.
+            const char* up = depth > 0 && random() % 2 ? ".." : ".";
+            symlink(up, tree.Path(here + "up" + std::to_string(n)).c_str());
             if (random() % 2) break;  // one loop per directory at most keeps the walk short
         } else if (kind < 92) {
             symlink(("nowhere" + std::to_string(n)).c_str(),
