@@ -28,7 +28,8 @@ std::vector<std::string> ReadList(const char* file, char separator) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> paths;
     std::size_t start = 0;
-    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) {
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
+         start = end + 1) {
         if (end > start) paths.emplace_back(text, start, end - start);
     }
     if (start < text.size()) paths.emplace_back(text, start);
@@ -43,7 +44,8 @@ std::uint64_t ReadFiles(const std::vector<std::string>& paths, std::atomic<std::
         int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
         if (fd < 0) fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
-        for (ssize_t got; (got = ::read(fd, buffer.get(), kBlockSize)) > 0;) bytes += static_cast<std::uint64_t>(got);
+        for (ssize_t got; (got = ::read(fd, buffer.get(), kBlockSize)) > 0;)
+            bytes += static_cast<std::uint64_t>(got);
         ::close(fd);
     }
     return bytes;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     for (int t = 1; t < threads; ++t) pool.emplace_back([&] { bytes += ReadFiles(paths, next); });
     bytes += ReadFiles(paths, next);
     for (std::thread& thread : pool) thread.join();
-    std::printf("%zu files, %llu bytes\n", paths.size(), static_cast<unsigned long long>(bytes.load()));
+    std::printf("%zu files, %llu bytes\n", paths.size(),
+                static_cast<unsigned long long>(bytes.load()));
     return 0;
 }

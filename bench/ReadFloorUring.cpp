@@ -66,10 +66,15 @@ int main(int argc, char** argv) {
         io_uring_sqe* sqe = io_uring_get_sqe(&ring);
         switch (f.step) {
             case Flight::Step::Open:
-                io_uring_prep_openat(sqe, AT_FDCWD, paths[f.file].c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME, 0);
+                io_uring_prep_openat(sqe, AT_FDCWD, paths[f.file].c_str(),
+                                     O_RDONLY | O_CLOEXEC | O_NOATIME, 0);
                 break;
-            case Flight::Step::Read: io_uring_prep_read(sqe, f.fd, f.buffer.get(), kBlockSize, f.offset); break;
-            case Flight::Step::Close: io_uring_prep_close(sqe, f.fd); break;
+            case Flight::Step::Read:
+                io_uring_prep_read(sqe, f.fd, f.buffer.get(), kBlockSize, f.offset);
+                break;
+            case Flight::Step::Close:
+                io_uring_prep_close(sqe, f.fd);
+                break;
         }
         io_uring_sqe_set_data(sqe, &f);
     };
@@ -105,7 +110,9 @@ int main(int argc, char** argv) {
                     f.step = Flight::Step::Close;
                 }
                 break;
-            case Flight::Step::Close: more = false; break;
+            case Flight::Step::Close:
+                more = false;
+                break;
         }
         if (!more) {
             if (next == paths.size()) {

@@ -70,9 +70,12 @@ bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiv
     for (;;) {
         if (m_oldest == m_queued) return true;
         switch (DeliverOldest(receiver, total, false)) {
-            case Step::Delivered: continue;
-            case Step::NotReady: return true;
-            case Step::Stop: return false;
+            case Step::Delivered:
+                continue;
+            case Step::NotReady:
+                return true;
+            case Step::Stop:
+                return false;
         }
     }
 }

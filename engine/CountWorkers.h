@@ -62,7 +62,8 @@ private:
         bool done = false;      // written by the worker last, under the lock
         bool reported = false;  // the walk's thread has sent the file's report
         bool listed = false;    // the walk held the file's listing open when it was queued
-        bool countHere = false; // too many open files on a worker: counted again on the walk's thread
+        bool countHere =
+            false;  // too many open files on a worker: counted again on the walk's thread
         std::int64_t lines = 0;
         std::optional<FileFailure> failure;
         std::exception_ptr exception;  // what the count threw, thrown again on the walk's thread
@@ -78,7 +79,8 @@ private:
     // Opens or closes the stand-in descriptor; when it cannot be opened, the workers give way.
     void StandIn(bool wanted);
     template <typename Ready>
-    bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver, Ready ready);
+    bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
+                     Ready ready);
     void Work();
     static void Count(Slot& slot, const std::atomic<bool>& abandon);
 

@@ -58,11 +58,20 @@ std::string RandomText(std::mt19937& random) {
         const std::size_t length = random() % 4 == 0 ? 120 + random() % 20 : random() % 60;
         std::string line(length, static_cast<char>('a' + random() % 26));
         switch (random() % 24) {
-            case 0: line.insert(0, 1, '\0'); break;
-            case 1: line += '\x1a'; break;
-            case 2: if (!line.empty()) line[line.size() / 2] = '\0'; break;
-            case 3: line += '\r'; break;
-            default: break;
+            case 0:
+                line.insert(0, 1, '\0');
+                break;
+            case 1:
+                line += '\x1a';
+                break;
+            case 2:
+                if (!line.empty()) line[line.size() / 2] = '\0';
+                break;
+            case 3:
+                line += '\r';
+                break;
+            default:
+                break;
         }
         text += line;
         text += random() % 3 == 0 ? "\r\n" : "\n";
@@ -74,8 +83,8 @@ std::string RandomText(std::mt19937& random) {
 
 std::string RandomName(std::mt19937& random, int n) {
     static const char* const kForms[] = {
-        "f%d.cpp", "g%d.h", "%d.H", "x%d.CPP", "\xff\xfe%d.cpp", "caf\xe9%d.h", ".hidden%d.cpp",
-        "notes%d.txt", "obj%d.o", "locked%d.cpp", "line\nbreak%d.h",
+        "f%d.cpp",       "g%d.h",       "%d.H",    "x%d.CPP",      "\xff\xfe%d.cpp",  "caf\xe9%d.h",
+        ".hidden%d.cpp", "notes%d.txt", "obj%d.o", "locked%d.cpp", "line\nbreak%d.h",
     };
     char name[64];
     std::snprintf(name, sizeof name, kForms[random() % std::size(kForms)], n);
@@ -109,7 +118,8 @@ void GrowTree(std::mt19937& random, const TempTree& tree, const std::string& rel
         } else {
             const std::string file = here + "real" + std::to_string(n) + ".h";
             tree.File(file, RandomText(random));
-            symlink(tree.Path(file).c_str(), tree.Path(here + "alias" + std::to_string(n) + ".cpp").c_str());
+            symlink(tree.Path(file).c_str(),
+                    tree.Path(here + "alias" + std::to_string(n) + ".cpp").c_str());
         }
     }
 }
@@ -164,12 +174,14 @@ TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
     for (int i = 0; i < 300; ++i) tree.File("sub/g" + std::to_string(i) + ".h", RandomText(random));
     const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
     ASSERT_TRUE(one.complete);
-    for (const int jobs : {2, 8}) ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs), "complete");
+    for (const int jobs : {2, 8})
+        ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs), "complete");
 
     tree.Dir("closed");  // listed after sub or before it: either way the files before it stand
     const JobRecord failed = CountWithJobs(tree.Root() + "/*", 1);
     ASSERT_FALSE(failed.complete);
-    for (const int jobs : {2, 8}) ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
+    for (const int jobs : {2, 8})
+        ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
 }
 
 // With few descriptors left, workers meet "too many open files" where the walk alone would not:
