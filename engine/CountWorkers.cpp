@@ -1,5 +1,6 @@
 #include "CountWorkers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -12,6 +13,10 @@ namespace {
 // Files read ahead of the oldest one not handed on: enough to keep every worker busy through a
 // run of small files, a few kilobytes of paths at most.
 constexpr std::size_t kWindowSize = 256;
+
+// Threads are woken, and put to sleep, in batches of this many files: a wake-up for every file
+// cost more than the threads gained on two cores (a context switch for every other file).
+constexpr std::uint64_t kBatch = 16;
 
 // How often the receiver hears OnStillCounting while the walk waits for a slow file.
 constexpr auto kPulseInterval = std::chrono::milliseconds(10);
@@ -64,7 +69,7 @@ bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiv
     {
         std::lock_guard lock(m_mutex);
         ++m_queued;
-        wake = m_idle > 0;
+        wake = m_idle > 0 && m_queued - m_claimed >= kBatch;
     }
     if (wake) m_work.notify_one();
     for (;;) {
@@ -152,7 +157,10 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
         {
             std::unique_lock lock(m_mutex);
             m_alone = true;
-            if (!WaitPulsing(lock, receiver, [this] { return m_reading == 0; })) return Step::Stop;
+            m_waitForIdle = true;
+            const bool going = WaitPulsing(lock, receiver, [this] { return m_reading == 0; });
+            m_waitForIdle = false;
+            if (!going) return Step::Stop;
         }
         StandIn(slot.listed && !m_walkListing);
         count = CountFileLinesPulsing(slot.path, receiver);
@@ -166,6 +174,8 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
 CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver& receiver,
                                                std::int64_t& total) {
     std::unique_lock lock(m_mutex);
+    // Files short of a batch may wait for a worker: the walk waits now, so all of them start.
+    if (m_idle > 0 && m_claimed != m_queued) m_work.notify_all();
     if (m_claimed == m_oldest) {
         // No worker has taken it (all are busy, none could be started, or they have given way):
         // count it here.
@@ -173,7 +183,12 @@ CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver
         lock.unlock();
         return CountHere(slot, receiver, total);
     }
-    if (!WaitPulsing(lock, receiver, [&slot] { return slot.done; })) return Step::Stop;
+    // Wake up once a batch has been counted, not for every file: the last one taken of the next
+    // batch, or the oldest itself when that one is done already.
+    const std::uint64_t last = std::min(m_oldest + kBatch, m_claimed) - 1;
+    m_waitFor = m_window[last % m_window.size()].done ? m_oldest : last;
+    Slot& awaited = m_window[m_waitFor % m_window.size()];
+    if (!WaitPulsing(lock, receiver, [&awaited] { return awaited.done; })) return Step::Stop;
     lock.unlock();
     return DeliverOldest(receiver, total, false);
 }
@@ -207,7 +222,8 @@ void CountWorkers::Work() {
             --m_idle;
         }
         if (m_stopping) return;
-        Slot& slot = m_window[m_claimed++ % m_window.size()];
+        const std::uint64_t number = m_claimed++;
+        Slot& slot = m_window[number % m_window.size()];
         ++m_reading;
         lock.unlock();
         Count(slot, m_abandon);
@@ -217,7 +233,9 @@ void CountWorkers::Work() {
         // not have met, so from here on the walk's thread counts every file itself.
         if (slot.countHere) m_alone = true;
         slot.done = true;
-        if (m_walkWaiting) m_done.notify_one();
+        if (m_walkWaiting && (number == m_waitFor || (m_waitForIdle && m_reading == 0))) {
+            m_done.notify_one();
+        }
     }
 }
 

@@ -91,7 +91,9 @@ private:
     int m_idle = 0;               // workers waiting for a file
     int m_reading = 0;            // workers counting a file
     bool m_alone = false;         // the process ran out of descriptors: workers take no more files
-    bool m_walkWaiting = false;   // the walk's thread waits for a result
+    bool m_walkWaiting = false;   // the walk's thread waits: for file m_waitFor, or
+    std::uint64_t m_waitFor = 0;  // for no worker to hold a file open (m_waitForIdle)
+    bool m_waitForIdle = false;
     bool m_walkListing = false;   // the walk's thread holds a listing open (walk's thread only)
     bool m_stopping = false;
     std::atomic<bool> m_abandon{false};
