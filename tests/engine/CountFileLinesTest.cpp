@@ -105,6 +105,8 @@ TEST(CountFileLines, MessageIsCutTo1023Characters) {
 TEST(CountFileLines, RunningOutOfFileDescriptors) {
     TempTree tree;
     const std::string file = tree.File("a.cpp", "1\n");
+    // The sanitizers' type check needs a descriptor the first time it meets the receiver's type.
+    ASSERT_EQ(CountFile(file).lines, 1);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;

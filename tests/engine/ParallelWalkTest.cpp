@@ -190,6 +190,8 @@ TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
     TempTree tree;
     for (int i = 0; i < 40; ++i) tree.File("f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
     tree.File("sub/g.h", "1\n");
+    // Also makes the sanitizers' type checks meet the receiver while descriptors are still free.
+    const JobRecord unlimited = CountWithJobs(tree.Root() + "/*", 1);
     for (const int spare : {1, 2, 3}) {  // 1: the listing alone fits, no file can be opened
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -208,7 +210,11 @@ TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
         setrlimit(RLIMIT_NOFILE, &saved);
 
         ExpectSameJob(one, many, std::to_string(spare) + " spare descriptors");
-        EXPECT_EQ(one.messages.empty(), spare > 1) << spare;
+        if (spare > 1) {
+            EXPECT_EQ(one.events, unlimited.events) << spare;
+        } else {
+            EXPECT_FALSE(one.messages.empty());
+        }
     }
 }
 
