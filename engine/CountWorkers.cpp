@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CountFileLines.h"
+#include "platform/Descriptors.h"
 
 namespace mirrel {
 namespace {
@@ -29,7 +30,10 @@ int DefaultJobs() {
     return online > static_cast<unsigned>(kMaxJobs) ? kMaxJobs : static_cast<int>(online);
 }
 
-CountWorkers::CountWorkers(int threads) : m_window(kWindowSize) {
+CountWorkers::CountWorkers(int threads)
+    : m_window(kWindowSize),
+      // Every worker, the walk's listing, the stand-in and the walk's own file, twice over.
+      m_short(platform::SpareDescriptors() < 2 * (kMaxJobs + 3)) {
     if (threads > kMaxJobs) threads = kMaxJobs;
     m_threads.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) {
@@ -105,6 +109,7 @@ void CountWorkers::AfterListing() {
 }
 
 void CountWorkers::StandIn(bool wanted) {
+    if (!m_short) return;
     if (!wanted) {
         m_standIn.Close();
     } else if (!m_standIn.IsOpen() && !m_standIn.OpenDirectory("/")) {

@@ -48,7 +48,8 @@ public:
     // The walk is about to open a listing, and has just closed one. While files of a closed
     // listing are still being counted, a descriptor stands in for that listing, so that the
     // process never has fewer files open than the walk alone would have: a worker that can open
-    // a file proves that the walk alone could have opened it too.
+    // a file proves that the walk alone could have opened it too. Only when the job starts with
+    // few descriptors to spare: otherwise no open can fail for want of one more.
     void BeforeListing();
     void AfterListing();
 
@@ -94,7 +95,7 @@ private:
     bool m_walkWaiting = false;   // the walk's thread waits: for file m_waitFor, or
     std::uint64_t m_waitFor = 0;  // for no worker to hold a file open (m_waitForIdle)
     bool m_waitForIdle = false;
-    bool m_walkListing = false;   // the walk's thread holds a listing open (walk's thread only)
+    bool m_walkListing = false;  // the walk's thread holds a listing open (walk's thread only)
     bool m_stopping = false;
     std::atomic<bool> m_abandon{false};
     std::mutex m_mutex;
@@ -102,6 +103,7 @@ private:
     std::condition_variable m_done;  // a file was counted
     std::vector<std::thread> m_threads;
     platform::DirectoryListing m_standIn;  // open: stands in for a listing the walk has closed
+    bool m_short = true;  // descriptors could run short during this job: the stand-in is used
 };
 
 }  // namespace mirrel

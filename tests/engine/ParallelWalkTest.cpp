@@ -190,8 +190,12 @@ TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
     TempTree tree;
     for (int i = 0; i < 40; ++i) tree.File("f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
     tree.File("sub/g.h", "1\n");
-    // Also makes the sanitizers' type checks meet the receiver while descriptors are still free.
+    ASSERT_EQ(symlink("missing", tree.Path("sub/gone.h").c_str()), 0);
+    // The sanitizers' type checks need descriptors the first time they meet a call: every call
+    // made below is made once before the descriptors run out.
     const JobRecord unlimited = CountWithJobs(tree.Root() + "/*", 1);
+    ASSERT_EQ(unlimited.messages.size(), 1u);
+    ExpectSameJob(unlimited, CountWithJobs(tree.Root() + "/*", 8), "unlimited");
     for (const int spare : {1, 2, 3}) {  // 1: the listing alone fits, no file can be opened
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -213,7 +217,7 @@ TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
         if (spare > 1) {
             EXPECT_EQ(one.events, unlimited.events) << spare;
         } else {
-            EXPECT_FALSE(one.messages.empty());
+            EXPECT_GT(one.messages.size(), 1u);
         }
     }
 }
