@@ -8,9 +8,10 @@ work_dir=${MIRREL_BENCH_DIR:-/tmp/mirrel-bench}
 bench_build() {
   cmake -S "$bench_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMIRREL_GUI=OFF -DMIRREL_TESTS=OFF -DMIRREL_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j 2 --target mirrel-count mirrel-bench-gen >/dev/null
+  cmake --build "$build_dir" -j 2 --target mirrel-count mirrel-bench-gen mirrel-bench-floor >/dev/null
   mirrel="$build_dir/cli/mirrel-count"
   gen="$build_dir/bench/mirrel-bench-gen"
+  floor="$build_dir/bench/mirrel-bench-floor"
 }
 
 # Outputs of the timed runs go to memory (tmpfs): rewriting a file on disk makes the file system

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace mirrel::cli {
@@ -20,6 +21,7 @@ const char* const kUsage =
     "                         may be given more than once\n"
     "  -r, --reports          print one line per file, the total before it, a TAB and its path,\n"
     "                         then the final total, a TAB and \"Complete!\"\n"
+    "  -j, --jobs N           read files with N threads (1 to 32; default: one per processor)\n"
     "  -0, --null             end each line of the output with a NUL byte instead of a newline,\n"
     "                         so that a file name holding a newline cannot be misread\n"
     "      --format FORMAT    tsv, csv or json: one record per file with its own line count and\n"
@@ -124,6 +126,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 options.reports = true;
             } else if (argument == "-0" || argument == "--null") {
                 options.lineEnd = '\0';
+            } else if (argument == "-j" || argument == "--jobs" || argument.starts_with("--jobs=")) {
+                std::string value;
+                if (argument.starts_with("--jobs=")) {
+                    value = argument.substr(7);
+                } else if (i + 1 < arguments.size()) {
+                    value = arguments[++i];
+                } else {
+                    problem = "option '" + argument + "' needs a number of threads";
+                    return std::nullopt;
+                }
+                int jobs = 0;
+                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+                if (error != std::errc{} || end != value.data() + value.size() || jobs < 1 || jobs > 32) {
+                    problem = "--jobs takes a number from 1 to 32, not '" + value + "'";
+                    return std::nullopt;
+                }
+                options.jobs = jobs;
             } else if (argument == "-t" || argument == "--type" || argument.starts_with("--type=")) {
                 std::string value;
                 if (argument.starts_with("--type=")) {

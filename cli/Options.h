@@ -21,6 +21,7 @@ struct Options {
     std::vector<std::string> extensions;           // --ext: counted instead of a project type's
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
+    int jobs = 0;  // threads that read files; 0: one per online processor
 };
 
 // Exit status of a run that counted the whole tree but could not read some files, with --strict.

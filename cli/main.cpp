@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     counter.SetProjectType(options->projectType);
     counter.SetExtensions(options->extensions);
     counter.SetExcludedDirectories(options->excludedDirectories);
+    if (options->jobs > 0) counter.SetJobs(options->jobs);
     std::optional<mirrel::cli::RecordWriter> records;
     if (options->format != mirrel::cli::OutputFormat::Plain) {
         records.emplace(options->format, stdout, stdoutIsTerminal);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "CountProgress.h"
+#include "FileFailure.h"
 
 namespace mirrel {
 
@@ -14,5 +17,20 @@ namespace mirrel {
 // OnStillCounting after every block read; when it then asks to stop, reading ends and the result
 // is 0, with no failure.
 std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver);
+
+// What counting one file away from the receiver gave: its lines, or why it has none.
+struct SilentCount {
+    std::int64_t lines = 0;
+    std::optional<FileFailure> failure;  // set when the file could not be opened or read
+    bool abandoned = false;              // `abandon` was set before the file was read to its end
+};
+
+// The same count on the job's thread, pulsing `receiver` after every block as CountFileLines does,
+// but leaving it to the caller to tell of a failure.
+SilentCount CountFileLinesPulsing(const std::string& strPath, CountProgressReceiver& receiver);
+
+// The same count for a worker thread: nobody is told anything, the failure comes back with the
+// result. `abandon` is looked at after every block, so that a large file stops promptly.
+SilentCount CountFileLinesSilently(const std::string& strPath, const std::atomic<bool>& abandon);
 
 }  // namespace mirrel

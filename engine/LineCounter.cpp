@@ -1,5 +1,7 @@
 #include "LineCounter.h"
 
+#include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "CountFileLines.h"
@@ -20,21 +22,46 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
     m_vecPending.push_back(m_strRoot);
     m_nTotal = 0;
     m_failure = {};
+    // Owned by this job: whichever way Run is left, the workers are stopped and joined.
+    std::optional<CountWorkers> workers;
+    if (m_nJobs > 1) workers.emplace(m_nJobs);
+    CountWorkers* const pool = workers ? &*workers : nullptr;
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
-        if (!ScanDirectory(pattern, receiver)) return false;
+        const bool scanned = ScanDirectory(pattern, receiver, pool);
+        if (pool) pool->AfterListing();
+        if (!scanned) {
+            // The files listed before the failure are reported before the job ends.
+            if (pool && m_failure.reason != JobFailure::Reason::Stopped &&
+                !pool->Finish(receiver, m_nTotal)) {
+                return Stop();
+            }
+            return false;
+        }
     }
+    if (pool && !pool->Finish(receiver, m_nTotal)) return Stop();
     receiver.OnCountProgress(std::string(kCompleteText), m_nTotal);
     return true;
 }
 
-bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver) {
+bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
+                                CountWorkers* workers) {
     ListTarget target;
     if (!SplitPattern(strPattern, target, m_failure)) return false;
     platform::DirectoryListing listing;
-    const bool opened = target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
-                                                                    : listing.OpenEntry(target.path);
+    const auto open = [&] {
+        return target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
+                                                           : listing.OpenEntry(target.path);
+    };
+    if (workers) workers->BeforeListing();
+    bool opened = open();
+    if (!opened && workers && (listing.Error() == EMFILE || listing.Error() == ENFILE)) {
+        // Perhaps only because workers hold files open: once every file before this directory
+        // has been counted, it is tried again as the walk alone would have tried it.
+        if (!workers->Finish(receiver, m_nTotal)) return Stop();
+        opened = open();
+    }
     if (!opened) {
         m_failure = {JobFailure::Reason::CannotList, target.path, listing.Error()};
         return false;
@@ -64,6 +91,11 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
             return false;
         }
         if (admission == Admission::NotAdmitted) continue;
+        if (workers) {
+            const bool listed = target.kind == ListTarget::Kind::AllEntries;
+            if (!workers->Add(entry.path, listed, receiver, m_nTotal)) return Stop();
+            continue;
+        }
         receiver.OnCountProgress(entry.path, m_nTotal);
         if (receiver.StopRequested()) return Stop();
         m_nTotal += CountFileLines(entry.path, receiver);

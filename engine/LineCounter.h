@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CountProgress.h"
+#include "CountWorkers.h"
 #include "JobFailure.h"
 #include "ProjectTypes.h"
 
@@ -39,6 +40,12 @@ public:
     // walked. The root itself is always walked.
     void SetExcludedDirectories(std::vector<std::string> patterns) { m_vecExcluded = std::move(patterns); }
 
+    // How many threads open and read files: 1 counts each file on the calling thread as it is
+    // listed; more read ahead on worker threads (at most kMaxJobs). Reports and failures are the
+    // same either way. Default: the number of online processors.
+    void SetJobs(int nJobs) { m_nJobs = nJobs < 1 ? 1 : (nJobs > kMaxJobs ? kMaxJobs : nJobs); }
+    int Jobs() const { return m_nJobs; }
+
     // Runs one job over the root for the project type, reporting to `receiver` on this thread.
     // True when the whole tree was walked (the last report was the completion report); false when
     // a listing could not be opened or read, no root is stored, a file was met while the type
@@ -57,7 +64,9 @@ public:
 
 private:
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
-    bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver);
+    // With `workers`, admitted files are handed to them instead of being counted at once.
+    bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
+                       CountWorkers* workers);
     Admission Admit(std::string_view fileName) const;
     bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
     bool IsExcluded(std::string_view directoryName) const;
@@ -69,6 +78,7 @@ private:
     JobFailure m_failure;                   // why the last job stopped early
     std::vector<std::string> m_vecExtensions;  // when not empty, admitted instead of the type's
     std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
+    int m_nJobs = DefaultJobs();               // threads that read files
 };
 
 }  // namespace mirrel

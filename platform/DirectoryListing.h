@@ -43,6 +43,7 @@ public:
     int Error() const { return m_error; }
 
     void Close();
+    bool IsOpen() const { return m_dir != nullptr || m_single; }
 
 private:
     void* m_dir = nullptr;       // DIR*, kept opaque so that <dirent.h> stays in one file

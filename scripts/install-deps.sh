@@ -16,7 +16,7 @@ packages=(
   dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils
+  packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
              linux-source openjdk-17-source juce-modules-source-data)
 fi
 

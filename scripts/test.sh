@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Mirrel and runs every test: the normal build, then the engine and
-# command-line tool again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+# command-line tool again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and
+# the engine's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,9 +18,21 @@ sanitize_configure build-sanitize
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
+# The engine reads files on worker threads: its tests run once more under ThreadSanitizer (engine
+# and system-call tests only, which is where the threads are).
+echo "== engine tests under ThreadSanitizer"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMIRREL_SANITIZE=thread -DMIRREL_GUI=OFF -DMIRREL_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target engine_tests platform_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+for t in engine/engine_tests platform/platform_tests; do
+  "build-tsan/tests/$t" --gtest_brief=1 || exit 1
+done | tee build-tsan/tests.log
+
 echo "== fuzzing, briefly"
 scripts/fuzz.sh 20 build-sanitize
 
 # One closing line for both test runs (the fuzzers stop the script on any finding).
 count() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1"; }
-echo "tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log))) passed, 0 failed"
+tsan=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build-tsan/tests.log | awk '{ s += $1 } END { print s + 0 }')
+echo "tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log) + tsan)) passed, 0 failed"

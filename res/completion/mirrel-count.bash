@@ -27,6 +27,7 @@ _mirrel_count() {
     case $option in
         -t | --type) values=(cpp cs java vb asm 1 2 3 4 5) ;;
         --format) values=(tsv csv json) ;;
+        -j | --jobs) values=(1 2 4 8 16 32) ;;
         --ext) COMPREPLY=(); return 0 ;;  # free text, e.g. c,h
         --exclude-dir)
             # Patterns match directory names; offer the names of directories here.
@@ -41,7 +42,7 @@ _mirrel_count() {
 
     if [[ $cur == -* && -z $pathsOnly ]]; then
         COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --strict
-                                 --help --version -t -r -0 -h -V --" -- "$cur"))
+                                 --jobs --help --version -t -r -0 -j -h -V --" -- "$cur"))
         return 0
     fi
     local IFS=$'\n'

@@ -126,6 +126,30 @@ TEST(MirrelCount, FailedJobPrintsFailedAndExitsOne) {
     EXPECT_EQ(loop.out, "0\t" + tree.Path("a.cpp") + "\n");
 }
 
+// Every number of threads prints the same bytes and exits the same way, a failed file and a
+// directory that cannot be listed included.
+TEST(MirrelCount, AnyNumberOfJobsPrintsTheSame) {
+    TempTree tree;
+    for (int i = 0; i < 300; ++i) tree.File("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
+    ASSERT_EQ(symlink("missing", tree.Path("d3/gone.cpp").c_str()), 0);
+    const Outcome complete = RunTool({"--type", "1", "--reports", "--jobs", "1", tree.Root()});
+    ASSERT_EQ(complete.exitCode, 0);
+    ASSERT_EQ(symlink("loop", tree.Path("d5/loop").c_str()), 0);
+    const Outcome failed = RunTool({"--type", "1", "--reports", "-j", "1", tree.Root()});
+    ASSERT_EQ(failed.exitCode, 1);
+    for (const std::string jobs : {"2", "8", "32"}) {
+        const Outcome many = RunTool({"--type", "1", "--reports", "-j", jobs, tree.Root()});
+        EXPECT_EQ(many.exitCode, failed.exitCode) << jobs;
+        EXPECT_EQ(many.out, failed.out) << jobs;
+        EXPECT_EQ(many.err, failed.err) << jobs;
+    }
+    ASSERT_EQ(unlink(tree.Path("d5/loop").c_str()), 0);
+    const Outcome many = RunTool({"--type", "1", "--reports", "--jobs=8", tree.Root()});
+    EXPECT_EQ(many.exitCode, 0);
+    EXPECT_EQ(many.out, complete.out);
+    EXPECT_EQ(many.err, complete.err);
+}
+
 TEST(MirrelCount, RelativePathInARemovedWorkingDirectoryFailsInsteadOfCountingTheRoot) {
     TempTree tree;
     const std::string gone = tree.Path("gone");
@@ -250,6 +274,10 @@ TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {
         {"--type", "1", "--exclude-dir", "src/build", "/tmp"},  // names, not paths
         {"--type", "1", "--exclude-dir=", "/tmp"},
         {"--type", "1", "--strict=yes", "/tmp"},
+        {"--type", "1", "--jobs", "0", "/tmp"},
+        {"--type", "1", "--jobs", "33", "/tmp"},
+        {"--type", "1", "--jobs=2x", "/tmp"},
+        {"--type", "1", "/tmp", "--jobs"},
     };
     for (const auto& arguments : cases) {
         const Outcome outcome = RunTool(arguments);

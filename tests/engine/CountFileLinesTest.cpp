@@ -107,6 +107,10 @@ TEST(CountFileLines, MessageIsCutTo1023Characters) {
 TEST(CountFileLines, RunningOutOfFileDescriptors) {
     TempTree tree;
     const std::string file = tree.File("a.cpp", "1\n");
+    // The sanitizers' type checks need descriptors the first time they meet a call: every call
+    // made below is made once before the descriptors run out.
+    ASSERT_EQ(CountFile(file).lines, 1);
+    ASSERT_EQ(CountFile(tree.Path("missing.cpp")).messages.size(), 1u);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;

@@ -224,6 +224,7 @@ TEST(LineCounterRun, StopsWhenTheReceiverAsks) {
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
     counter.SetProjectType(1);
+    counter.SetJobs(1);  // one pulse per entry and per block read (workers: FaultInjectionTest)
 
     Stopper atSecondReport;
     atSecondReport.stopAtReport = 2;
@@ -254,6 +255,7 @@ TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
     counter.SetProjectType(1);
+    counter.SetJobs(1);  // one pulse per entry and per block read (workers: FaultInjectionTest)
     PulseCounter receiver;
     ASSERT_TRUE(counter.Run(receiver));
     EXPECT_EQ(receiver.reports, 2);

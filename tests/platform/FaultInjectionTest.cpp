@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
+#include <memory>
 #include <new>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -33,30 +38,34 @@ using testing::RecordingReceiver;
 using testing::Report;
 using testing::TempTree;
 
-// What the fake calls act on. The fakes are plain functions, so their state lives here.
+// What the fake calls act on. The fakes are plain functions, so their state lives here; what the
+// read and open fakes touch is atomic, since workers call them while the job's thread walks.
 struct Faults {
     std::string victimPath;   // the file or directory a fault concerns
     std::string victimName;   // the listing entry a fault is triggered by
-    int victimFd = -1;        // the descriptor open() gave for victimPath
+    std::atomic<int> victimFd{-1};  // the descriptor open() gave for victimPath
     int openErrno = 0;        // open(victimPath) fails with this
-    int readCalls = 0;
-    int openCalls = 0;
+    std::atomic<int> readCalls{0};
+    std::atomic<int> openCalls{0};
+    std::atomic<int> openFiles{0};  // open minus close
     int entriesBeforeFailure = -1;  // readdir fails with EIO after this many entries
-    int openListings = 0;     // opendir minus closedir
+    int openListings = 0;     // opendir minus closedir (the job's thread alone lists)
     bool noAtimeRefused = false;
     bool unknownTypes = false;
+    std::thread::id jobThread;
     void (*afterFirstRead)() = nullptr;
     void (*replace)() = nullptr;  // what takes a listed file's place
 };
 
-Faults& F() {
-    static Faults faults;
+std::unique_ptr<Faults>& FaultsInForce() {
+    static std::unique_ptr<Faults> faults = std::make_unique<Faults>();
     return faults;
 }
+Faults& F() { return *FaultsInForce(); }
 
 class FaultInjection : public ::testing::Test {
 protected:
-    void SetUp() override { F() = Faults{}; }
+    void SetUp() override { FaultsInForce() = std::make_unique<Faults>(); }
     void TearDown() override { ActiveSystemCalls() = RealSystemCalls(); }
 
     // Opens go through, remembering the descriptor of the victim file.
@@ -84,6 +93,22 @@ protected:
     using Job = testing::JobRecord;
     static Job RunJob(const std::string& root, int type = 1) { return testing::RunJob(root, type); }
 };
+
+// The cases that run a whole job, with the walk's thread alone and with workers.
+class FaultInjectionJobs : public FaultInjection, public ::testing::WithParamInterface<int> {
+protected:
+    Job RunJob(const std::string& root, int type = 1) const {
+        LineCounter counter;
+        counter.SetRoot(root);
+        counter.SetJobs(GetParam());
+        return testing::RunJob(counter, type);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, FaultInjectionJobs, ::testing::Values(1, 2, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "_jobs";
+                         });
 
 bool HasCompletion(const std::vector<Report>& reports) {
     return std::any_of(reports.begin(), reports.end(),
@@ -126,7 +151,7 @@ TEST_F(FaultInjection, ShortReadsAndInterruptedReadsLeaveTheCountUnchanged) {
     EXPECT_GT(F().readCalls, 5000);
 }
 
-TEST_F(FaultInjection, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWalkGoesOn) {
+TEST_P(FaultInjectionJobs, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWalkGoesOn) {
     TempTree tree;
     tree.File("a.cpp", "1\n2\n");
     F().victimPath = tree.File("bad.cpp", std::string(400 * 1024, '\n'));
@@ -148,7 +173,7 @@ TEST_F(FaultInjection, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWalkGo
                                                          F().victimPath + "."});
 }
 
-TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
+TEST_P(FaultInjectionJobs, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
     TempTree tree;
     tree.File("a.cpp", "1\n2\n");
     F().victimName = "gone.cpp";
@@ -169,7 +194,7 @@ TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
 void ReplaceWithDirectory() { mkdir(F().victimPath.c_str(), 0700); }
 void ReplaceWithFifo() { mkfifo(F().victimPath.c_str(), 0600); }
 
-TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts) {
+TEST_P(FaultInjectionJobs, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts) {
     // Should opening ever block, the alarm interrupts it and the test fails instead of hanging.
     struct sigaction wake {};
     wake.sa_handler = [](int) {};
@@ -210,7 +235,7 @@ TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts
     sigaction(SIGALRM, &saved, nullptr);
 }
 
-TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
+TEST_P(FaultInjectionJobs, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
     TempTree tree;
     tree.File("a.cpp", "1\n");
     tree.File("keep/k.cpp", "1\n2\n");
@@ -245,7 +270,7 @@ TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
     }
 }
 
-TEST_F(FaultInjection, TooManyOpenFilesAtOpenIsReportedAndTheWalkGoesOn) {
+TEST_P(FaultInjectionJobs, TooManyOpenFilesAtOpenIsReportedAndTheWalkGoesOn) {
     for (const int error : {EMFILE, ENFILE}) {
         TempTree tree;
         tree.File("a.cpp", "1\n2\n");
@@ -336,7 +361,7 @@ TEST_F(FaultInjection, FileThatGrowsOrShrinksWhileReadCountsBetweenItsTwoStates)
     } changes[] = {{"grows", Grow}, {"shrinks mid-line", ShrinkMidLine}, {"is emptied", Empty}};
     for (const auto& change : changes) {
         TempTree tree;
-        F() = Faults{};
+        FaultsInForce() = std::make_unique<Faults>();
         F().victimPath = tree.File("a.cpp", NumberedLines(1000));
         WatchOpens();
         ResizeWhileRead(change.apply);
@@ -353,7 +378,7 @@ TEST_F(FaultInjection, FileThatGrowsOrShrinksWhileReadCountsBetweenItsTwoStates)
     }
 }
 
-TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
+TEST_P(FaultInjectionJobs, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
     TempTree tree;
     for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "d.cpp", "e.cpp"}) tree.File(name, "1\n");
     F().entriesBeforeFailure = 2;
@@ -390,23 +415,24 @@ private:
     int m_reports = 0;
 };
 
-TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
+TEST_P(FaultInjectionJobs, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
     TempTree tree;
     for (const char* name : {"a.cpp", "b.cpp", "c.cpp", "sub/d.cpp"}) tree.File(name, "1\n");
     CountOpenListings();
     ActiveSystemCalls().open = [](const char* path, int flags) {
         const int fd = RealSystemCalls().open(path, flags);
-        F().victimFd = fd;  // the one file open at a time
+        F().openFiles += fd >= 0;
         return fd;
     };
     ActiveSystemCalls().close = [](int fd) {
-        if (fd == F().victimFd) F().victimFd = -1;
+        --F().openFiles;
         return RealSystemCalls().close(fd);
     };
 
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
     counter.SetProjectType(1);
+    counter.SetJobs(GetParam());
     ThrowingReceiver throwing;
     EXPECT_THROW(counter.Run(throwing), std::bad_alloc);
     EXPECT_EQ(F().openListings, 0);
@@ -416,10 +442,68 @@ TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
     EXPECT_THROW(counter.Run(receiver), std::bad_alloc);
     EXPECT_FALSE(HasCompletion(receiver.reports));
     EXPECT_EQ(F().openListings, 0);
-    EXPECT_EQ(F().victimFd, -1);
+    EXPECT_EQ(F().openFiles, 0);
 }
 
-TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {
+// A worker may meet the limit of open files where the walk alone would not (it holds more files
+// open): the file is then opened again on the job's thread and counts as if nothing happened.
+TEST_P(FaultInjectionJobs, TooManyOpenFilesOnAWorkerOnlyIsTriedAgainOnTheJobsThread) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    F().victimPath = tree.File("b.cpp", "1\n2\n3\n");
+    tree.File("sub/c.cpp", "1\n");
+    F().jobThread = std::this_thread::get_id();
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        if (F().victimPath == path && std::this_thread::get_id() != F().jobThread) {
+            errno = EMFILE;
+            return -1;
+        }
+        return RealSystemCalls().open(path, flags);
+    };
+    const Job job = RunJob(tree.Root() + "/*");
+    EXPECT_TRUE(job.complete);
+    EXPECT_EQ(job.total, 6);
+    EXPECT_TRUE(job.messages.empty());
+}
+
+// The window's Quit while a file is being read: the job ends soon even if the file never does,
+// OnStillCounting keeps coming while the job waits for it, and no thread is left reading.
+TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
+    struct Quitter final : CountProgressReceiver {
+        void OnCountProgress(const std::string& text, std::int64_t) override {
+            endlessReported = text == F().victimPath;
+        }
+        void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
+        void OnStillCounting() override { pulsesAfter += endlessReported; }
+        bool StopRequested() override { return pulsesAfter >= 3; }
+        bool endlessReported = false;
+        int pulsesAfter = 0;
+    };
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    F().victimPath = tree.File("sub/endless.cpp", "");  // after a.cpp
+    WatchOpens();
+    ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+        if (fd != F().victimFd) return RealSystemCalls().read(fd, buffer, size);
+        ++F().readCalls;
+        std::memset(buffer, '\n', size);  // a file that never ends
+        return static_cast<ssize_t>(size);
+    };
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetProjectType(1);
+    counter.SetJobs(GetParam());
+    Quitter quitter;
+    EXPECT_FALSE(counter.Run(quitter));
+    EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
+    EXPECT_TRUE(quitter.endlessReported);
+    EXPECT_EQ(counter.Total(), 2);
+    const int reads = F().readCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(F().readCalls, reads);  // nobody reads on after Run has returned
+}
+
+TEST_P(FaultInjectionJobs, FileSystemsWithoutEntryTypesWalkTheSame) {
     TempTree tree;
     tree.File("a.cpp", "1\n");
     tree.File("sub/b.h", "1\n2\n");

@@ -1,0 +1,261 @@
+#include "CountWorkers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+#include "CountFileLines.h"
+#include "platform/Descriptors.h"
+
+namespace mirrel {
+namespace {
+
+// Files read ahead of the oldest one not handed on: enough to keep every worker busy through a
+// run of small files, a few kilobytes of paths at most.
+constexpr std::size_t kWindowSize = 256;
+
+// Threads are woken, and put to sleep, in batches of this many files: a wake-up for every file
+// cost more than the threads gained on two cores (a context switch for every other file).
+constexpr std::uint64_t kBatch = 16;
+
+// How often the receiver hears OnStillCounting while the walk waits for a slow file.
+constexpr auto kPulseInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+int DefaultJobs() {
+    const unsigned online = std::thread::hardware_concurrency();
+    if (online == 0) return 1;
+    return online > static_cast<unsigned>(kMaxJobs) ? kMaxJobs : static_cast<int>(online);
+}
+
+CountWorkers::CountWorkers(int threads)
+    : m_window(kWindowSize),
+      // Every worker, the walk's listing, the stand-in and the walk's own file, twice over.
+      m_short(platform::SpareDescriptors() < 2 * (kMaxJobs + 3)) {
+    if (threads > kMaxJobs) threads = kMaxJobs;
+    m_threads.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // the walk's thread counts what the workers it has leave
+        }
+    }
+}
+
+CountWorkers::~CountWorkers() {
+    m_abandon.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_work.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
+                       std::int64_t& total) {
+    m_walkListing = listed;
+    while (m_queued - m_oldest == m_window.size()) {
+        if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
+    }
+    // This slot's last file has been handed on: no worker looks at it until it is queued again.
+    Slot& slot = m_window[m_queued % m_window.size()];
+    slot.path.assign(path);
+    slot.done = slot.reported = slot.countHere = false;
+    slot.listed = listed;
+    slot.lines = 0;
+    slot.failure.reset();
+    slot.exception = nullptr;
+    bool wake;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_queued;
+        wake = m_idle > 0 && m_queued - m_claimed >= kBatch;
+    }
+    if (wake) m_work.notify_one();
+    for (;;) {
+        if (m_oldest == m_queued) return true;
+        switch (DeliverOldest(receiver, total, false)) {
+            case Step::Delivered:
+                continue;
+            case Step::NotReady:
+                return true;
+            case Step::Stop:
+                return false;
+        }
+    }
+}
+
+bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) {
+    m_walkListing = false;
+    while (m_oldest != m_queued) {
+        if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
+    }
+    StandIn(false);
+    return true;
+}
+
+void CountWorkers::BeforeListing() {
+    StandIn(false);
+    m_walkListing = true;
+}
+
+void CountWorkers::AfterListing() {
+    m_walkListing = false;
+    StandIn(m_oldest != m_queued);
+}
+
+void CountWorkers::StandIn(bool wanted) {
+    if (!m_short) return;
+    if (!wanted) {
+        m_standIn.Close();
+    } else if (!m_standIn.IsOpen() && !m_standIn.OpenDirectory("/")) {
+        std::lock_guard lock(m_mutex);
+        m_alone = true;
+    }
+}
+
+CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, std::int64_t& total,
+                                               bool wait) {
+    Slot& slot = m_window[m_oldest % m_window.size()];
+    if (!slot.reported) {
+        // Every earlier file has been handed on, so the total is the one before this file.
+        slot.reported = true;
+        receiver.OnCountProgress(slot.path, total);
+        if (receiver.StopRequested()) return Step::Stop;
+    }
+    {
+        std::unique_lock lock(m_mutex);
+        if (!slot.done) {
+            if (!wait) return Step::NotReady;
+            lock.unlock();
+            return WaitForOldest(slot, receiver, total);
+        }
+    }
+    if (slot.countHere) return CountHere(slot, receiver, total);
+    ++m_oldest;
+    if (slot.exception) std::rethrow_exception(std::exchange(slot.exception, nullptr));
+    if (slot.failure) receiver.OnFileFailure(*slot.failure);
+    total += slot.lines;
+    return receiver.StopRequested() ? Step::Stop : Step::Delivered;
+}
+
+CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& receiver,
+                                           std::int64_t& total) {
+    ++m_oldest;
+    bool alone;
+    {
+        std::lock_guard lock(m_mutex);
+        alone = m_alone;
+    }
+    SilentCount count;
+    if (!slot.countHere && !alone) count = CountFileLinesPulsing(slot.path, receiver);
+    if (slot.countHere || alone ||
+        (count.failure && count.failure->cause == FileErrorCause::tooManyOpenFiles)) {
+        // Out of descriptors, perhaps only because workers hold files open and the walk has let go
+        // of a listing: the walk alone would have had exactly the file's listing open and nothing
+        // else. The workers give way for the rest of the job, and the file is opened again in
+        // that state.
+        {
+            std::unique_lock lock(m_mutex);
+            m_alone = true;
+            m_waitForIdle = true;
+            const bool going = WaitPulsing(lock, receiver, [this] { return m_reading == 0; });
+            m_waitForIdle = false;
+            if (!going) return Step::Stop;
+        }
+        StandIn(slot.listed && !m_walkListing);
+        count = CountFileLinesPulsing(slot.path, receiver);
+        StandIn(!m_walkListing && m_oldest != m_queued);
+    }
+    if (count.failure) receiver.OnFileFailure(*count.failure);
+    total += count.lines;
+    return receiver.StopRequested() ? Step::Stop : Step::Delivered;
+}
+
+CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver& receiver,
+                                               std::int64_t& total) {
+    std::unique_lock lock(m_mutex);
+    // Files short of a batch may wait for a worker: the walk waits now, so all of them start.
+    if (m_idle > 0 && m_claimed != m_queued) m_work.notify_all();
+    if (m_claimed == m_oldest) {
+        // No worker has taken it (all are busy, none could be started, or they have given way):
+        // count it here.
+        ++m_claimed;
+        lock.unlock();
+        return CountHere(slot, receiver, total);
+    }
+    // Wake up once a batch has been counted, not for every file: the last one taken of the next
+    // batch, or the oldest itself when that one is done already.
+    const std::uint64_t last = std::min(m_oldest + kBatch, m_claimed) - 1;
+    m_waitFor = m_window[last % m_window.size()].done ? m_oldest : last;
+    Slot& awaited = m_window[m_waitFor % m_window.size()];
+    if (!WaitPulsing(lock, receiver, [&awaited] { return awaited.done; })) return Step::Stop;
+    lock.unlock();
+    return DeliverOldest(receiver, total, false);
+}
+
+template <typename Ready>
+bool CountWorkers::WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
+                               Ready ready) {
+    m_walkWaiting = true;
+    while (!ready()) {
+        if (m_done.wait_for(lock, kPulseInterval) == std::cv_status::timeout && !ready()) {
+            lock.unlock();
+            receiver.OnStillCounting();
+            const bool stop = receiver.StopRequested();
+            lock.lock();
+            if (stop) {
+                m_walkWaiting = false;
+                return false;
+            }
+        }
+    }
+    m_walkWaiting = false;
+    return true;
+}
+
+void CountWorkers::Work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        while (!m_stopping && (m_alone || m_claimed == m_queued)) {
+            ++m_idle;
+            m_work.wait(lock);
+            --m_idle;
+        }
+        if (m_stopping) return;
+        const std::uint64_t number = m_claimed++;
+        Slot& slot = m_window[number % m_window.size()];
+        ++m_reading;
+        lock.unlock();
+        Count(slot, m_abandon);
+        lock.lock();
+        --m_reading;
+        // Out of descriptors: the files held open by the workers may be what the walk alone would
+        // not have met, so from here on the walk's thread counts every file itself.
+        if (slot.countHere) m_alone = true;
+        slot.done = true;
+        if (m_walkWaiting && (number == m_waitFor || (m_waitForIdle && m_reading == 0))) {
+            m_done.notify_one();
+        }
+    }
+}
+
+void CountWorkers::Count(Slot& slot, const std::atomic<bool>& abandon) {
+    try {
+        SilentCount count = CountFileLinesSilently(slot.path, abandon);
+        slot.lines = count.lines;
+        if (count.failure && count.failure->cause == FileErrorCause::tooManyOpenFiles) {
+            slot.countHere = true;
+        } else {
+            slot.failure = std::move(count.failure);
+        }
+    } catch (...) {
+        slot.exception = std::current_exception();
+    }
+}
+
+}  // namespace mirrel

@@ -1,0 +1,226 @@
+// Counting with worker threads must not change anything the receiver sees: random trees are
+// counted with 1, 2 and 8 threads, and every report, every failure, the totals, what was left
+// pending and why the job failed must be the same byte for byte.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/LineCounter.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/RecordingReceiver.h"
+#include "tests/support/TestTree.h"
+
+namespace mirrel {
+namespace {
+
+using testing::JobRecord;
+using testing::TempTree;
+
+// Running as root, access rights deny nothing: a name holding "locked" cannot be opened and a
+// directory named "closed..." cannot be listed, through the system-call table. The fakes only read
+// the path, so workers may call them at any time.
+class DenyByName {
+public:
+    DenyByName() {
+        platform::ActiveSystemCalls().open = [](const char* path, int flags) {
+            if (std::string_view(path).find("locked") != std::string_view::npos) {
+                errno = EACCES;
+                return -1;
+            }
+            return platform::RealSystemCalls().open(path, flags);
+        };
+        platform::ActiveSystemCalls().opendir = [](const char* path) -> DIR* {
+            const std::string_view p(path);
+            if (p.substr(p.rfind('/') + 1).starts_with("closed")) {
+                errno = EACCES;
+                return nullptr;
+            }
+            return platform::RealSystemCalls().opendir(path);
+        };
+    }
+    ~DenyByName() { platform::ActiveSystemCalls() = platform::RealSystemCalls(); }
+};
+
+// Lines of every awkward kind: around the 128-character piece, CR LF and lone CR, NUL at the start
+// of a line or inside one, a 0x1A that ends the file, no line end at the end.
+std::string RandomText(std::mt19937& random) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 40);
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t length = random() % 4 == 0 ? 120 + random() % 20 : random() % 60;
+        std::string line(length, static_cast<char>('a' + random() % 26));
+        switch (random() % 24) {
+            case 0:
+                line.insert(0, 1, '\0');
+                break;
+            case 1:
+                line += '\x1a';
+                break;
+            case 2:
+                if (!line.empty()) line[line.size() / 2] = '\0';
+                break;
+            case 3:
+                line += '\r';
+                break;
+            default:
+                break;
+        }
+        text += line;
+        text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 4 == 0) text += "no line end";
+    if (random() % 30 == 0) text += std::string(300 * 1024 + random() % 1000, '\n');  // many blocks
+    return text;
+}
+
+std::string RandomName(std::mt19937& random, int n) {
+    static const char* const kForms[] = {
+        "f%d.cpp",       "g%d.h",       "%d.H",    "x%d.CPP",      "\xff\xfe%d.cpp",  "caf\xe9%d.h",
+        ".hidden%d.cpp", "notes%d.txt", "obj%d.o", "locked%d.cpp", "line\nbreak%d.h",
+    };
+    char name[64];
+    std::snprintf(name, sizeof name, kForms[random() % std::size(kForms)], n);
+    return name;
+}
+
+// A random tree below `directory`: files, subdirectories, links to files and directories
+// (sometimes up the tree, which loops until the path gets too long), dangling links, FIFOs.
+void GrowTree(std::mt19937& random, const TempTree& tree, const std::string& relative, int depth,
+              int& n) {
+    const int entries = static_cast<int>(random() % 10);
+    for (int i = 0; i < entries; ++i, ++n) {
+        const std::string here = relative.empty() ? "" : relative + "/";
+        const unsigned kind = random() % 100;
+        if (kind < 62) {
+            tree.File(here + RandomName(random, n), RandomText(random));
+        } else if (kind < 80 && depth < 3) {
+            const std::string name = (random() % 12 == 0 ? "closed" : "d") + std::to_string(n);
+            tree.Dir(here + name);
+            GrowTree(random, tree, here + name, depth + 1, n);
+        } else if (kind < 86) {
+            // ".." from the root would leave the tree.
+            const char* up = depth > 0 && random() % 2 ? ".." : ".";
+            symlink(up, tree.Path(here + "up" + std::to_string(n)).c_str());
+            if (random() % 2) break;  // one loop per directory at most keeps the walk short
+        } else if (kind < 92) {
+            symlink(("nowhere" + std::to_string(n)).c_str(),
+                    tree.Path(here + "dangling" + std::to_string(n) + ".cpp").c_str());
+        } else if (kind < 96) {
+            mkfifo(tree.Path(here + "pipe" + std::to_string(n) + ".h").c_str(), 0600);
+        } else {
+            const std::string file = here + "real" + std::to_string(n) + ".h";
+            tree.File(file, RandomText(random));
+            symlink(tree.Path(file).c_str(),
+                    tree.Path(here + "alias" + std::to_string(n) + ".cpp").c_str());
+        }
+    }
+}
+
+JobRecord CountWithJobs(const std::string& root, int jobs) {
+    LineCounter counter;
+    counter.SetRoot(root);
+    counter.SetJobs(jobs);
+    return testing::RunJob(counter, 1);
+}
+
+void ExpectSameJob(const JobRecord& one, const JobRecord& many, const std::string& what) {
+    EXPECT_EQ(many.complete, one.complete) << what;
+    EXPECT_EQ(many.events, one.events) << what;
+    EXPECT_EQ(many.total, one.total) << what;
+    EXPECT_EQ(many.pending, one.pending) << what;
+    EXPECT_EQ(many.failure.reason, one.failure.reason) << what;
+    EXPECT_EQ(many.failure.where, one.failure.where) << what;
+    EXPECT_EQ(many.failure.systemError, one.failure.systemError) << what;
+}
+
+TEST(ParallelWalk, RandomTreesGiveTheSameEventsWithAnyNumberOfThreads) {
+    DenyByName deny;
+    int failedJobs = 0, failures = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        TempTree tree;
+        int n = 0;
+        GrowTree(random, tree, "", 0, n);
+        const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
+        failedJobs += !one.complete;
+        failures += static_cast<int>(one.messages.size());
+        for (const int jobs : {2, 8}) {
+            ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs),
+                          "seed " + std::to_string(seed) + ", " + std::to_string(jobs) + " jobs");
+        }
+    }
+    // The trees must exercise what they are made for.
+    EXPECT_GT(failedJobs, 3);
+    EXPECT_GT(failures, 20);
+}
+
+// More files than the read-ahead window holds, some failing, in one directory and below it: the
+// window fills, wraps around and drains at the end and before a failed listing.
+TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
+    DenyByName deny;
+    std::mt19937 random(7);
+    TempTree tree;
+    for (int i = 0; i < 700; ++i) {
+        tree.File((i % 50 == 0 ? "locked" : "f") + std::to_string(i) + ".cpp", RandomText(random));
+    }
+    for (int i = 0; i < 300; ++i) tree.File("sub/g" + std::to_string(i) + ".h", RandomText(random));
+    const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
+    ASSERT_TRUE(one.complete);
+    for (const int jobs : {2, 8})
+        ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs), "complete");
+
+    tree.Dir("closed");  // listed after sub or before it: either way the files before it stand
+    const JobRecord failed = CountWithJobs(tree.Root() + "/*", 1);
+    ASSERT_FALSE(failed.complete);
+    for (const int jobs : {2, 8})
+        ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
+}
+
+// With few descriptors left, workers meet "too many open files" where the walk alone would not:
+// the walk's thread then counts those files itself and the result is the one of a single thread.
+TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
+    TempTree tree;
+    for (int i = 0; i < 40; ++i) tree.File("f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
+    tree.File("sub/g.h", "1\n");
+    ASSERT_EQ(symlink("missing", tree.Path("sub/gone.h").c_str()), 0);
+    // The sanitizers' type checks need descriptors the first time they meet a call: every call
+    // made below is made once before the descriptors run out.
+    const JobRecord unlimited = CountWithJobs(tree.Root() + "/*", 1);
+    ASSERT_EQ(unlimited.messages.size(), 1u);
+    ExpectSameJob(unlimited, CountWithJobs(tree.Root() + "/*", 8), "unlimited");
+    for (const int spare : {1, 2, 3}) {  // 1: the listing alone fits, no file can be opened
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> hogs;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hogs.push_back(fd);
+        for (int i = 0; i < spare; ++i) {
+            close(hogs.back());
+            hogs.pop_back();
+        }
+        const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
+        const JobRecord many = CountWithJobs(tree.Root() + "/*", 8);
+        for (const int fd : hogs) close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved);
+
+        ExpectSameJob(one, many, std::to_string(spare) + " spare descriptors");
+        if (spare > 1) {
+            EXPECT_EQ(one.events, unlimited.events) << spare;
+        } else {
+            EXPECT_GT(one.messages.size(), 1u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mirrel
