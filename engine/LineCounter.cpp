@@ -5,13 +5,9 @@
 #include "CountFileLines.h"
 #include "ProjectTypes.h"
 #include "platform/DirectoryListing.h"
+#include "platform/Paths.h"
 
 namespace mirrel {
-namespace {
-
-constexpr std::string_view kAllEntries = "/*";
-
-}  // namespace
 
 bool LineCounter::SetRoot(std::string strRoot) {
     if (strRoot.empty()) return false;
@@ -48,7 +44,7 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         switch (entry.kind) {
             case platform::EntryKind::Other: continue;
             case platform::EntryKind::Directory:
-                m_vecPending.push_back(entry.path + std::string(kAllEntries));
+                m_vecPending.push_back(entry.path + std::string(platform::kAllEntries));
                 continue;
             case platform::EntryKind::File: break;
         }

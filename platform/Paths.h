@@ -8,6 +8,13 @@
 
 namespace mirrel::platform {
 
+// Appended to a directory's path, the search pattern that lists every entry of it.
+#ifdef _WIN32
+inline constexpr std::string_view kAllEntries = "\\*.*";
+#else
+inline constexpr std::string_view kAllEntries = "/*";
+#endif
+
 // A pattern or a path to open of this many characters or more cannot be used.
 inline constexpr std::size_t kMaxPathChars = 260;
 

@@ -1,17 +1,15 @@
-#include "DirectoryListing.h"
+#include "platform/DirectoryListing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "Paths.h"
-#include "SystemCalls.h"
+#include "platform/Paths.h"
+#include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
 namespace {
-
-constexpr std::string_view kAllEntries = "/*";
 
 // The kind of a name whose directory entry did not say (a link, or a file system without d_type).
 EntryKind KindByStat(const std::string& path) {

@@ -1,11 +1,11 @@
-#include "ReadOnlyFile.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "Paths.h"
-#include "SystemCalls.h"
+#include "platform/Paths.h"
+#include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
 namespace {
