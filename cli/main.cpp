@@ -1,7 +1,6 @@
 // mirrel-count: the counting engine for scripts and CI.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -9,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "Options.h"
 #include "StatusLine.h"
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
 #include "engine/MessageBox.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
     ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status)
         : m_printReports(options.reports),
           m_lineEnd(options.lineEnd),
-          m_toTerminal(isatty(fileno(stdout)) == 1),
+          m_toTerminal(mirrel::cli::IsTerminal(stdout)),
           m_status(status) {}
 
     void OnCountProgress(const std::string& text, std::int64_t total) override {
@@ -36,8 +37,7 @@ public:
             std::fwrite(number, 1, static_cast<std::size_t>(end - number), stdout);
             std::fputc('\t', stdout);
             if (m_toTerminal) {
-                const std::string safe = mirrel::cli::SafeForTerminal(text);
-                std::fwrite(safe.data(), 1, safe.size(), stdout);
+                mirrel::cli::WriteText(stdout, mirrel::cli::SafeForTerminal(text));
             } else {
                 std::fwrite(text.data(), 1, text.size(), stdout);
             }
@@ -57,7 +57,9 @@ private:
 // is handed over bare and stands for itself.
 std::string RootPattern(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return path + "/*";
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return path + std::string(mirrel::platform::kAllEntries);
+    }
     return path;
 }
 
@@ -70,7 +72,8 @@ int UsageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::string problem;
-    const auto options = mirrel::cli::ParseOptions({argv + 1, argv + argc}, problem);
+    mirrel::cli::PrepareStandardStreams();
+    const auto options = mirrel::cli::ParseOptions(mirrel::cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
     if (options->action == mirrel::cli::Options::Action::Help) {
         std::fputs(mirrel::cli::kUsage, stdout);
@@ -87,8 +90,9 @@ int main(int argc, char** argv) {
     mirrel::cli::StatusLine status(stderr);
     mirrel::SetMessageBoxHandler([&status](std::string_view text) {
         status.Clear();
-        const std::string shown = mirrel::cli::ForStream(stderr, text);
-        std::fprintf(stderr, "%s: %s\n", kProgram, shown.c_str());
+        std::fprintf(stderr, "%s: ", kProgram);
+        mirrel::cli::WriteText(stderr, mirrel::cli::ForStream(stderr, text));
+        std::fputc('\n', stderr);
     });
 
     mirrel::LineCounter counter;
