@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 namespace mirrel::app {
 

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 namespace mirrel::app {
 

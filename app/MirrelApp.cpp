@@ -8,7 +8,7 @@
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
 #include "app/WarningBox.h"
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 #include "res/MainFrameIcon.h"
 #include "ui/MirrelDlg.h"
 
@@ -27,7 +27,7 @@ CMirrelApp::CMirrelApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CMirrelApp::~CMirrelApp() {
     // The handler refers to this object; fall back to the default before it goes.
-    mirrel::SetMessageBoxHandler({});
+    mirrel::app::SetMessageBoxHandler({});
 }
 
 int CMirrelApp::InitInstance() {

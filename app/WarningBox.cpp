@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 namespace mirrel::app {
 

@@ -13,7 +13,7 @@ namespace mirrel::app {
 // so Qt takes the program file's name.
 void ShowWarningBox(QWidget* owner, std::string_view text);
 
-// Makes ShowWarningBox the handler of mirrel::ShowMessageBox; `owner` is asked for the owner at
+// Makes ShowWarningBox the handler of mirrel::app::ShowMessageBox; `owner` is asked for the owner at
 // each call, since the main dialog comes and goes.
 void InstallWarningBoxHandler(std::function<QWidget*()> owner);
 

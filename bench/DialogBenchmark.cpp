@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/LineCounter.h"
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 #include "ui/MirrelDlg.h"
 
 extern char** environ;
@@ -103,6 +103,9 @@ std::string RunCount(const std::string& program, const std::string& root) {
 class NullReceiver final : public mirrel::CountProgressReceiver {
 public:
     void OnCountProgress(const std::string&, std::int64_t) override {}
+    void OnFileFailure(const mirrel::FileFailure& failure) override {
+        std::fprintf(stderr, "unexpected failure: %s\n", mirrel::FailureMessage(failure).c_str());
+    }
 };
 
 // The dialog as it would be if every report reached the widgets at once.
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    mirrel::SetMessageBoxHandler([](std::string_view text) {
+    mirrel::app::SetMessageBoxHandler([](std::string_view text) {
         std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
     });
 
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
 
             mirrel::LineCounter counter;
             counter.SetRoot(root);
-            counter.m_nProjectType = 1;
+            counter.SetProjectType(1);
             NullReceiver none;
             t0 = Clock::now();
             counter.Run(none);

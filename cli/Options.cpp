@@ -21,9 +21,10 @@ const char* const kUsage =
     "\n"
     "PATH: a directory is counted with its whole tree; any other path stands for itself.\n"
     "Without --reports the final total alone is printed. Files that cannot be read are named\n"
-    "on standard error and count 0.\n"
-    "Exit status: 0 when the whole tree was counted, 1 when a directory could not be\n"
-    "listed (\"Failed!\"), 2 for a usage error.\n";
+    "on standard error, one line each, and count 0.\n"
+    "Exit status: 0 when the whole tree was counted; 1 when a directory could not be listed\n"
+    "(its name and the reason, then \"Failed!\", on standard error; the reports printed before\n"
+    "stand) or the output could not be written; 2 for a usage error.\n";
 
 int ParseProjectType(const std::string& text) {
     static constexpr std::array<std::string_view, 5> kNames = {"cpp", "cs", "java", "vb", "asm"};

@@ -12,7 +12,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 }  // namespace
 
 StatusLine::StatusLine(std::FILE* stream)
-    : m_stream(stream), m_enabled(IsTerminal(stream)) {}
+    : m_stream(stream), m_enabled(stream != nullptr && IsTerminal(stream)) {}
 
 void StatusLine::Show(const std::string& text, std::int64_t total) {
     if (!m_enabled) return;

@@ -11,7 +11,8 @@ namespace mirrel::cli {
 
 class StatusLine {
 public:
-    // Draws to `stream` only when it is a terminal; otherwise every call does nothing.
+    // Draws to `stream` only when it is a terminal; otherwise (or for no stream) every call does
+    // nothing.
     explicit StatusLine(std::FILE* stream);
 
     void Show(const std::string& text, std::int64_t total);

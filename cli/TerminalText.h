@@ -1,7 +1,8 @@
 #pragma once
 // File names are bytes from anyone's disk. Written raw to a terminal, control characters in them
 // could move the cursor, retitle the window or worse, so text meant for a terminal shows each of
-// them as "?". Output that goes to a pipe or a file keeps the exact bytes.
+// them as "?": C0 (below 0x20), DEL, and C1 both as characters U+0080 to U+009F and as stray bytes
+// 0x80 to 0x9F that some terminals act on. Output that goes to a pipe or a file keeps the exact bytes.
 
 #include <cstdio>
 #include <string>
@@ -13,5 +14,9 @@ std::string SafeForTerminal(std::string_view text);
 
 // `text` as it should be written to `stream`: made safe when the stream is a terminal.
 std::string ForStream(std::FILE* stream, std::string_view text);
+
+// `text` on one line: each line feed shown as "?", so that a name holding one cannot split a
+// message in two. Used where the output's lines end in a newline (--null keeps the exact bytes).
+std::string OnOneLine(std::string_view text);
 
 }  // namespace mirrel::cli

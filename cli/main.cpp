@@ -1,27 +1,25 @@
 // mirrel-count: the counting engine for scripts and CI.
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "Console.h"
 #include "Options.h"
 #include "StatusLine.h"
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
-#include "engine/MessageBox.h"
-#include "platform/Paths.h"
+#include "engine/SearchPattern.h"
 
 namespace {
 
 constexpr const char* kProgram = "mirrel-count";
 constexpr const char* kVersion = "1.0.0.1";
 
-// Writes each report to standard output when asked to, and keeps the terminal status line.
+// Writes each report to standard output when asked to, each file failure to standard error, and
+// keeps the terminal status line.
 class ReportPrinter final : public mirrel::CountProgressReceiver {
 public:
     ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status)
@@ -46,22 +44,29 @@ public:
         m_status.Show(text, total);
     }
 
+    void OnFileFailure(const mirrel::FileFailure& failure) override {
+        // The file's report goes out first, also when both streams end up in one file.
+        std::fflush(stdout);
+        m_status.Clear();
+        PrintError(mirrel::FailureMessage(failure), m_lineEnd);
+    }
+
+    // One line on standard error: "mirrel-count: TEXT", never split by a name that holds a
+    // newline, and with --null ended by NUL like the reports.
+    static void PrintError(std::string_view text, char lineEnd) {
+        std::string shown = mirrel::cli::ForStream(stderr, text);
+        if (lineEnd == '\n') shown = mirrel::cli::OnOneLine(shown);
+        std::fprintf(stderr, "%s: ", kProgram);
+        mirrel::cli::WriteText(stderr, shown);
+        std::fputc(lineEnd, stderr);
+    }
+
 private:
     bool m_printReports;
     char m_lineEnd;
     bool m_toTerminal;
     mirrel::cli::StatusLine& m_status;
 };
-
-// A directory is counted with its whole tree; anything else (a file, a name that does not exist)
-// is handed over bare and stands for itself.
-std::string RootPattern(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        return path + std::string(mirrel::platform::kAllEntries);
-    }
-    return path;
-}
 
 int UsageError(const std::string& problem) {
     std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), mirrel::cli::kUsage);
@@ -87,36 +92,38 @@ int main(int argc, char** argv) {
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-    mirrel::cli::StatusLine status(stderr);
-    mirrel::SetMessageBoxHandler([&status](std::string_view text) {
-        status.Clear();
-        std::fprintf(stderr, "%s: ", kProgram);
-        mirrel::cli::WriteText(stderr, mirrel::cli::ForStream(stderr, text));
-        std::fputc('\n', stderr);
-    });
+    // Report lines on a terminal already show where the count is; a status line drawn between
+    // them would land inside a line that is still in the output buffer.
+    const bool reportsOnTerminal = options->reports && mirrel::cli::IsTerminal(stdout);
+    mirrel::cli::StatusLine status(reportsOnTerminal ? nullptr : stderr);
 
     mirrel::LineCounter counter;
-    counter.SetRoot(RootPattern(options->path));
-    counter.m_nProjectType = options->projectType;
+    counter.SetRoot(mirrel::RootForNamedPath(options->path));
+    counter.SetProjectType(options->projectType);
     ReportPrinter printer(*options, status);
     bool complete = false;
+    bool outOfMemory = false;
     try {
         complete = counter.Run(printer);
     } catch (const std::bad_alloc&) {
         // The walk has let go of everything on the way out; say so rather than abort.
-        status.Clear();
-        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        outOfMemory = true;
     }
     status.Clear();
 
     if (complete && !options->reports) {
-        std::printf("%lld%c", static_cast<long long>(counter.m_nTotal), options->lineEnd);
+        std::printf("%lld%c", static_cast<long long>(counter.Total()), options->lineEnd);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: could not write the output\n", kProgram);
         return 1;
     }
     if (!complete) {
+        if (outOfMemory) {
+            std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        } else {
+            ReportPrinter::PrintError(mirrel::JobFailureText(counter.Failure()), options->lineEnd);
+        }
         std::fputs("Failed!\n", stderr);
         return 1;
     }

@@ -1,9 +1,9 @@
 #include "CountFileLines.h"
 
 #include <memory>
+#include <utility>
 
 #include "LineRule.h"
-#include "MessageBox.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace mirrel {
@@ -19,7 +19,7 @@ unsigned char* ReadBuffer() {
 
 // The lines of an open file, or false after a read error (described in `error`).
 bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
-                   platform::FileException& error, CountProgressReceiver* pulse) {
+                   platform::FileException& error, CountProgressReceiver& receiver) {
     unsigned char* const buffer = ReadBuffer();
     LineRuleCounter counter;
     for (bool first = true;; first = false) {
@@ -30,7 +30,11 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
         // file read from disk); most source files fit one block and spare the extra call.
         if (first && static_cast<std::size_t>(got) == kBlockSize) file.AdviseSequential();
         if (!counter.Feed(buffer, static_cast<std::size_t>(got))) break;  // the rest is never read
-        if (pulse != nullptr) pulse->OnStillCounting();
+        receiver.OnStillCounting();
+        if (receiver.StopRequested()) {
+            lines = 0;
+            return true;  // abandoned: the job ends without a word about this file
+        }
     }
     counter.Finish();
     lines = counter.Lines();
@@ -39,14 +43,14 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
 
 }  // namespace
 
-std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver* pulse) {
+std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver) {
     platform::FileException error;
     std::int64_t lines = 0;
     {
         platform::ReadOnlyFile file;
-        if (file.Open(strPath, error) && CountOpenFile(file, lines, error, pulse)) return lines;
+        if (file.Open(strPath, error) && CountOpenFile(file, lines, error, receiver)) return lines;
     }  // closed before the user is told
-    ShowMessageBox(error.GetErrorMessage());
+    receiver.OnFileFailure({error.m_cause, error.m_lOsError, std::move(error.m_strFileName)});
     return 0;
 }
 

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CountProgress.h"
+#include "JobFailure.h"
+#include "ProjectTypes.h"
 
 namespace mirrel {
 
@@ -16,25 +20,55 @@ public:
     LineCounter(const LineCounter&) = delete;
     LineCounter& operator=(const LineCounter&) = delete;
 
-    // Stores the root search pattern of later jobs: a directory followed by "/*" (its whole tree),
-    // or a bare path (the one entry it names). An empty pattern is refused (false, root unchanged).
-    // Whether the path exists is not checked here; a root that cannot be listed fails the job.
+    // Stores the root search pattern of later jobs (SearchPattern.h): a directory followed by "/*"
+    // (its whole tree), or a bare path (the one entry it names). An empty pattern is refused (false,
+    // root unchanged). Whether the path exists is not checked here; a root that cannot be listed
+    // fails the job.
     bool SetRoot(std::string strRoot);
+    const std::string& Root() const { return m_strRoot; }
 
-    // Runs one job over m_strRoot for m_nProjectType, reporting to `receiver` on this thread.
+    // The project type of later jobs (ProjectTypes.h).
+    void SetProjectType(int nProjectType) { m_nProjectType = nProjectType; }
+    int ProjectType() const { return m_nProjectType; }
+
+    // Counts the files with one of these extensions (by the same exact rule as a project type's)
+    // instead of the project type's. Empty: the project type decides again.
+    void SetExtensions(std::vector<std::string> extensions) { m_vecExtensions = std::move(extensions); }
+
+    // Subdirectories whose names match one of these shell-style patterns (NamePattern.h) are not
+    // walked. The root itself is always walked.
+    void SetExcludedDirectories(std::vector<std::string> patterns) { m_vecExcluded = std::move(patterns); }
+
+    // Runs one job over the root for the project type, reporting to `receiver` on this thread.
     // True when the whole tree was walked (the last report was the completion report); false when
-    // a listing could not be opened or read, no root is stored, or a file was met while the type
-    // is below 1 (no completion report). Either way m_nTotal holds the lines counted.
+    // a listing could not be opened or read, no root is stored, a file was met while the type
+    // is below 1, or the receiver asked to stop (no completion report; Failure() says why). Either way Total() holds the lines
+    // counted.
     bool Run(CountProgressReceiver& receiver);
 
-    std::string m_strRoot;                // root pattern of the next job
-    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
-    std::int64_t m_nTotal = 0;            // lines counted by the current or last job
-    int m_nProjectType = 0;               // set by the caller before each Run
+    // Lines counted by the current or last job.
+    std::int64_t Total() const { return m_nTotal; }
+
+    // Why the last job failed; Reason::None after a complete job.
+    const JobFailure& Failure() const { return m_failure; }
+
+    // The patterns still to list: after a failed job, the directories it never reached.
+    const std::vector<std::string>& Pending() const { return m_vecPending; }
 
 private:
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver);
+    Admission Admit(std::string_view fileName) const;
+    bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
+    bool IsExcluded(std::string_view directoryName) const;
+
+    std::string m_strRoot;                  // root pattern of the next job
+    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
+    std::int64_t m_nTotal = 0;              // lines counted by the current or last job
+    int m_nProjectType = 0;                 // set by the caller before each Run
+    JobFailure m_failure;                   // why the last job stopped early
+    std::vector<std::string> m_vecExtensions;  // when not empty, admitted instead of the type's
+    std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
 };
 
 }  // namespace mirrel

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/ProjectTypes.h"
-#include "platform/FileError.h"
+#include "engine/FileFailure.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -65,22 +65,22 @@ void CheckPathText(std::string_view text) {
               "the cut splits no character");
     }
 
-    const std::string folded = LexicalAbsolute("/" + std::string(text));
+    const std::string folded = FoldPath("/" + std::string(text));
     Check(folded.starts_with('/'), "an absolute path starts with a slash");
     Check(folded == "/" || !folded.ends_with('/'), "no trailing slash");
     Check(folded.find("//") == std::string::npos, "no repeated slash");
     Check(folded.find("/./") == std::string::npos && !folded.ends_with("/.") &&
               folded.find("/../") == std::string::npos && !folded.ends_with("/.."),
           "no . or .. left");
-    Check(LexicalAbsolute(folded) == folded, "folding twice changes nothing");
+    Check(FoldPath(folded) == folded && LexicalAbsolute(folded) == folded, "folding twice changes nothing");
     Check(folded.size() <= text.size() + 1, "folding never lengthens an absolute path");
 
     const std::string joined = JoinPath(folded, text);
     Check(joined.size() == folded.size() + (folded == "/" ? 0 : 1) + text.size(), "one slash between");
 
-    const mirrel::platform::FileException error{FileErrorCause::fileNotFound, 2, std::string(text)};
-    const std::string message = error.GetErrorMessage();
-    Check(DisplayLength(message) <= kMaxMessageChars, "messages fit their buffer");
+    const std::string message =
+        mirrel::FailureMessage({mirrel::FileErrorCause::fileNotFound, 2, std::string(text)});
+    Check(DisplayLength(message) <= mirrel::kMaxMessageChars, "messages fit their buffer");
     if (!text.empty() && length < kMaxPathChars) {
         Check(message == std::string(text) + " was not found.", "short paths are shown whole");
     }

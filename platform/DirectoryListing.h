@@ -14,12 +14,13 @@ enum class EntryKind {
 
 struct DirectoryEntry {
     std::string name;  // the entry's name alone
-    std::string path;  // the listed directory in absolute form, "/", the name
+    std::string path;  // the listed directory, "/", the name
     EntryKind kind = EntryKind::File;
 };
 
-// Lists a search pattern: a directory path followed by "/*" lists every entry of that directory
-// ("." and ".." left out, hidden entries included); any other path lists the one entry it names.
+// Lists either every entry of a directory ("." and ".." left out, hidden entries included) or the
+// one entry a path names. Paths come in absolute and folded; turning a search pattern into one is
+// the engine's job (engine/SearchPattern.h).
 class DirectoryListing {
 public:
     DirectoryListing() = default;
@@ -27,20 +28,28 @@ public:
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
-    // False when the pattern is empty, too long, names nothing, or the directory cannot be opened.
-    bool Open(std::string_view pattern);
+    // Every entry of `directory`. False when it cannot be opened; Error() tells why.
+    bool OpenDirectory(const std::string& directory);
+
+    // The one entry `path` names (a dangling link is one). False when it names nothing.
+    bool OpenEntry(const std::string& path);
 
     enum class Step { Entry, End, Failed };
-    // The next entry, End after the last one, Failed when the system stops the listing with an error.
+    // The next entry, End after the last one, Failed when the system stops the listing with an
+    // error (Error() tells which).
     Step Next(DirectoryEntry& entry);
+
+    // The system's error code of the last failed OpenDirectory, OpenEntry or Next.
+    int Error() const { return m_error; }
 
     void Close();
 
 private:
     void* m_dir = nullptr;       // DIR*, kept opaque so that <dirent.h> stays in one file
-    std::string m_directory;     // absolute directory part of the pattern
-    std::string m_singlePath;    // for a bare path: the one entry, until it has been returned
+    std::string m_directory;     // the directory being listed
+    std::string m_singlePath;    // for OpenEntry: the one entry, until it has been returned
     bool m_single = false;
+    int m_error = 0;
 };
 
 }  // namespace mirrel::platform

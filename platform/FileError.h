@@ -2,7 +2,6 @@
 // Why a file could not be opened or read, and the message the user is shown for it.
 
 #include <string>
-#include <string_view>
 
 namespace mirrel::platform {
 
@@ -27,20 +26,12 @@ enum class FileErrorCause {
 // The cause for an errno reported while opening a file. Read errors are always genericException.
 FileErrorCause CauseFromOpenErrno(int osError);
 
-// One failed open or read: the cause, the system's error code and the path it concerns.
+// One failed open or read: the cause, the system's error code and the path it concerns. The
+// engine turns it into what the user is told (engine/FileFailure.h).
 struct FileException {
     FileErrorCause m_cause = FileErrorCause::none;
     int m_lOsError = 0;
     std::string m_strFileName;
-
-    // The cause's message with "%1" replaced by the path ("an unnamed file" when the path is empty),
-    // cut to kMaxMessageChars characters.
-    std::string GetErrorMessage() const;
 };
-
-inline constexpr std::size_t kMaxMessageChars = 1023;
-
-// The message template of a cause, "%1" standing for the path.
-std::string_view MessageTemplate(FileErrorCause cause);
 
 }  // namespace mirrel::platform

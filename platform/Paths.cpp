@@ -1,10 +1,5 @@
 #include "Paths.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
-
 namespace mirrel::platform {
 namespace {
 
@@ -36,15 +31,6 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-std::string CurrentDirectory() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "/";  // an unreachable cwd: resolve against the root
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
 }  // namespace
 
 std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars) {
@@ -63,50 +49,6 @@ std::size_t DisplayLength(std::string_view text) {
         i += length == 0 ? 1 : length;
     }
     return chars;
-}
-
-bool IsTooLong(std::string_view path) {
-    // Cheap exits first: every character is at least one byte and at most four.
-    if (path.size() < kMaxPathChars) return false;
-    if (path.size() >= 4 * kMaxPathChars) return true;
-    return DisplayLength(path) >= kMaxPathChars;
-}
-
-std::string LexicalAbsolute(std::string_view path) {
-    std::string joined;
-    if (path.empty() || path.front() != '/') {
-        joined = CurrentDirectory();
-        joined += '/';
-    }
-    joined.append(path);
-
-    std::vector<std::string_view> parts;
-    std::string_view rest = joined;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    if (parts.empty()) return "/";
-    std::string result;
-    for (const std::string_view part : parts) {
-        result += '/';
-        result.append(part);
-    }
-    return result;
-}
-
-std::string JoinPath(std::string_view directory, std::string_view name) {
-    std::string result(directory);
-    if (result.empty() || result.back() != '/') result += '/';
-    result.append(name);
-    return result;
 }
 
 }  // namespace mirrel::platform

@@ -16,7 +16,6 @@ struct SystemCalls {
     int (*open)(const char* path, int flags);
     ssize_t (*read)(int fd, void* buffer, size_t size);
     int (*close)(int fd);
-    int (*fstat)(int fd, struct stat* status);
     int (*stat)(const char* path, struct stat* status);
     DIR* (*opendir)(const char* path);
     struct dirent* (*readdir)(DIR* directory);

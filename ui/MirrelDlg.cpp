@@ -1,7 +1,5 @@
 #include "MirrelDlg.h"
 
-#include <sys/stat.h>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -23,38 +21,17 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 #include "engine/ProjectTypes.h"
-#include "platform/Paths.h"
-#include "platform/SystemCalls.h"
+#include "engine/SearchPattern.h"
 
 namespace {
 
 const QString kChooseDirectoryText = QStringLiteral("Please choose a directory...");
 const QString kCreditLine = QStringLiteral("Mirrel 1.0.0.1 - counts the lines of your sources");
 
-// The attribute bits that decide how a dropped item is handed to the counter.
-constexpr unsigned kAttributeReadOnly = 0x01;
-constexpr unsigned kAttributeHidden = 0x02;
-constexpr unsigned kAttributeDirectory = 0x10;
-
 QString DisplayText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// The attribute byte of the item at `path` (links followed), or nothing when its status cannot be
-// read. A dot name is hidden; an item nobody may write to is read-only.
-std::optional<unsigned> AttributeByte(const std::string& path) {
-    struct stat status {};
-    if (mirrel::platform::ActiveSystemCalls().stat(path.c_str(), &status) != 0) return std::nullopt;
-    unsigned attributes = 0;
-    if (S_ISDIR(status.st_mode)) attributes |= kAttributeDirectory;
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttributeReadOnly;
-    std::string_view name = path;
-    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-    name.remove_prefix(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
-    if (!name.empty() && name.front() == '.') attributes |= kAttributeHidden;
-    return attributes;
 }
 
 // The file-system bytes of a local file URL, or nothing for any other URL. Percent-escapes are
@@ -101,19 +78,9 @@ public:
     explicit JobScope(CMirrelDlg& dialog) : m_dialog(dialog) {
         m_dialog.m_bRunning = true;
         m_dialog.m_lastRefresh = std::chrono::steady_clock::now();
-        m_outerHandler = mirrel::SetMessageBoxHandler([this](std::string_view text) {
-            m_dialog.FlushDisplay();
-            if (m_outerHandler) {
-                m_outerHandler(text);
-            } else {
-                std::fwrite(text.data(), 1, text.size(), stderr);
-                std::fputc('\n', stderr);
-            }
-        });
     }
 
     ~JobScope() {
-        mirrel::SetMessageBoxHandler(std::move(m_outerHandler));
         m_dialog.FlushDisplay();
         m_dialog.m_bRunning = false;
         if (!m_dialog.m_vecDeferred.empty()) {
@@ -128,7 +95,6 @@ public:
 
 private:
     CMirrelDlg& m_dialog;
-    mirrel::MessageBoxHandler m_outerHandler;
 };
 
 CMirrelDlg::CMirrelDlg(QWidget* parent)
@@ -269,20 +235,18 @@ void CMirrelDlg::OnBrowse() {
         const std::optional<std::string> chosen = m_chooser(this, kChooseDirectoryText);
         if (!chosen) return;
         m_pPath->setText(DisplayText(*chosen));
-        m_counter.SetRoot(*chosen + "/*");  // also after "/": the walk folds the double slash
+        m_counter.SetRoot(mirrel::PatternForDirectory(*chosen));  // "/" gives "//*": the walk folds it
     });
 }
 
 void CMirrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     if (paths.size() > 1) {
-        mirrel::ShowMessageBox("Just can prase only one directory!");
+        mirrel::app::ShowMessageBox("Just can prase only one directory!");
         return;
     }
-    std::string path(mirrel::platform::CutToDisplayLength(paths.front(), mirrel::platform::kMaxPathChars - 1));
+    const std::string path = mirrel::DroppedItemPath(paths.front());
     m_pPath->setText(DisplayText(path));
-    // Only a plain directory is walked as a pattern; anything else is handed over bare.
-    if (AttributeByte(path) == kAttributeDirectory) path += "/*";
-    m_counter.SetRoot(std::move(path));
+    m_counter.SetRoot(mirrel::RootForDroppedItem(path));
 }
 
 // Entering and moving over the window are judged alike: local files only.
@@ -311,10 +275,10 @@ void CMirrelDlg::OnStart() {
     if (m_bRunning) return;  // one job at a time
     const int index = m_pProjectType->currentIndex();
     if (index < mirrel::kFirstProjectType) {
-        mirrel::ShowMessageBox("Choose Your Project Type!!!");
+        mirrel::app::ShowMessageBox("Choose Your Project Type!!!");
         return;
     }
-    m_counter.m_nProjectType = index;
+    m_counter.SetProjectType(index);
     bool complete = false;
     {
         JobScope job(*this);
@@ -343,6 +307,11 @@ void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
         return;
     }
     KeepAlive();
+}
+
+void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
+    FlushDisplay();  // the box comes after its file's report has been painted
+    mirrel::app::ShowMessageBox(mirrel::FailureMessage(failure));
 }
 
 void CMirrelDlg::OnStillCounting() {

@@ -39,6 +39,9 @@ public:
     // One report of the running job: kept, and shown at a bounded rate (see FlushDisplay).
     void OnCountProgress(const std::string& text, std::int64_t total) override;
 
+    // A file that cannot be read: a warning box, after the file's report has been shown.
+    void OnFileFailure(const mirrel::FileFailure& failure) override;
+
     // Between reports (long listings, large files): repaint and answer the desktop now and then.
     void OnStillCounting() override;
 

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
@@ -49,30 +48,27 @@ bool IsDots(const char* name) {
 
 DirectoryListing::~DirectoryListing() { Close(); }
 
-bool DirectoryListing::Open(std::string_view pattern) {
+bool DirectoryListing::OpenDirectory(const std::string& directory) {
     Close();
-    if (pattern.empty() || IsTooLong(pattern)) return false;
-
-    if (pattern.ends_with(kAllEntries)) {
-        std::string_view directory = pattern.substr(0, pattern.size() - kAllEntries.size());
-        if (directory.empty()) directory = "/";
-        m_directory = LexicalAbsolute(directory);
-        if (IsTooLong(JoinPath(m_directory, "*"))) return false;
-        DIR* dir = ActiveSystemCalls().opendir(m_directory.c_str());
-        if (dir == nullptr) return false;
-        m_dir = dir;
-        return true;
+    DIR* dir = ActiveSystemCalls().opendir(directory.c_str());
+    if (dir == nullptr) {
+        m_error = errno;
+        return false;
     }
+    m_directory = directory;
+    m_dir = dir;
+    return true;
+}
 
-    // A bare path: the one entry it names, if there is one (a dangling link is one).
-    std::string path = LexicalAbsolute(pattern);
-    if (IsTooLong(path)) return false;
+bool DirectoryListing::OpenEntry(const std::string& path) {
+    Close();
     struct stat status {};
     if (ActiveSystemCalls().stat(path.c_str(), &status) != 0 && errno != ELOOP &&
         ::lstat(path.c_str(), &status) != 0) {
+        m_error = errno;
         return false;
     }
-    m_singlePath = std::move(path);
+    m_singlePath = path;
     m_single = true;
     return true;
 }
@@ -93,7 +89,11 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
     for (;;) {
         errno = 0;
         const struct dirent* found = calls.readdir(static_cast<DIR*>(m_dir));
-        if (found == nullptr) return errno == 0 ? Step::End : Step::Failed;
+        if (found == nullptr) {
+            if (errno == 0) return Step::End;
+            m_error = errno;
+            return Step::Failed;
+        }
         if (IsDots(found->d_name)) continue;
         entry.name = found->d_name;
         // Built in place: the entry's strings keep their storage from one entry to the next.
@@ -112,6 +112,7 @@ void DirectoryListing::Close() {
     }
     m_single = false;
     m_singlePath.clear();
+    m_error = 0;
 }
 
 }  // namespace mirrel::platform

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "platform/Paths.h"
 #include "platform/SystemCalls.h"
@@ -22,7 +26,27 @@ thread_local unsigned t_opensWithoutNoAtime = 0;
 bool FullFormTooLong(const std::string& path) {
     if (IsTooLong(path)) return true;
     // Folding an absolute path only shortens it; a relative one grows by the current directory.
-    return !path.starts_with('/') && IsTooLong(LexicalAbsolute(path));
+    if (path.starts_with('/')) return false;
+    const std::optional<std::string> full = LexicalAbsolute(path);
+    return full && IsTooLong(*full);
+}
+
+// A regular file under another program's write lease refuses a non-blocking open (EWOULDBLOCK)
+// where a plain open would wait for the lease to be given up. Opening without O_NONBLOCK could
+// hang on a FIFO swapped in meanwhile, so the open is retried, non-blocking, until the lease is
+// gone: the refused open has already asked its holder to let go, and the kernel breaks it after
+// /proc/sys/fs/lease-break-time (45 s by default) in any case.
+int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int flags) {
+    constexpr auto kLongestWait = std::chrono::minutes(5);
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int fd = calls.open(path.c_str(), flags);
+        if (fd >= 0 || (errno != EWOULDBLOCK && errno != EAGAIN)) return fd;
+        if (std::chrono::steady_clock::now() >= giveUp) return fd;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace
@@ -39,12 +63,12 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     int fd;
     if (t_opensWithoutNoAtime > 0) {
         --t_opensWithoutNoAtime;
-        fd = calls.open(path.c_str(), kOpenFlags);
+        fd = OpenWaitingForLease(calls, path, kOpenFlags);
     } else {
-        fd = calls.open(path.c_str(), kOpenFlags | O_NOATIME);
+        fd = OpenWaitingForLease(calls, path, kOpenFlags | O_NOATIME);
         if (fd < 0 && errno == EPERM) {  // not our file
             t_opensWithoutNoAtime = kOpensWithoutNoAtimeAfterRefusal;
-            fd = calls.open(path.c_str(), kOpenFlags);
+            fd = OpenWaitingForLease(calls, path, kOpenFlags);
         }
     }
     if (fd < 0) {
@@ -64,7 +88,7 @@ ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileException& error)
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         const int osError = errno;
-        error = {FileErrorCause::genericException, osError, LexicalAbsolute(m_path)};
+        error = {FileErrorCause::genericException, osError, LexicalAbsolute(m_path).value_or(m_path)};
         return -1;
     }
 }

@@ -9,7 +9,7 @@ namespace {
 int RealOpen(const char* path, int flags) { return ::open(path, flags); }
 int RealStat(const char* path, struct stat* status) { return ::stat(path, status); }
 
-constexpr SystemCalls kReal{RealOpen, ::read, ::close, ::fstat, RealStat, ::opendir, ::readdir, ::closedir};
+constexpr SystemCalls kReal{RealOpen, ::read, ::close, RealStat, ::opendir, ::readdir, ::closedir};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "SystemPaths.h"
+#include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
@@ -20,26 +21,40 @@ bool IsDots(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
+// Starts listing `pattern`; its first entry waits in the state. Null, with `error` set, on failure.
+FindState* StartFind(const std::string& pattern, int& error) {
+    auto state = std::make_unique<FindState>();
+    // Basic information leaves out the short 8.3 names, which nothing here needs.
+    state->handle = ActiveSystemCalls().findFirstFileEx(WideFromNarrow(pattern).c_str(),
+                                                        FindExInfoBasic, &state->data,
+                                                        FindExSearchNameMatch, nullptr,
+                                                        FIND_FIRST_EX_LARGE_FETCH);
+    if (state->handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<int>(GetLastError());
+        return nullptr;
+    }
+    return state.release();
+}
+
 }  // namespace
 
 DirectoryListing::~DirectoryListing() { Close(); }
 
-bool DirectoryListing::Open(std::string_view pattern) {
+bool DirectoryListing::OpenDirectory(const std::string& directory) {
     Close();
-    if (pattern.empty() || win32::TooLong(pattern)) return false;
-    const WideString widePattern = WideFromNarrow(pattern);
-    const std::string full = NarrowFromWide(win32::FullPath(widePattern));
-    if (win32::TooLong(full)) return false;
+    const std::string pattern = JoinPath(directory, "*.*");
+    m_dir = StartFind(pattern, m_error);
+    m_directory = win32::DirectoryPrefix(pattern);
+    return m_dir != nullptr;
+}
 
-    auto state = std::make_unique<FindState>();
-    // Basic information leaves out the short 8.3 names, which nothing here needs.
-    state->handle = ActiveSystemCalls().findFirstFileEx(widePattern.c_str(), FindExInfoBasic,
-                                                        &state->data, FindExSearchNameMatch, nullptr,
-                                                        FIND_FIRST_EX_LARGE_FETCH);
-    if (state->handle == INVALID_HANDLE_VALUE) return false;
-    m_directory = win32::DirectoryPrefix(full);
-    m_dir = state.release();
-    return true;
+// The system takes the last part of a path as a mask, so a path that names one entry lists that
+// entry, under the name the file system keeps for it.
+bool DirectoryListing::OpenEntry(const std::string& path) {
+    Close();
+    m_dir = StartFind(path, m_error);
+    m_directory = win32::DirectoryPrefix(path);
+    return m_dir != nullptr;
 }
 
 DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
@@ -49,9 +64,11 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
         if (state->firstPending) {
             state->firstPending = false;
         } else if (!ActiveSystemCalls().findNextFile(state->handle, &state->data)) {
-            // Any other end than the last entry means entries were lost: the job must not
-            // report a complete tree.
-            return GetLastError() == ERROR_NO_MORE_FILES ? Step::End : Step::Failed;
+            const DWORD error = GetLastError();
+            if (error == ERROR_NO_MORE_FILES) return Step::End;
+            // Entries were lost: the job must not report a complete tree.
+            m_error = static_cast<int>(error);
+            return Step::Failed;
         }
         if (IsDots(state->data.cFileName)) continue;
         entry.name = NarrowFromWide(state->data.cFileName);
@@ -72,6 +89,7 @@ void DirectoryListing::Close() {
         delete state;
         m_dir = nullptr;
     }
+    m_error = 0;
 }
 
 }  // namespace mirrel::platform

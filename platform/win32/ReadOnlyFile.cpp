@@ -4,6 +4,7 @@
 
 #include "ErrorCauses.h"
 #include "SystemPaths.h"
+#include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
@@ -14,7 +15,7 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     Close();
     const WideString wide = WideFromNarrow(path);
     const WideString full = win32::FullPath(wide);
-    if (win32::TooLong(path) || full.size() >= kMaxPathChars) {
+    if (IsTooLong(path) || full.size() >= kMaxPathChars) {
         error = {FileErrorCause::badPath, ERROR_FILENAME_EXCED_RANGE, path};
         return false;
     }

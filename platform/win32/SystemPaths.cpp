@@ -18,9 +18,9 @@ WideString FullPath(const WideString& path) {
     }
 }
 
-std::string_view DirectoryPrefix(std::string_view fullPath) {
-    const std::size_t separator = fullPath.find_last_of("\\/");
-    return separator == std::string_view::npos ? std::string_view{} : fullPath.substr(0, separator + 1);
+std::string_view DirectoryPrefix(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator + 1);
 }
 
 }  // namespace mirrel::platform::win32

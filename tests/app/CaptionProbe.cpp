@@ -7,7 +7,7 @@
 
 #include "ModalProbe.h"
 #include "app/MirrelApp.h"
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 int main(int argc, char** argv) {
     CMirrelApp theApp(argc, argv);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
                 }
             },
             dialog);
-        mirrel::ShowMessageBox("probe");
+        mirrel::app::ShowMessageBox("probe");
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     return theApp.InitInstance();

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/HelpKey.h"
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 namespace {
 
 struct HelpFixture : ::testing::Test {
     HelpFixture() {
-        previous = mirrel::SetMessageBoxHandler([this](std::string_view t) { messages.emplace_back(t); });
+        previous = mirrel::app::SetMessageBoxHandler([this](std::string_view t) { messages.emplace_back(t); });
         page = dir.filePath("index.html");
         QFile file(page);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -25,7 +25,7 @@ struct HelpFixture : ::testing::Test {
     }
     ~HelpFixture() override {
         qApp->removeEventFilter(help.get());
-        mirrel::SetMessageBoxHandler(std::move(previous));
+        mirrel::app::SetMessageBoxHandler(std::move(previous));
     }
     void Install(const QString& helpPage, bool opens) {
         help = std::make_unique<mirrel::app::HelpKey>(&dialog, helpPage, [this, opens](const QUrl& url) {
@@ -42,7 +42,7 @@ struct HelpFixture : ::testing::Test {
     std::unique_ptr<mirrel::app::HelpKey> help;
     std::vector<QUrl> opened;
     std::vector<std::string> messages;
-    mirrel::MessageBoxHandler previous;
+    mirrel::app::MessageBoxHandler previous;
 };
 
 TEST_F(HelpFixture, F1OpensThePageOnlyWithoutShiftCtrlAlt) {

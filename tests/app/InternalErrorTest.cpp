@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 
 namespace {
 
 class CaptureMessages {
 public:
     CaptureMessages()
-        : m_previous(mirrel::SetMessageBoxHandler(
+        : m_previous(mirrel::app::SetMessageBoxHandler(
               [this](std::string_view text) { texts.emplace_back(text); })) {}
-    ~CaptureMessages() { mirrel::SetMessageBoxHandler(std::move(m_previous)); }
+    ~CaptureMessages() { mirrel::app::SetMessageBoxHandler(std::move(m_previous)); }
     std::vector<std::string> texts;
 
 private:
-    mirrel::MessageBoxHandler m_previous;
+    mirrel::app::MessageBoxHandler m_previous;
 };
 
 class ThrowingPaint : public QWidget {

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/TerminalText.h"
 #include "engine/LineCounter.h"
+#include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
 namespace mirrel {
@@ -117,7 +120,7 @@ TEST(MirrelCount, ReportsAreTheEnginesReportsInOrder) {
 
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
-    counter.m_nProjectType = 1;
+    counter.SetProjectType(1);
     RecordingReceiver receiver;
     ASSERT_TRUE(counter.Run(receiver));
     std::string expected;
@@ -166,15 +169,120 @@ TEST(MirrelCount, FailedJobPrintsFailedAndExitsOne) {
     const Outcome missing = RunTool({"--type", "1", "/nonexistent-mirrel/tree"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "Failed!\n");
+    EXPECT_EQ(missing.err,
+              "mirrel-count: /nonexistent-mirrel/tree could not be listed: No such file or directory\n"
+              "Failed!\n");
 
     TempTree tree;
     tree.File("a.cpp", "1\n");
     ASSERT_EQ(symlink("loop", tree.Path("loop").c_str()), 0);
     const Outcome loop = RunTool({"--type", "1", "--reports", tree.Root()});
     EXPECT_EQ(loop.exitCode, 1);
-    EXPECT_EQ(loop.err, "Failed!\n");
-    EXPECT_EQ(loop.out.find("Complete!"), std::string::npos);
+    EXPECT_EQ(loop.err, "mirrel-count: " + tree.Path("loop") +
+                            " could not be listed: Too many levels of symbolic links\nFailed!\n");
+    // The reports printed before the failure stand.
+    EXPECT_EQ(loop.out, "0\t" + tree.Path("a.cpp") + "\n");
+}
+
+TEST(MirrelCount, RelativePathInARemovedWorkingDirectoryFailsInsteadOfCountingTheRoot) {
+    TempTree tree;
+    const std::string gone = tree.Path("gone");
+    for (const std::string path : {"some/relative/path", ".", "a.cpp"}) {
+        SCOPED_TRACE(path);
+        int outPipe[2], errPipe[2];
+        ASSERT_EQ(pipe(outPipe), 0);
+        ASSERT_EQ(pipe(errPipe), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            // Stand in a directory that is then removed, as a shell left behind would.
+            if (mkdir(gone.c_str(), 0700) != 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            closefrom(3);
+            execl(MIRREL_COUNT_BINARY, MIRREL_COUNT_BINARY, "--type", "1", path.c_str(), nullptr);
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        const std::string out = ReadAll(outPipe[0]);
+        const std::string err = ReadAll(errPipe[0]);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "mirrel-count: " + path +
+                           " could not be listed: it is relative and the current directory no longer "
+                           "exists\nFailed!\n");
+        rmdir(gone.c_str());
+    }
+}
+
+TEST(MirrelCount, FailureLineComesAfterItsFilesReportInOneStream) {
+    TempTree tree;
+    const std::string gone = tree.Path("gone.cpp");
+    ASSERT_EQ(symlink("missing", gone.c_str()), 0);
+    int both[2];
+    ASSERT_EQ(pipe(both), 0);
+    const pid_t child = StartTool({"--type", "1", "--reports", tree.Root()}, both[1], both[1]);
+    close(both[1]);
+    const std::string output = ReadAll(both[0]);
+    close(both[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(output, "0\t" + gone + "\nmirrel-count: " + gone + " was not found.\n0\tComplete!\n");
+}
+
+TEST(MirrelCount, EachFailureStaysOnOneLine) {
+    TempTree tree;
+    const std::string gone = tree.Path("two\nlines.cpp");
+    ASSERT_EQ(symlink("missing", gone.c_str()), 0);
+    EXPECT_EQ(RunTool({"--type", "1", tree.Root()}).err,
+              "mirrel-count: " + tree.Path("two?lines.cpp") + " was not found.\n");
+    // With --null the name is exact and the line ends with NUL, like the reports.
+    EXPECT_EQ(RunTool({"--type", "1", "--null", tree.Root()}).err,
+              "mirrel-count: " + gone + " was not found." + std::string(1, '\0'));
+}
+
+TEST(MirrelCount, ReportLinesOnATerminalAreNeverCutByTheStatusLine) {
+    TempTree tree;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) tree.File("f" + std::to_string(i) + ".cpp", "1\n");
+    const std::string drawn = RunOnTerminal({"--type", "1", "--reports", tree.Root()});
+    // Every line is a whole report: the total, a TAB, and a path (or "Complete!").
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < drawn.size();) {
+        const std::size_t end = drawn.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "unterminated: " << drawn.substr(start);
+        const std::string line = drawn.substr(start, end - start);
+        EXPECT_TRUE(line.find('\r') == std::string::npos && line.find('\033') == std::string::npos)
+            << line;
+        const std::size_t tab = line.find('\t');
+        EXPECT_TRUE(tab != std::string::npos &&
+                    (line.substr(tab + 1).starts_with(tree.Root()) || line.substr(tab + 1) == "Complete!"))
+            << line;
+        ++lines;
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 201u);
+}
+
+TEST(TerminalText, ControlCharactersOfEveryKindAreShownAsQuestionMarks) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain.cpp", "plain.cpp"},
+        {"a\x1b[2Jb", "a?[2Jb"},                 // C0
+        {"a\x7f" "b", "a?b"},                      // DEL
+        {"a\xc2\x9b" "31mb", "a?31mb"},            // U+009B, the 8-bit CSI, as UTF-8
+        {"a\xc2\x85" "b", "a?b"},                  // U+0085
+        {"a\x9b" "31mb", "a?31mb"},                 // a stray C1 byte
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // é and € hold bytes 0x80-0xBF
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},           // U+00A0 is no control
+        {"latin1 \xe9\xa0", "latin1 \xe9\xa0"},     // stray bytes above 0x9F are left alone
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(cli::SafeForTerminal(text), shown) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {

@@ -9,20 +9,22 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
 namespace mirrel {
 namespace {
 
-using testing::MessageCapture;
+using testing::CountFile;
+using testing::RecordingReceiver;
 using testing::TempTree;
 
 TEST(CountFileLines, CountsAReadableFileSilently) {
     TempTree tree;
-    MessageCapture capture;
-    EXPECT_EQ(CountFileLines(tree.File("a.cpp", "one\r\ntwo\r\nthree")), 3);
-    EXPECT_EQ(CountFileLines(tree.File("empty.cpp", "")), 0);
-    EXPECT_TRUE(capture.messages.empty());
+    RecordingReceiver receiver;
+    EXPECT_EQ(CountFileLines(tree.File("a.cpp", "one\r\ntwo\r\nthree"), receiver), 3);
+    EXPECT_EQ(CountFileLines(tree.File("empty.cpp", ""), receiver), 0);
+    EXPECT_TRUE(receiver.events.empty());
 }
 
 TEST(CountFileLines, LargeFileAcrossManyReadBlocks) {
@@ -30,7 +32,7 @@ TEST(CountFileLines, LargeFileAcrossManyReadBlocks) {
     std::string bytes;
     for (int i = 0; i < 100000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
     bytes += std::string(300000, 'x');  // an unterminated last line longer than a read block
-    EXPECT_EQ(CountFileLines(tree.File("big.cpp", bytes)), 100001);
+    EXPECT_EQ(CountFile(tree.File("big.cpp", bytes)).lines, 100001);
 }
 
 // Each failure shows its own message with the path, and the file counts 0.
@@ -49,9 +51,9 @@ TEST(CountFileLines, FailuresShowTheirMessageAndCountZero) {
         {notADirectory, notADirectory + " contains an incorrect path."},
     };
     for (const auto& [path, message] : cases) {
-        MessageCapture capture;
-        EXPECT_EQ(CountFileLines(path), 0) << path;
-        EXPECT_EQ(capture.messages, std::vector<std::string>{message}) << path;
+        const testing::FileCount count = CountFile(path);
+        EXPECT_EQ(count.lines, 0) << path;
+        EXPECT_EQ(count.messages, std::vector<std::string>{message}) << path;
     }
 }
 
@@ -69,40 +71,35 @@ TEST(CountFileLines, FileIsClosedBeforeTheMessageIsShown) {
     TempTree tree;
     const std::string directory = tree.Dir("opens-but-cannot-be-read.cpp");
     bool openWhileShown = true;
-    const auto previous = SetMessageBoxHandler(
-        [&](std::string_view) { openWhileShown = IsOpenHere(directory); });
-    EXPECT_EQ(CountFileLines(directory), 0);
-    SetMessageBoxHandler(previous);
+    RecordingReceiver receiver;
+    receiver.onFailure = [&](const FileFailure&) { openWhileShown = IsOpenHere(directory); };
+    EXPECT_EQ(CountFileLines(directory, receiver), 0);
+    ASSERT_EQ(receiver.failures.size(), 1u);
     EXPECT_FALSE(openWhileShown);
 }
 
 TEST(CountFileLines, PathLimitCountsCharactersOfTheFullForm) {
     TempTree tree;
-    MessageCapture capture;
     // 259 characters fits (it fails only because it does not exist).
     const std::string fits = "/" + std::string(200, 'p') + "/" + std::string(57, 'p');
-    CountFileLines(fits);
-    ASSERT_EQ(capture.messages.size(), 1u);
-    EXPECT_EQ(capture.messages[0], fits + " was not found.");
+    EXPECT_EQ(CountFile(fits).messages, std::vector<std::string>{fits + " was not found."});
 
     // A relative path is measured in its absolute form.
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(tree.Root().c_str()), 0);
     const std::string relative(260 - tree.Root().size() - 1, 'r');
-    CountFileLines(relative);
+    const testing::FileCount count = CountFile(relative);
     ASSERT_EQ(chdir(cwd), 0);
-    ASSERT_EQ(capture.messages.size(), 2u);
-    EXPECT_EQ(capture.messages[1], relative + " contains an incorrect path.");
+    EXPECT_EQ(count.messages, std::vector<std::string>{relative + " contains an incorrect path."});
 }
 
 TEST(CountFileLines, MessageIsCutTo1023Characters) {
-    MessageCapture capture;
     const std::string path = "/" + std::string(2000, 'q');
-    CountFileLines(path);
-    ASSERT_EQ(capture.messages.size(), 1u);
-    EXPECT_EQ(platform::DisplayLength(capture.messages[0]), 1023u);
-    EXPECT_TRUE(path.starts_with(capture.messages[0]));
+    const testing::FileCount count = CountFile(path);
+    ASSERT_EQ(count.messages.size(), 1u);
+    EXPECT_EQ(platform::DisplayLength(count.messages[0]), 1023u);
+    EXPECT_TRUE(path.starts_with(count.messages[0]));
 }
 
 TEST(CountFileLines, RunningOutOfFileDescriptors) {
@@ -116,16 +113,15 @@ TEST(CountFileLines, RunningOutOfFileDescriptors) {
     std::vector<int> hogs;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hogs.push_back(fd);
 
-    MessageCapture capture;
-    const std::int64_t lines = CountFileLines(file);
+    const testing::FileCount count = CountFile(file);
     for (const int fd : hogs) close(fd);
     setrlimit(RLIMIT_NOFILE, &saved);
 
-    EXPECT_EQ(lines, 0);
-    EXPECT_EQ(capture.messages,
+    EXPECT_EQ(count.lines, 0);
+    EXPECT_EQ(count.messages,
               std::vector<std::string>{"Could not open " + file +
                                        " because there are too many open files."});
-    EXPECT_EQ(CountFileLines(file), 1);  // nothing was left open
+    EXPECT_EQ(CountFile(file).lines, 1);  // nothing was left open
 }
 
 }  // namespace

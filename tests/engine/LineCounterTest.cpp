@@ -5,59 +5,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/SystemCalls.h"
+#include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WalkOrder.h"
 
 namespace mirrel {
 namespace {
 
 using testing::ListingOrder;
-using testing::MessageCapture;
 using testing::RecordingReceiver;
 using testing::Report;
 using testing::TempTree;
 
-struct JobResult {
-    bool complete = false;
-    std::vector<Report> reports;
-    std::int64_t total = 0;
-};
-
-JobResult RunJob(LineCounter& counter, int type) {
-    counter.m_nProjectType = type;
-    RecordingReceiver receiver;
-    const bool complete = counter.Run(receiver);
-    return {complete, receiver.reports, counter.m_nTotal};
-}
-
-JobResult RunJob(const std::string& root, int type) {
-    LineCounter counter;
-    counter.SetRoot(root);
-    return RunJob(counter, type);
-}
-
-// The order the walk must report in, derived from the listings: a directory's own files in listing
-// order, then its subdirectories in reverse listing order, each with its whole subtree.
-void ExpectedOrder(const std::string& directory, std::vector<std::string>& files) {
-    std::vector<std::string> subdirectories;
-    for (const std::string& name : ListingOrder(directory)) {
-        const std::string path = directory + "/" + name;
-        struct stat status {};
-        stat(path.c_str(), &status);
-        if (S_ISDIR(status.st_mode)) {
-            subdirectories.push_back(path);
-        } else {
-            files.push_back(path);
-        }
-    }
-    std::reverse(subdirectories.begin(), subdirectories.end());
-    for (const std::string& subdirectory : subdirectories) ExpectedOrder(subdirectory, files);
-}
+using JobResult = testing::JobRecord;
+using testing::RunJob;
 
 TEST(LineCounterWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     TempTree tree;
@@ -68,9 +36,8 @@ TEST(LineCounterWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     };
     tree.File("B/C/ignored.txt", "1\n");
 
-    std::vector<std::string> order;
-    ExpectedOrder(tree.Root(), order);
-    std::erase_if(order, [](const std::string& p) { return p.ends_with(".txt"); });
+    const std::vector<std::string> order =
+        testing::WalkOrder(tree.Root(), [](const std::string& name) { return !name.ends_with(".txt"); });
     ASSERT_EQ(order.size(), lines.size());
 
     std::vector<Report> expected;
@@ -137,12 +104,11 @@ TEST(LineCounterWalk, FollowsLinksToDirectoriesAndCountsDanglingLinksAsMissingFi
     tree.File("real/a.cpp", "1\n2\n");
     ASSERT_EQ(symlink((tree.Root() + "/real").c_str(), tree.Path("linked").c_str()), 0);
     ASSERT_EQ(symlink("nowhere.cpp", tree.Path("dangling.cpp").c_str()), 0);
-    MessageCapture capture;
     const JobResult job = RunJob(tree.Root() + "/*", 1);
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.total, 4);  // real/a.cpp and linked/a.cpp
     EXPECT_EQ(job.reports.size(), 4u);
-    EXPECT_EQ(capture.messages,
+    EXPECT_EQ(job.messages,
               std::vector<std::string>{tree.Path("dangling.cpp") + " was not found."});
 }
 
@@ -150,11 +116,10 @@ TEST(LineCounterWalk, PassesOverFifosWithoutOpeningThem) {
     TempTree tree;
     ASSERT_EQ(mkfifo(tree.Path("pipe.cpp").c_str(), 0600), 0);
     tree.File("a.cpp", "1\n");
-    MessageCapture capture;
     const JobResult job = RunJob(tree.Root() + "/*", 1);  // would block forever if opened
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}, {"Complete!", 1}}));
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(job.messages.empty());
 }
 
 TEST(LineCounterWalk, NamesThatAreNotUtf8AreReportedByteForByteAndCounted) {
@@ -172,12 +137,11 @@ TEST(LineCounterWalk, UnreadableFileShowsItsMessageAndTheWalkGoesOn) {
     tree.File("b.cpp", "1\n");
     const std::string missing = tree.Path("gone.cpp");
     ASSERT_EQ(symlink("/nonexistent/target", missing.c_str()), 0);
-    MessageCapture capture;
     const JobResult job = RunJob(tree.Root() + "/*", 1);
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.total, 3);
     EXPECT_EQ(job.reports.size(), 4u);
-    ASSERT_EQ(capture.messages.size(), 1u);
+    ASSERT_EQ(job.messages.size(), 1u);
 }
 
 TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
@@ -200,9 +164,86 @@ TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
     EXPECT_EQ(RunJob(counter, 3).total, 3);
 }
 
+TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
+    TempTree tree;
+    const std::map<std::string, int> lines = {
+        {tree.File("main.c", "1\n"), 1},      {tree.File("util.h", "1\n2\n"), 2},
+        {tree.File("src/a.c", "1\n2\n3\n"), 3}, {tree.File("src/deep/b.h", "1\n"), 1},
+        {tree.File(".git/hooks/x.c", "1\n"), 1}, {tree.File("build-x/gen.c", "1\n"), 1},
+        {tree.File("src/build2/y.h", "1\n"), 1},
+    };
+    tree.File("main.cpp", "1\n");  // not in the list
+    tree.File("src/C.C", "1\n");   // the rule is exact: "C" is not "c"
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetExtensions({"c", "h"});
+    counter.SetExcludedDirectories({".git", "build*"});
+    const JobResult job = RunJob(counter, 0);  // the type plays no part
+    const std::vector<std::string> order = testing::WalkOrder(tree.Root(), [](const std::string& name) {
+        return name.ends_with(".c") || name.ends_with(".h");
+    });
+    std::vector<Report> expected;
+    std::int64_t total = 0;
+    for (const std::string& path : order) {
+        if (path.find("/.git/") != std::string::npos || path.find("/build") != std::string::npos) continue;
+        expected.push_back({path, total});
+        total += lines.at(path);
+    }
+    expected.push_back({"Complete!", total});
+    EXPECT_EQ(job.reports, expected);
+    EXPECT_EQ(total, 7);
+
+    // The root is walked even when its own name matches.
+    LineCounter rooted;
+    rooted.SetRoot(tree.Path("build-x") + "/*");
+    rooted.SetExtensions({"c"});
+    rooted.SetExcludedDirectories({"build*"});
+    EXPECT_EQ(RunJob(rooted, 0).total, 1);
+}
+
+// A window whose user quits mid-count stops the job: at the next entry, between files, or inside
+// a large file, and nothing is reported after that.
+TEST(LineCounterRun, StopsWhenTheReceiverAsks) {
+    struct Stopper final : CountProgressReceiver {
+        void OnCountProgress(const std::string& text, std::int64_t) override {
+            reports.push_back(text);
+            if (static_cast<int>(reports.size()) == stopAtReport) stop = true;
+        }
+        void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
+        void OnStillCounting() override {
+            if (++pulses == stopAtPulse) stop = true;
+        }
+        bool StopRequested() override { return stop; }
+        std::vector<std::string> reports;
+        int stopAtReport = -1, stopAtPulse = -1, pulses = 0;
+        bool stop = false;
+    };
+    TempTree tree;
+    for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".cpp", "1\n");
+    tree.File("sub/big.cpp", std::string(4 << 20, '\n'));
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetProjectType(1);
+
+    Stopper atSecondReport;
+    atSecondReport.stopAtReport = 2;
+    EXPECT_FALSE(counter.Run(atSecondReport));
+    EXPECT_EQ(atSecondReport.reports.size(), 2u);
+    EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
+    EXPECT_EQ(counter.Total(), 1);  // the second file was never counted
+
+    Stopper insideTheBigFile;  // 5 entries, a directory, 5 files' worth of pulses, then blocks
+    insideTheBigFile.stopAtPulse = 14;
+    EXPECT_FALSE(counter.Run(insideTheBigFile));
+    EXPECT_EQ(insideTheBigFile.reports.back(), tree.Path("sub/big.cpp"));
+    EXPECT_EQ(counter.Total(), 5);
+    EXPECT_EQ(insideTheBigFile.pulses, 14);
+}
+
 TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     struct PulseCounter final : CountProgressReceiver {
         void OnCountProgress(const std::string&, std::int64_t) override { ++reports; }
+        void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
         void OnStillCounting() override { ++pulses; }
         int reports = 0;
         int pulses = 0;
@@ -212,12 +253,12 @@ TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     tree.File("big.cpp", std::string(4 << 20, '\n'));  // many read blocks
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
-    counter.m_nProjectType = 1;
+    counter.SetProjectType(1);
     PulseCounter receiver;
     ASSERT_TRUE(counter.Run(receiver));
     EXPECT_EQ(receiver.reports, 2);
     EXPECT_GE(receiver.pulses, 50 + 8);
-    EXPECT_EQ(counter.m_nTotal, 4 << 20);
+    EXPECT_EQ(counter.Total(), 4 << 20);
 }
 
 TEST(LineCounterRun, TypesOutsideOneToFive) {
@@ -304,7 +345,7 @@ TEST(LineCounterFailure, UnlistableSubdirectoryAfterSomeFilesStopsTheJob) {
     const JobResult again = RunJob(counter, 1);
     EXPECT_TRUE(again.complete);
     EXPECT_EQ(again.total, 6);
-    EXPECT_TRUE(counter.m_vecPending.empty());
+    EXPECT_TRUE(counter.Pending().empty());
 }
 
 TEST(LineCounterFailure, PatternOf260CharactersCannotBeListed) {
@@ -341,6 +382,79 @@ TEST(LineCounterFailure, LinkLoopsEndInFailure) {
     const JobResult job = RunJob(upLoop.Root() + "/*", 1);
     EXPECT_FALSE(job.complete);  // descends until a pattern reaches 260 characters
     EXPECT_GT(job.reports.size(), 2u);
+}
+
+// Every way a job can stop early says where and why, in one line a user can act on.
+TEST(LineCounterFailure, SaysWhichDirectoryFailedAndWhy) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n");
+    ASSERT_EQ(symlink("loop", tree.Path("loop").c_str()), 0);
+    const std::string tooLong = "/" + std::string(300, 'x');
+    struct Case {
+        const char* name;
+        std::string root;
+        int type;
+        JobFailure::Reason reason;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"loop of links", tree.Root() + "/*", 1, JobFailure::Reason::CannotList,
+         tree.Path("loop") + " could not be listed: Too many levels of symbolic links"},
+        {"missing root", "/nonexistent-mirrel-root/*", 1, JobFailure::Reason::CannotList,
+         "/nonexistent-mirrel-root could not be listed: No such file or directory"},
+        {"missing bare root", "/nonexistent-mirrel-root/a.cpp", 1, JobFailure::Reason::CannotList,
+         "/nonexistent-mirrel-root/a.cpp could not be listed: No such file or directory"},
+        {"260 characters", tooLong + "/*", 1, JobFailure::Reason::PathTooLong,
+         tooLong + " could not be listed: the path has 260 characters or more"},
+        {"type below 1", tree.Path("a.cpp"), 0, JobFailure::Reason::NoProjectType,
+         "no project type was chosen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobResult job = RunJob(c.root, c.type);
+        EXPECT_FALSE(job.complete);
+        EXPECT_EQ(job.failure.reason, c.reason);
+        EXPECT_EQ(JobFailureText(job.failure), c.text);
+    }
+    {
+        DenyListing deny(tree.Root());
+        const JobResult job = RunJob(tree.Root() + "/*", 1);
+        EXPECT_EQ(JobFailureText(job.failure), tree.Root() + " could not be listed: Permission denied");
+    }
+    EXPECT_EQ(RunJob(LineCounter{}.Root(), 1).failure.reason, JobFailure::Reason::NoRoot);
+    const JobResult complete = RunJob(tree.Path("a.cpp"), 1);
+    EXPECT_TRUE(complete.complete);
+    EXPECT_EQ(complete.failure.reason, JobFailure::Reason::None);
+}
+
+// Restores the working directory that a test leaves.
+class WorkingDirectory {
+public:
+    WorkingDirectory() { m_saved = getcwd(nullptr, 0); }
+    ~WorkingDirectory() {
+        if (m_saved != nullptr && chdir(m_saved) != 0) ADD_FAILURE() << "cannot return to " << m_saved;
+        std::free(m_saved);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    char* m_saved = nullptr;
+};
+
+TEST(LineCounterFailure, RelativeRootInARemovedWorkingDirectoryFailsInsteadOfWalkingTheRoot) {
+    TempTree tree;
+    const std::string gone = tree.Dir("gone");
+    WorkingDirectory keep;
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    for (const std::string root : {"src/*", "./*", "a.cpp"}) {
+        SCOPED_TRACE(root);
+        const JobResult job = RunJob(root, 1);
+        EXPECT_FALSE(job.complete);
+        EXPECT_TRUE(job.reports.empty());
+        EXPECT_EQ(job.failure.reason, JobFailure::Reason::NoCurrentDirectory);
+    }
 }
 
 }  // namespace

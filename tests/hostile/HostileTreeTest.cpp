@@ -16,7 +16,9 @@
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
 #include "platform/SystemCalls.h"
+#include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
+#include "tests/support/WalkOrder.h"
 
 namespace mirrel {
 namespace {
@@ -24,40 +26,18 @@ namespace {
 using platform::ActiveSystemCalls;
 using platform::RealSystemCalls;
 using testing::ListingOrder;
-using testing::MessageCapture;
-using testing::RecordingReceiver;
+using testing::CountFile;
 using testing::Report;
 using testing::TempTree;
 
-struct Job {
-    bool complete;
-    std::vector<Report> reports;
-};
+using Job = testing::JobRecord;
+using testing::RunJob;
 
-Job RunJob(const std::string& root, int type = 1) {
-    LineCounter counter;
-    counter.SetRoot(root);
-    counter.m_nProjectType = type;
-    RecordingReceiver receiver;
-    const bool complete = counter.Run(receiver);
-    return {complete, receiver.reports};
-}
-
-// The admitted files of a tree (type 1) in walk order: a directory's files in listing order, then
-// its subdirectories in reverse listing order.
-void WalkOrder(const std::string& directory, std::vector<std::string>& files) {
-    std::vector<std::string> subdirectories;
-    for (const std::string& name : ListingOrder(directory)) {
-        const std::string path = directory + "/" + name;
-        struct stat status {};
-        if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            subdirectories.push_back(path);
-        } else if (name.ends_with(".cpp") || name.ends_with(".h")) {
-            files.push_back(path);
-        }
-    }
-    std::for_each(subdirectories.rbegin(), subdirectories.rend(),
-                  [&](const std::string& subdirectory) { WalkOrder(subdirectory, files); });
+// The admitted files of a tree (type 1) in walk order.
+std::vector<std::string> WalkOrder(const std::string& root) {
+    return testing::WalkOrder(root, [](const std::string& name) {
+        return name.ends_with(".cpp") || name.ends_with(".h");
+    });
 }
 
 TEST(HostileTree, EveryNameIsInvalidUtf8) {
@@ -81,8 +61,7 @@ TEST(HostileTree, EveryNameIsInvalidUtf8) {
     ASSERT_EQ(symlink("\xFF/nowhere", dangling.c_str()), 0);
     lines[dangling] = 0;
 
-    std::vector<std::string> files;
-    WalkOrder(tree.Root(), files);
+    const std::vector<std::string> files = WalkOrder(tree.Root());
     ASSERT_EQ(files.size(), lines.size());
     std::vector<Report> expected;
     std::int64_t running = 0;
@@ -92,11 +71,10 @@ TEST(HostileTree, EveryNameIsInvalidUtf8) {
     }
     expected.push_back({"Complete!", running});
 
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.reports, expected);
-    EXPECT_EQ(capture.messages, std::vector<std::string>{dangling + " was not found."});
+    EXPECT_EQ(job.messages, std::vector<std::string>{dangling + " was not found."});
 }
 
 TEST(HostileTree, BytesThatAreNotUtf8CountOneCharacterEachTowardsThePathLimit) {
@@ -128,12 +106,11 @@ TEST(HostileTree, FileOfMoreThanFourGigabytesWithoutLineFeedCountsOne) {
         Remaining() -= got;
         return static_cast<ssize_t>(got);
     };
-    MessageCapture capture;
-    const std::int64_t lines = CountFileLines(file);
+    const testing::FileCount count = CountFile(file);
     ActiveSystemCalls() = RealSystemCalls();
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(count.lines, 1);
     EXPECT_EQ(Remaining(), 0u);  // every byte was read: nothing in it ends the count early
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(count.messages.empty());
 }
 
 int& ReadCalls() {
@@ -155,12 +132,11 @@ TEST(HostileTree, SparseFileOfFourGigabytesIsNotReadPastItsFirstLine) {
         ++ReadCalls();
         return RealSystemCalls().read(fd, buffer, size);
     };
-    MessageCapture capture;
-    const std::int64_t lines = CountFileLines(file);
+    const testing::FileCount count = CountFile(file);
     ActiveSystemCalls() = RealSystemCalls();
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(count.lines, 1);
     EXPECT_EQ(ReadCalls(), 1);
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(count.messages.empty());
 }
 
 TEST(HostileTree, CrowdedDirectoryIsReportedInListingOrder) {
@@ -177,17 +153,15 @@ TEST(HostileTree, CrowdedDirectoryIsReportedInListingOrder) {
         }
         close(fd);
     }
-    std::vector<std::string> files;
-    WalkOrder(tree.Root(), files);
+    const std::vector<std::string> files = WalkOrder(tree.Root());
     ASSERT_EQ(files.size(), kEntries * 3u / 4u);
 
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     ASSERT_TRUE(job.complete);
     ASSERT_EQ(job.reports.size(), files.size() + 1);
     for (std::size_t i = 0; i < files.size(); ++i) ASSERT_EQ(job.reports[i].text, files[i]);
     EXPECT_EQ(job.reports.back(), (Report{"Complete!", kEntries / 1000}));
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(job.messages.empty());
 }
 
 }  // namespace

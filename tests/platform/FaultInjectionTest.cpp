@@ -19,6 +19,7 @@
 #include "engine/LineCounter.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/LiteralLineModel.h"
+#include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
 namespace mirrel {
@@ -27,7 +28,7 @@ namespace {
 using platform::ActiveSystemCalls;
 using platform::RealSystemCalls;
 using testing::ListingOrder;
-using testing::MessageCapture;
+using testing::CountFile;
 using testing::RecordingReceiver;
 using testing::Report;
 using testing::TempTree;
@@ -39,6 +40,7 @@ struct Faults {
     int victimFd = -1;        // the descriptor open() gave for victimPath
     int openErrno = 0;        // open(victimPath) fails with this
     int readCalls = 0;
+    int openCalls = 0;
     int entriesBeforeFailure = -1;  // readdir fails with EIO after this many entries
     int openListings = 0;     // opendir minus closedir
     bool noAtimeRefused = false;
@@ -79,20 +81,8 @@ protected:
         };
     }
 
-    struct Job {
-        bool complete;
-        std::vector<Report> reports;
-        std::int64_t total;
-        std::vector<std::string> pending;
-    };
-    static Job RunJob(const std::string& root, int type = 1) {
-        LineCounter counter;
-        counter.SetRoot(root);
-        counter.m_nProjectType = type;
-        RecordingReceiver receiver;
-        const bool complete = counter.Run(receiver);
-        return {complete, receiver.reports, counter.m_nTotal, counter.m_vecPending};
-    }
+    using Job = testing::JobRecord;
+    static Job RunJob(const std::string& root, int type = 1) { return testing::RunJob(root, type); }
 };
 
 bool HasCompletion(const std::vector<Report>& reports) {
@@ -130,9 +120,9 @@ TEST_F(FaultInjection, ShortReadsAndInterruptedReadsLeaveTheCountUnchanged) {
         const std::size_t most = call % 97 == 0 ? 5000 : 1 + call % 13;
         return RealSystemCalls().read(fd, buffer, std::min(size, most));
     };
-    MessageCapture capture;
-    EXPECT_EQ(CountFileLines(file), expected);
-    EXPECT_TRUE(capture.messages.empty());
+    const testing::FileCount count = CountFile(file);
+    EXPECT_EQ(count.lines, expected);
+    EXPECT_TRUE(count.messages.empty());
     EXPECT_GT(F().readCalls, 5000);
 }
 
@@ -150,12 +140,11 @@ TEST_F(FaultInjection, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWalkGo
         }
         return RealSystemCalls().read(fd, buffer, size);
     };
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.total, 5);  // the lines read from bad.cpp before the error are dropped
     EXPECT_EQ(job.reports.size(), 4u);
-    EXPECT_EQ(capture.messages, std::vector<std::string>{"An unknown error occurred while accessing " +
+    EXPECT_EQ(job.messages, std::vector<std::string>{"An unknown error occurred while accessing " +
                                                          F().victimPath + "."});
 }
 
@@ -170,12 +159,11 @@ TEST_F(FaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
         if (entry != nullptr && F().victimName == entry->d_name) unlink(F().victimPath.c_str());
         return entry;
     };
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.total, 3);
     EXPECT_EQ(job.reports.size(), 4u);  // its report was sent before it was opened
-    EXPECT_EQ(capture.messages, std::vector<std::string>{F().victimPath + " was not found."});
+    EXPECT_EQ(job.messages, std::vector<std::string>{F().victimPath + " was not found."});
 }
 
 void ReplaceWithDirectory() { mkdir(F().victimPath.c_str(), 0700); }
@@ -208,7 +196,6 @@ TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts
             }
             return entry;
         };
-        MessageCapture capture;
         alarm(5);
         const Job job = RunJob(tree.Root() + "/*");
         alarm(0);
@@ -218,7 +205,7 @@ TEST_F(FaultInjection, FileReplacedBetweenListingAndOpeningNeitherHangsNorCounts
         if (c.readError) {
             expected.push_back("An unknown error occurred while accessing " + F().victimPath + ".");
         }
-        EXPECT_EQ(capture.messages, expected);
+        EXPECT_EQ(job.messages, expected);
     }
     sigaction(SIGALRM, &saved, nullptr);
 }
@@ -241,11 +228,10 @@ TEST_F(FaultInjection, DirectoryThatVanishesAfterItWasQueuedFailsTheJob) {
         }
         return entry;
     };
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     EXPECT_FALSE(job.complete);
     EXPECT_FALSE(HasCompletion(job.reports));
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(job.messages.empty());
     // The last queued directory is listed first; whatever was walked before the failure stands.
     if (goneQueuedLast) {
         EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}}));
@@ -272,11 +258,10 @@ TEST_F(FaultInjection, TooManyOpenFilesAtOpenIsReportedAndTheWalkGoesOn) {
             }
             return RealSystemCalls().open(path, flags);
         };
-        MessageCapture capture;
         const Job job = RunJob(tree.Root() + "/*");
         EXPECT_TRUE(job.complete);
         EXPECT_EQ(job.total, 2);
-        EXPECT_EQ(capture.messages,
+        EXPECT_EQ(job.messages,
                   std::vector<std::string>{"Could not open " + F().victimPath +
                                            " because there are too many open files."})
             << "errno " << error;
@@ -295,10 +280,29 @@ TEST_F(FaultInjection, FileOfAnotherOwnerIsOpenedWithoutTheAccessTimeFlag) {
         }
         return RealSystemCalls().open(path, flags);
     };
-    MessageCapture capture;
-    EXPECT_EQ(CountFileLines(file), 2);
+    const testing::FileCount count = CountFile(file);
+    EXPECT_EQ(count.lines, 2);
     EXPECT_TRUE(F().noAtimeRefused);
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(count.messages.empty());
+}
+
+// Another program's write lease makes a non-blocking open fail at once (EWOULDBLOCK) until the lease
+// is given up. A plain open would wait and read the file, so the count must wait for it too.
+TEST_F(FaultInjection, FileUnderAWriteLeaseIsCountedOnceTheLeaseIsGivenUp) {
+    TempTree tree;
+    const std::string file = tree.File("leased.cpp", "1\n2\n3\n");
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        if (F().openCalls++ < 3) {  // the first opens meet the lease
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        EXPECT_NE(flags & O_NONBLOCK, 0) << "a FIFO swapped in must still never block the walk";
+        return RealSystemCalls().open(path, flags);
+    };
+    const testing::FileCount count = CountFile(file);
+    EXPECT_EQ(count.lines, 3);
+    EXPECT_TRUE(count.messages.empty());
+    EXPECT_EQ(F().openCalls, 4);
 }
 
 // The file changes after its first block has been read, as when an editor saves it mid-count.
@@ -336,16 +340,16 @@ TEST_F(FaultInjection, FileThatGrowsOrShrinksWhileReadCountsBetweenItsTwoStates)
         F().victimPath = tree.File("a.cpp", NumberedLines(1000));
         WatchOpens();
         ResizeWhileRead(change.apply);
-        MessageCapture capture;
-        const std::int64_t lines = CountFileLines(F().victimPath);
+        const testing::FileCount count = CountFile(F().victimPath);
+        const std::int64_t lines = count.lines;
         ActiveSystemCalls() = RealSystemCalls();
 
         ASSERT_GT(F().readCalls, 0) << change.what;
-        const std::int64_t after = CountFileLines(F().victimPath);
+        const std::int64_t after = CountFile(F().victimPath).lines;
         EXPECT_NE(after, 1000) << change.what;
         EXPECT_GE(lines, std::min<std::int64_t>(1000, after)) << change.what;
         EXPECT_LE(lines, std::max<std::int64_t>(1000, after)) << change.what;
-        EXPECT_TRUE(capture.messages.empty()) << change.what;
+        EXPECT_TRUE(count.messages.empty()) << change.what;
     }
 }
 
@@ -363,7 +367,6 @@ TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
         }
         return entry;
     };
-    MessageCapture capture;
     const Job job = RunJob(tree.Root() + "/*");
     // Entries after the error were never seen: the job must not claim to be complete.
     EXPECT_FALSE(job.complete);
@@ -371,7 +374,7 @@ TEST_F(FaultInjection, ReaddirFailingMidListingFailsTheJobAndClosesTheListing) {
     EXPECT_EQ(job.reports.size(), 2u);
     EXPECT_EQ(job.total, 2);
     EXPECT_EQ(F().openListings, 0);
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(job.messages.empty());
 }
 
 // Running out of memory is not caught by the engine: it leaves Run, and the listing and the file
@@ -381,6 +384,7 @@ public:
     void OnCountProgress(const std::string&, std::int64_t) override {
         if (++m_reports == 2) throw std::bad_alloc();
     }
+    void OnFileFailure(const FileFailure&) override {}
 
 private:
     int m_reports = 0;
@@ -402,7 +406,7 @@ TEST_F(FaultInjection, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
 
     LineCounter counter;
     counter.SetRoot(tree.Root() + "/*");
-    counter.m_nProjectType = 1;
+    counter.SetProjectType(1);
     ThrowingReceiver throwing;
     EXPECT_THROW(counter.Run(throwing), std::bad_alloc);
     EXPECT_EQ(F().openListings, 0);
@@ -424,7 +428,6 @@ TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {
     ASSERT_EQ(symlink("sub", tree.Path("link").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", tree.Path("dangling.h").c_str()), 0);
     ASSERT_EQ(mkfifo(tree.Path("pipe.cpp").c_str(), 0600), 0);
-    MessageCapture realCapture;
     const Job real = RunJob(tree.Root() + "/*");
 
     ActiveSystemCalls().readdir = [](DIR* dir) {
@@ -432,12 +435,11 @@ TEST_F(FaultInjection, FileSystemsWithoutEntryTypesWalkTheSame) {
         if (entry != nullptr) entry->d_type = DT_UNKNOWN;
         return entry;
     };
-    MessageCapture unknownCapture;
     const Job unknown = RunJob(tree.Root() + "/*");
     EXPECT_TRUE(unknown.complete);
     EXPECT_EQ(unknown.reports, real.reports);
     EXPECT_EQ(unknown.total, 1 + 2 * 2 + 3 * 2);
-    EXPECT_EQ(unknownCapture.messages, realCapture.messages);
+    EXPECT_EQ(unknown.messages, real.messages);
 }
 
 }  // namespace

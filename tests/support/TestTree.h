@@ -1,12 +1,11 @@
 #pragma once
-// Fixture helpers: a temporary directory tree made at test time, a receiver that records every
-// report, and a capture of the messages the user would be shown.
+// Fixture helpers: a temporary directory tree made at test time, and the order the system lists a
+// directory in.
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CountProgress.h"
-#include "engine/MessageBox.h"
 
 namespace mirrel::testing {
 
@@ -75,35 +72,5 @@ inline std::vector<std::string> ListingOrder(const std::string& directory) {
     closedir(dir);
     return names;
 }
-
-struct Report {
-    std::string text;
-    std::int64_t total;
-    bool operator==(const Report&) const = default;
-};
-
-class RecordingReceiver final : public CountProgressReceiver {
-public:
-    void OnCountProgress(const std::string& text, std::int64_t total) override {
-        reports.push_back({text, total});
-    }
-    std::vector<Report> reports;
-};
-
-// Captures ShowMessageBox while alive, instead of writing to standard error.
-class MessageCapture {
-public:
-    MessageCapture() {
-        m_previous = SetMessageBoxHandler([this](std::string_view text) { messages.emplace_back(text); });
-    }
-    ~MessageCapture() { SetMessageBoxHandler(std::move(m_previous)); }
-    MessageCapture(const MessageCapture&) = delete;
-    MessageCapture& operator=(const MessageCapture&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    MessageBoxHandler m_previous;
-};
 
 }  // namespace mirrel::testing

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "app/WarningBox.h"
-#include "engine/MessageBox.h"
+#include "app/MessageBox.h"
 #include "platform/SystemCalls.h"
 #include "ui/MirrelDlg.h"
 
@@ -136,7 +136,7 @@ class DialogTest : public ::testing::Test {
 public:
     void SetUp() override {
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
-        m_previousHandler = mirrel::SetMessageBoxHandler([this](std::string_view text) {
+        m_previousHandler = mirrel::app::SetMessageBoxHandler([this](std::string_view text) {
             messages.emplace_back(text);
             boxShown.push_back(dlg.Widgets());
             if (onMessage) onMessage(std::string(text));
@@ -148,7 +148,7 @@ public:
         });
     }
     void TearDown() override {
-        mirrel::SetMessageBoxHandler(std::move(m_previousHandler));
+        mirrel::app::SetMessageBoxHandler(std::move(m_previousHandler));
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
     }
 
@@ -186,7 +186,7 @@ public:
     QString chooserTitle;
 
 private:
-    mirrel::MessageBoxHandler m_previousHandler;
+    mirrel::app::MessageBoxHandler m_previousHandler;
 };
 
 const QString kPrompt = QStringLiteral("Please choose a directory...");
@@ -339,14 +339,14 @@ TEST_F(DialogTest, ChoosingADirectoryChangesOnlyThePathBox) {
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(other.Root()));
     EXPECT_EQ(dlg.Widgets(), afterJob);
     EXPECT_EQ(Types()->currentIndex(), 1);
-    EXPECT_EQ(dlg.m_counter.m_strRoot, other.Root() + "/*");
+    EXPECT_EQ(dlg.m_counter.Root(), other.Root() + "/*");
 }
 
 TEST_F(DialogTest, StartWithoutDirectoryFailsQuietlyAndKeepsTheEmptyTotal) {
     RunJob(2);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", ""}));
-    EXPECT_EQ(dlg.m_counter.m_nProjectType, 2);
+    EXPECT_EQ(dlg.m_counter.ProjectType(), 2);
 }
 
 TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletion) {
@@ -439,7 +439,7 @@ TEST_F(DialogTest, ChangingTheTypeBetweenJobsCountsTheNewTypesFiles) {
     for (const auto& [type, total] : jobs) {
         SCOPED_TRACE(type);
         RunJob(type);
-        EXPECT_EQ(dlg.m_counter.m_nProjectType, type);
+        EXPECT_EQ(dlg.m_counter.ProjectType(), type);
         EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", total}));
     }
     EXPECT_TRUE(messages.empty());
@@ -455,11 +455,11 @@ TEST_F(DialogTest, BrowseChosenShowsPathAndStoresItsTree) {
     EXPECT_EQ(chooserTitle, kPrompt);
     EXPECT_EQ(chooserParent, &dlg);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.m_strRoot, tree.Root() + "/*");
+    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
 
     Choose("/");
     EXPECT_EQ(PathBox()->text(), "/");
-    EXPECT_EQ(dlg.m_counter.m_strRoot, "//*");
+    EXPECT_EQ(dlg.m_counter.Root(), "//*");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -467,14 +467,14 @@ TEST_F(DialogTest, BrowseCancelledKeepsTheEarlierChoice) {
     chooserAnswer.reset();
     QTest::mouseClick(Browse(), Qt::LeftButton);
     EXPECT_EQ(PathBox()->text(), kPrompt);
-    EXPECT_TRUE(dlg.m_counter.m_strRoot.empty());
+    EXPECT_TRUE(dlg.m_counter.Root().empty());
 
     TempTree tree;
     Choose(tree.Root());
     chooserAnswer.reset();
     QTest::mouseClick(Browse(), Qt::LeftButton);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.m_strRoot, tree.Root() + "/*");
+    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
 }
 
 TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
@@ -494,7 +494,7 @@ TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
     EXPECT_EQ(title, kPrompt);
     EXPECT_TRUE(directoriesOnly);
     EXPECT_EQ(plain.findChild<QLineEdit*>("IDC_PATH")->text(), kPrompt);
-    EXPECT_TRUE(plain.m_counter.m_strRoot.empty());
+    EXPECT_TRUE(plain.m_counter.Root().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,7 +543,7 @@ TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(Drop(dlg, Url(c.path)));
         EXPECT_EQ(PathBox()->text(), QString::fromStdString(c.path));
-        EXPECT_EQ(dlg.m_counter.m_strRoot, c.root);
+        EXPECT_EQ(dlg.m_counter.Root(), c.root);
     }
     EXPECT_TRUE(messages.empty());
     ::chmod(readOnly.c_str(), 0755);
@@ -572,7 +572,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     const std::string second = tree.Dir("second");
     Choose(tree.Root());
     const QString path = PathBox()->text();
-    const std::string root = dlg.m_counter.m_strRoot;
+    const std::string root = dlg.m_counter.Root();
 
     EXPECT_TRUE(Drop(dlg, Url(first) + Url(second)));
     EXPECT_EQ(messages, std::vector<std::string>{"Just can prase only one directory!"});
@@ -585,7 +585,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(PathBox()->text(), path);
-    EXPECT_EQ(dlg.m_counter.m_strRoot, root);
+    EXPECT_EQ(dlg.m_counter.Root(), root);
 }
 
 TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
@@ -594,7 +594,7 @@ TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
     ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
     std::ofstream(odd + "/x.cpp") << "1\n2\n";
     EXPECT_TRUE(Drop(dlg, "file://" + QByteArray(odd.c_str()).toPercentEncoding("/") + "\r\n"));
-    EXPECT_EQ(dlg.m_counter.m_strRoot, odd + "/*");
+    EXPECT_EQ(dlg.m_counter.Root(), odd + "/*");
     RunJob(1);
     ASSERT_EQ(dlg.reports.size(), 2u);
     EXPECT_EQ(dlg.reports.front().text, odd + "/x.cpp");
@@ -609,7 +609,7 @@ TEST_F(DialogTest, DroppedPathLongerThan259CharactersIsCut) {
     EXPECT_TRUE(Drop(dlg, Url(path)));
     const std::string cut = path.substr(0, 259);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(cut));
-    EXPECT_EQ(dlg.m_counter.m_strRoot.substr(0, 259), cut);
+    EXPECT_EQ(dlg.m_counter.Root().substr(0, 259), cut);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -735,7 +735,7 @@ TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
     TempTree next;
     const std::string dropped = next.Dir("dropped");
     Choose(tree.Root());
-    const std::string root = dlg.m_counter.m_strRoot;
+    const std::string root = dlg.m_counter.Root();
     std::vector<std::string> rootsDuringJob;
     dlg.onReport = [&](std::size_t count) {
         if (count == 1) {
@@ -743,14 +743,14 @@ TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
             QTest::mouseClick(Browse(), Qt::LeftButton);
             Drop(dlg, Url(dropped));
         }
-        rootsDuringJob.push_back(dlg.m_counter.m_strRoot);
+        rootsDuringJob.push_back(dlg.m_counter.Root());
     };
     RunJob(5);
     EXPECT_EQ(rootsDuringJob, std::vector<std::string>(6, root));
     EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
     Settle();
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(dropped));  // both ran, in order
-    EXPECT_EQ(dlg.m_counter.m_strRoot, dropped + "/*");
+    EXPECT_EQ(dlg.m_counter.Root(), dropped + "/*");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "WindowsTree.h"
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
+#include "platform/SystemErrorText.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace mirrel {
@@ -18,9 +19,11 @@ namespace {
 
 using platform::ActiveSystemCalls;
 using platform::RealSystemCalls;
-using testing::MessageCapture;
+using testing::CountFile;
+using testing::JobRecord;
 using testing::RecordingReceiver;
 using testing::Report;
+using testing::RunJob;
 using testing::TempTree;
 using testing::WideFromNarrow;
 
@@ -79,19 +82,6 @@ protected:
         };
     }
 
-    struct Job {
-        bool complete;
-        std::vector<Report> reports;
-        std::int64_t total;
-    };
-    static Job RunJob(const std::string& root, int type = 1) {
-        LineCounter counter;
-        counter.SetRoot(root);
-        counter.m_nProjectType = type;
-        RecordingReceiver receiver;
-        const bool complete = counter.Run(receiver);
-        return {complete, receiver.reports, counter.m_nTotal};
-    }
 };
 
 // Lines around the piece size, CR LF and lone CR, a NUL inside a line: state crosses every boundary.
@@ -118,9 +108,9 @@ TEST_F(WindowsFaultInjection, ShortReadsLeaveTheCountUnchanged) {
         const DWORD most = call % 97 == 0 ? 5000 : 1 + call % 13;  // never the whole request
         return RealSystemCalls().readFile(file, buffer, std::min(size, most), read, overlapped);
     };
-    MessageCapture capture;
-    EXPECT_EQ(CountFileLines(file), expected);
-    EXPECT_TRUE(capture.messages.empty());
+    const testing::FileCount count = CountFile(file);
+    EXPECT_EQ(count.lines, expected);
+    EXPECT_TRUE(count.messages.empty());
     EXPECT_GT(F().readCalls, 5000);
 }
 
@@ -142,23 +132,23 @@ TEST_F(WindowsFaultInjection, ReadErrorCountsThatFileZeroClosesItAndTheWalkGoesO
     };
     // Closed before the message shows: an open that shares nothing succeeds from the message box.
     bool openedFromTheMessage = false;
-    const auto previous = SetMessageBoxHandler([&](std::string_view) {
+    RecordingReceiver receiver;
+    receiver.onFailure = [&](const FileFailure&) {
         const HANDLE again = RealSystemCalls().createFile(F().victimPath.c_str(), GENERIC_READ, 0,
                                                           nullptr, OPEN_EXISTING, 0, nullptr);
         openedFromTheMessage = again != INVALID_HANDLE_VALUE;
         if (openedFromTheMessage) CloseHandle(again);
-    });
-    const Job job = RunJob(tree.Root() + "\\*.*");
-    SetMessageBoxHandler(previous);
-    EXPECT_TRUE(job.complete);
-    EXPECT_EQ(job.total, 5);  // the lines read from bad.cpp before the error are dropped
-    EXPECT_EQ(job.reports.size(), 4u);
+    };
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "\\*.*");
+    counter.SetProjectType(1);
+    EXPECT_TRUE(counter.Run(receiver));
+    EXPECT_EQ(counter.Total(), 5);  // the lines read from bad.cpp before the error are dropped
+    EXPECT_EQ(receiver.reports.size(), 4u);
     EXPECT_TRUE(openedFromTheMessage);
 
-    MessageCapture capture;
     F().readCalls = 0;
-    EXPECT_EQ(CountFileLines(victim), 0);
-    EXPECT_EQ(capture.messages,
+    EXPECT_EQ(CountFile(victim).messages,
               std::vector<std::string>{"An unknown error occurred while accessing " + victim + "."});
 }
 
@@ -193,11 +183,10 @@ TEST_F(WindowsFaultInjection, OpenErrorsShowTheMessageOfTheirCause) {
         tree.File("c.cpp", "1\n2\n3\n");
         F().victimName = L"refused.cpp";
         F().error = c.error;
-        MessageCapture capture;
-        const Job job = RunJob(tree.Root() + "\\*.*");
+        const JobRecord job = RunJob(tree.Root() + "\\*.*");
         EXPECT_TRUE(job.complete);
         EXPECT_EQ(job.total, 4);
-        EXPECT_EQ(capture.messages, std::vector<std::string>{c.before + victim + c.after});
+        EXPECT_EQ(job.messages, std::vector<std::string>{c.before + victim + c.after});
     }
 }
 
@@ -223,12 +212,11 @@ TEST_F(WindowsFaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound
         if (more) (*s_vanish)(data);
         return more;
     };
-    MessageCapture capture;
-    const Job job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.total, 3);
     EXPECT_EQ(job.reports.size(), 4u);  // its report was sent before it was opened
-    EXPECT_EQ(capture.messages, std::vector<std::string>{victim + " was not found."});
+    EXPECT_EQ(job.messages, std::vector<std::string>{victim + " was not found."});
 }
 
 TEST_F(WindowsFaultInjection, ListingThatBreaksOffFailsTheJobAndIsClosed) {
@@ -243,10 +231,12 @@ TEST_F(WindowsFaultInjection, ListingThatBreaksOffFailsTheJobAndIsClosed) {
         return RealSystemCalls().findNextFile(find, data);
     };
     F().entriesBeforeFailure = 4;  // ".", "..", then three files
-    const Job job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_FALSE(job.complete);
     EXPECT_EQ(job.reports.size(), 3u);  // the files before the break, no completion report
     EXPECT_EQ(job.total, 3);
+    EXPECT_EQ(job.failure.reason, JobFailure::Reason::ListingBroken);
+    EXPECT_EQ(job.failure.systemError, ERROR_NETNAME_DELETED);
     EXPECT_EQ(F().openListings, 0);
 }
 
@@ -266,10 +256,12 @@ TEST_F(WindowsFaultInjection, SubdirectoryThatCannotBeListedFailsTheJobAfterTheF
         }
         return s_next(pattern, level, data, search, filter, flags);
     };
-    const Job job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_FALSE(job.complete);
     EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}}));
     EXPECT_EQ(job.total, 2);
+    EXPECT_EQ(JobFailureText(job.failure),
+              tree.Path("locked") + " could not be listed: " + platform::SystemErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(F().openListings, 0);
 }
 
@@ -308,12 +300,11 @@ TEST_F(WindowsFaultInjection, NameWithALoneSurrogateIsListedReportedAndOpenedUnc
         return RealSystemCalls().createFile(path, access, share, security, disposition, flags,
                                             templateFile);
     };
-    MessageCapture capture;
-    const Job job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     const std::string reported = tree.Root() + "\\a\xED\xA0\x80" "b.cpp";
     EXPECT_EQ(job.reports, (std::vector<Report>{{reported, 0}, {"Complete!", 3}}));
     EXPECT_EQ(F().openedAs, WideFromNarrow(tree.Root()) + L"\\" + F().victimName);
-    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_TRUE(job.messages.empty());
 }
 
 }  // namespace

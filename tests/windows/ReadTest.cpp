@@ -12,12 +12,11 @@
 namespace mirrel {
 namespace {
 
-using testing::MessageCapture;
+using testing::CountFile;
 using testing::TempTree;
 
 TEST(WindowsRead, CountsByTheTextModeRule) {
     TempTree tree;
-    MessageCapture capture;
     const struct {
         const char* name;
         std::string bytes;
@@ -29,8 +28,11 @@ TEST(WindowsRead, CountsByTheTextModeRule) {
         {"zero.cpp", std::string("one\n\0two\nthree\n", 15), 1},
         {"lonecr.cpp", "a\rb\rc\r", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(CountFileLines(tree.File(c.name, c.bytes)), c.lines) << c.name;
-    EXPECT_TRUE(capture.messages.empty());
+    for (const auto& c : cases) {
+        const testing::FileCount count = CountFile(tree.File(c.name, c.bytes));
+        EXPECT_EQ(count.lines, c.lines) << c.name;
+        EXPECT_TRUE(count.messages.empty()) << c.name;
+    }
 }
 
 // Each natural cause gives its own message with the path exactly as passed, and the file counts 0.
@@ -54,9 +56,9 @@ TEST(WindowsRead, FailuresShowTheirMessageAndCountZero) {
         {"NUL", "An unknown error occurred while accessing NUL."},
     };
     for (const auto& [path, message] : cases) {
-        MessageCapture capture;
-        EXPECT_EQ(CountFileLines(path), 0) << path;
-        EXPECT_EQ(capture.messages, std::vector<std::string>{message}) << path;
+        const testing::FileCount count = CountFile(path);
+        EXPECT_EQ(count.lines, 0) << path;
+        EXPECT_EQ(count.messages, std::vector<std::string>{message}) << path;
     }
 }
 
@@ -68,16 +70,14 @@ TEST(WindowsRead, FileThatAnotherProgramHasOpenIsASharingViolation) {
     const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    {
-        MessageCapture capture;
-        EXPECT_EQ(CountFileLines(path), 0);
-        EXPECT_EQ(capture.messages,
-                  std::vector<std::string>{"Encountered a sharing violation while accessing " + path + "."});
-    }
+    const testing::FileCount refused = CountFile(path);
+    EXPECT_EQ(refused.lines, 0);
+    EXPECT_EQ(refused.messages,
+              std::vector<std::string>{"Encountered a sharing violation while accessing " + path + "."});
     CloseHandle(held);
-    MessageCapture capture;
-    EXPECT_EQ(CountFileLines(path), 2);
-    EXPECT_TRUE(capture.messages.empty());
+    const testing::FileCount counted = CountFile(path);
+    EXPECT_EQ(counted.lines, 2);
+    EXPECT_TRUE(counted.messages.empty());
 }
 
 // While the file is counted nobody else can open it, and it is closed before any message shows.
@@ -89,6 +89,7 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
         const std::wstring* path;
         int tries = 0, refused = 0;
         void OnCountProgress(const std::string&, std::int64_t) override {}
+        void OnFileFailure(const FileFailure& failure) override { ADD_FAILURE() << failure.path; }
         void OnStillCounting() override {
             ++tries;
             const HANDLE other = CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -101,7 +102,7 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
         }
     } probe;
     probe.path = &wide;
-    EXPECT_EQ(CountFileLines(path, &probe), 3 << 20);
+    EXPECT_EQ(CountFileLines(path, probe), 3 << 20);
     EXPECT_GT(probe.tries, 0);
     EXPECT_EQ(probe.refused, probe.tries);
 }

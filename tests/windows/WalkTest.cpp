@@ -15,26 +15,11 @@
 namespace mirrel {
 namespace {
 
+using testing::JobRecord;
 using testing::ListingOrder;
-using testing::MessageCapture;
-using testing::RecordingReceiver;
 using testing::Report;
+using testing::RunJob;
 using testing::TempTree;
-
-struct JobResult {
-    bool complete = false;
-    std::vector<Report> reports;
-    std::int64_t total = 0;
-};
-
-JobResult RunJob(const std::string& root, int type = 1) {
-    LineCounter counter;
-    counter.SetRoot(root);
-    counter.m_nProjectType = type;
-    RecordingReceiver receiver;
-    const bool complete = counter.Run(receiver);
-    return {complete, receiver.reports, counter.m_nTotal};
-}
 
 // A directory's own files in listing order, then its subdirectories in reverse listing order.
 void ExpectedOrder(const std::string& directory, std::vector<std::string>& files) {
@@ -67,7 +52,7 @@ TEST(WindowsWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     }
     expected.push_back({"Complete!", 15});
 
-    const JobResult job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.reports, expected);
 }
@@ -76,7 +61,7 @@ TEST(WindowsWalk, EveryFormOfTheRootWalksTheSameTree) {
     TempTree tree;
     tree.File("a.cpp", "1\n");
     tree.File("sub/b.h", "1\n2\n");
-    const JobResult pattern = RunJob(tree.Root() + "\\*.*");
+    const JobRecord pattern = RunJob(tree.Root() + "\\*.*");
     ASSERT_EQ(pattern.reports.size(), 3u);
     EXPECT_EQ(pattern.reports[0], (Report{tree.Path("a.cpp"), 0}));
     EXPECT_EQ(pattern.reports.back(), (Report{"Complete!", 3}));
@@ -112,7 +97,7 @@ TEST(WindowsWalk, HiddenAndSystemEntriesCountAndDirectoriesAreNeverCounted) {
         ASSERT_TRUE(SetFileAttributesW(wide.c_str(), hiddenSystem | GetFileAttributesW(wide.c_str())));
         ASSERT_EQ(GetFileAttributesW(wide.c_str()) & hiddenSystem, hiddenSystem) << path;
     }
-    const JobResult job = RunJob(tree.Root() + "\\*.*");
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_TRUE(job.complete);
     EXPECT_EQ(job.reports.size(), 4u);
     EXPECT_EQ(job.total, 6);
@@ -123,9 +108,8 @@ TEST(WindowsWalk, NamesThatAreNotAsciiAreListedReportedAndCounted) {
     const std::string names[] = {"\xC3\xA9t\xC3\xA9.cpp", "\xE6\x97\xA5\xE6\x9C\xAC.h",
                                  "\xF0\x9F\x98\x80.cpp"};
     for (const std::string& name : names) tree.File(name, "1\n2\n");
-    MessageCapture capture;
-    const JobResult job = RunJob(tree.Root() + "\\*.*");
-    EXPECT_TRUE(capture.messages.empty());
+    const JobRecord job = RunJob(tree.Root() + "\\*.*");
+    EXPECT_TRUE(job.messages.empty());
     EXPECT_EQ(job.total, 6);
     for (const std::string& name : names) {
         EXPECT_TRUE(std::any_of(job.reports.begin(), job.reports.end(),
@@ -136,7 +120,7 @@ TEST(WindowsWalk, NamesThatAreNotAsciiAreListedReportedAndCounted) {
 
 TEST(WindowsWalk, ListingsOfTheDriveRootNameFilesWithOneBackslash) {
     platform::DirectoryListing listing;
-    ASSERT_TRUE(listing.Open("C:\\*.*"));
+    ASSERT_TRUE(listing.OpenDirectory("C:\\"));
     platform::DirectoryEntry entry;
     ASSERT_EQ(listing.Next(entry), platform::DirectoryListing::Step::Entry);
     EXPECT_EQ(entry.path, "C:\\" + entry.name);
@@ -157,8 +141,9 @@ TEST(WindowsWalk, PatternsOf260CharactersOrMoreFailTheJob) {
 
     TempTree other;
     other.File(std::string(260 - 4 - (other.Root().size() + 1), 'e') + "/a.h", "1\n");
-    const JobResult job = RunJob(other.Root() + "\\*.*");
+    const JobRecord job = RunJob(other.Root() + "\\*.*");
     EXPECT_FALSE(job.complete);
+    EXPECT_EQ(job.failure.reason, JobFailure::Reason::PathTooLong);
 
     // A character outside the first plane takes two units.
     TempTree wide;

@@ -1,19 +1,16 @@
 #pragma once
 // Fixture helpers for the Windows build: a temporary directory tree made through the wide Win32
-// calls (paths in Windows form, names in their 8-bit form as the engine holds them), the order in
-// which the system lists a directory, and a receiver that records every report and message.
+// calls (paths in Windows form, names in their 8-bit form as the engine holds them) and the order
+// in which the system lists a directory. Jobs are run and recorded by tests/support.
 
-#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/CountProgress.h"
-#include "engine/MessageBox.h"
 #include "platform/SystemCalls.h"
 #include "platform/WideText.h"
+#include "tests/support/RecordingReceiver.h"
 
 namespace mirrel::testing {
 
@@ -101,35 +98,5 @@ inline std::vector<Listed> ListingOrder(const std::string& directory) {
     FindClose(find);
     return entries;
 }
-
-struct Report {
-    std::string text;
-    std::int64_t total;
-    bool operator==(const Report&) const = default;
-};
-
-class RecordingReceiver final : public CountProgressReceiver {
-public:
-    void OnCountProgress(const std::string& text, std::int64_t total) override {
-        reports.push_back({text, total});
-    }
-    std::vector<Report> reports;
-};
-
-// Captures ShowMessageBox while alive.
-class MessageCapture {
-public:
-    MessageCapture() {
-        m_previous = SetMessageBoxHandler([this](std::string_view text) { messages.emplace_back(text); });
-    }
-    ~MessageCapture() { SetMessageBoxHandler(std::move(m_previous)); }
-    MessageCapture(const MessageCapture&) = delete;
-    MessageCapture& operator=(const MessageCapture&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    MessageBoxHandler m_previous;
-};
 
 }  // namespace mirrel::testing

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace mirrel {
+namespace mirrel::app {
 namespace {
 
 MessageBoxHandler& Handler() {
@@ -26,4 +26,4 @@ void ShowMessageBox(std::string_view text) {
     std::fputc('\n', stderr);
 }
 
-}  // namespace mirrel
+}  // namespace mirrel::app

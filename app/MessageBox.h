@@ -1,12 +1,12 @@
 #pragma once
-// The program's one way of telling the user something that needs an answer (a file that cannot be
-// read). The front end installs how it is shown: a modal box in the window, a line on standard
-// error in the command-line tool, a capture in tests. The caller waits until it has been shown.
+// The window's one way of telling the user something that needs an answer (a file that cannot be
+// read, a missing project type). The application installs a modal warning box; tests install a
+// capture. The caller waits until it has been shown.
 
 #include <functional>
 #include <string_view>
 
-namespace mirrel {
+namespace mirrel::app {
 
 using MessageBoxHandler = std::function<void(std::string_view text)>;
 
@@ -16,4 +16,4 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 void ShowMessageBox(std::string_view text);
 
-}  // namespace mirrel
+}  // namespace mirrel::app

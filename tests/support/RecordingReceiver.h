@@ -1,0 +1,78 @@
+#pragma once
+// What a count job told its receiver: every report and every file failure, in the order they came.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/CountProgress.h"
+#include "engine/CountFileLines.h"
+#include "engine/LineCounter.h"
+
+namespace mirrel::testing {
+
+struct Report {
+    std::string text;
+    std::int64_t total;
+    bool operator==(const Report&) const = default;
+};
+
+class RecordingReceiver final : public CountProgressReceiver {
+public:
+    void OnCountProgress(const std::string& text, std::int64_t total) override {
+        reports.push_back({text, total});
+        events.push_back(std::to_string(total) + "\t" + text);
+    }
+    void OnFileFailure(const FileFailure& failure) override {
+        failures.push_back(failure);
+        messages.push_back(FailureMessage(failure));
+        events.push_back("failure\t" + messages.back());
+        if (onFailure) onFailure(failure);
+    }
+
+    std::vector<Report> reports;
+    std::vector<FileFailure> failures;
+    std::vector<std::string> messages;  // FailureMessage of each failure
+    std::vector<std::string> events;    // reports and failures in one stream, as they came
+    std::function<void(const FileFailure&)> onFailure;  // runs while the failure is "shown"
+};
+
+// One job and everything it left behind.
+struct JobRecord {
+    bool complete = false;
+    std::vector<Report> reports;
+    std::vector<std::string> messages;
+    std::vector<std::string> events;
+    std::int64_t total = 0;
+    std::vector<std::string> pending;  // what the job never reached
+    JobFailure failure;
+};
+
+inline JobRecord RunJob(LineCounter& counter, int type = 1) {
+    counter.SetProjectType(type);
+    RecordingReceiver receiver;
+    const bool complete = counter.Run(receiver);
+    return {complete,        receiver.reports,  receiver.messages, receiver.events,
+            counter.Total(), counter.Pending(), counter.Failure()};
+}
+
+inline JobRecord RunJob(const std::string& root, int type = 1) {
+    LineCounter counter;
+    counter.SetRoot(root);
+    return RunJob(counter, type);
+}
+
+// One file counted on its own, with the messages it caused.
+struct FileCount {
+    std::int64_t lines = 0;
+    std::vector<std::string> messages;
+};
+
+inline FileCount CountFile(const std::string& path) {
+    RecordingReceiver receiver;
+    const std::int64_t lines = CountFileLines(path, receiver);
+    return {lines, receiver.messages};
+}
+
+}  // namespace mirrel::testing
