@@ -12,11 +12,12 @@
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
 #include "engine/SearchPattern.h"
+#include "mirrel/Version.h"
 
 namespace {
 
 constexpr const char* kProgram = "mirrel-count";
-constexpr const char* kVersion = "1.0.0.1";
+constexpr const char* kVersion = mirrel::kVersion;
 
 // Writes each report to standard output when asked to, each file failure to standard error, and
 // keeps the terminal status line.

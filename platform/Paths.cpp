@@ -1,9 +1,7 @@
 #include "Paths.h"
 
 namespace mirrel::platform {
-namespace {
 
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0 when the byte there starts none.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -30,8 +28,6 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars) {
     std::size_t i = 0;

@@ -14,6 +14,10 @@ namespace mirrel::platform {
 // A pattern or a path to open of this many characters or more cannot be used.
 inline constexpr std::size_t kMaxPathChars = 260;
 
+// The length of the well-formed UTF-8 sequence that starts at text[i] (1 to 4), or 0 when the byte
+// there starts none (overlong forms and surrogates are not well-formed).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
 // Characters as a user sees them: one per well-formed UTF-8 sequence, one per byte that is not part
 // of one. So a name in a legacy 8-bit encoding still has a length and is never rejected as malformed.
 std::size_t DisplayLength(std::string_view text);

@@ -4,10 +4,12 @@ set(CPACK_PACKAGE_NAME mirrel)
 set(CPACK_PACKAGE_VENDOR "Mirrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Count the lines of source code in a directory tree")
+# The extended description, in lines of at most 80 characters (Debian policy).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mirrel counts the lines of every source file of one project type (C++ or C, C#, Java, VB,\n\
-assembler) in a directory tree, in a small window that shows each file and the running total.\n\
-mirrel-count does the same on the command line, for scripts.")
+    "Mirrel counts the lines of every source file of one project type (C++ or C,\n\
+C#, Java, VB, assembler) in a directory tree, in a small window that shows\n\
+each file and the running total. mirrel-count does the same on the command\n\
+line, for scripts.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY mirrel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

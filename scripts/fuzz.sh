@@ -9,16 +9,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build-fuzz}
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -DMIRREL_FUZZ=ON -DMIRREL_SANITIZE=address,undefined \
-    -DMIRREL_GUI=OFF -DMIRREL_TESTS=OFF -DMIRREL_BENCH=OFF >/dev/null
-fi
+source scripts/lib/sanitize.sh
+# The fuzzers keep less freed memory in quarantine than the tests: they run for long.
+export ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16
+[[ -f "$build/CMakeCache.txt" ]] || sanitize_configure "$build" -DMIRREL_TESTS=OFF
 targets=(line_rule file_names)
 cmake --build "$build" -j "${MIRREL_JOBS:-2}" --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/fuzz-artifacts"
 for target in "${targets[@]}"; do
   scratch="$build/fuzz-corpus/$target"

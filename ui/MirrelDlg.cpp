@@ -24,11 +24,12 @@
 #include "app/MessageBox.h"
 #include "engine/ProjectTypes.h"
 #include "engine/SearchPattern.h"
+#include "mirrel/Version.h"
 
 namespace {
 
 const QString kChooseDirectoryText = QStringLiteral("Please choose a directory...");
-const QString kCreditLine = QStringLiteral("Mirrel 1.0.0.1 - counts the lines of your sources");
+const QString kCreditLine = QStringLiteral("Mirrel " MIRREL_VERSION " - counts the lines of your sources");
 
 QString DisplayText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));

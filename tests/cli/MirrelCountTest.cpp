@@ -12,6 +12,7 @@
 
 #include "cli/TerminalText.h"
 #include "engine/LineCounter.h"
+#include "mirrel/Version.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
@@ -311,7 +312,7 @@ TEST(MirrelCount, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: mirrel-count --type TYPE [--reports] PATH"), std::string::npos);
     const Outcome version = RunTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "mirrel-count 1.0.0.1\n");
+    EXPECT_EQ(version.out, std::string("mirrel-count ") + kVersion + "\n");
 }
 
 TEST(MirrelCount, PathsThatLookLikeOptionsAfterDoubleDash) {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes a package that declares its libraries and Qt's window-system plugin, and holds
-# the installed files under /usr.
+# `cpack -G DEB` makes a package that declares its libraries and Qt's window-system plugin, holds
+# the installed files under /usr, carries the license, and that lintian accepts without an error or
+# a warning.
+#   check-deb.sh BUILD_DIR VERSION LICENSE
 set -euo pipefail
 build=$1
+version=$2
+license=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null
 deb=$(ls "$out"/mirrel_*.deb)
 
 status=0
-[[ $(basename "$deb") == mirrel_1.0.0.1_$(dpkg --print-architecture).deb ]] || { echo "name: $deb"; status=1; }
+[[ $(basename "$deb") == mirrel_${version}_$(dpkg --print-architecture).deb ]] || { echo "name: $deb"; status=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins; do
   grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; status=1; }
@@ -20,14 +24,32 @@ expected=$(sort <<'LIST'
 ./usr/bin/mirrel
 ./usr/bin/mirrel-count
 ./usr/share/applications/mirrel.desktop
+./usr/share/doc/mirrel/changelog.gz
+./usr/share/doc/mirrel/copyright
 ./usr/share/icons/hicolor/16x16/apps/mirrel.png
 ./usr/share/icons/hicolor/32x32/apps/mirrel.png
 ./usr/share/icons/hicolor/48x48/apps/mirrel.png
 ./usr/share/icons/hicolor/scalable/apps/mirrel.svg
-./usr/share/man/man1/mirrel-count.1
-./usr/share/man/man1/mirrel.1
+./usr/share/man/man1/mirrel-count.1.gz
+./usr/share/man/man1/mirrel.1.gz
+./usr/share/metainfo/org.example.mirrel.metainfo.xml
 ./usr/share/mirrel/help/index.html
 LIST
 )
 [[ "$contents" == "$expected" ]] || { echo "package contents differ:"; diff <(echo "$expected") <(echo "$contents"); status=1; }
+
+# The copyright file carries LICENSE: its notice, and its text word for word (DEP-5 indents each
+# line by one space and writes an empty line as " .").
+dpkg-deb -x "$deb" "$out/root"
+copyright=$out/root/usr/share/doc/mirrel/copyright
+notice=$(sed -n 's/^Copyright (c) //p' "$license")
+grep -qxF "Copyright: $notice" "$copyright" || { echo "copyright lacks the notice: $notice"; status=1; }
+text=$(sed -n '/^Permission is hereby granted/,$p' "$license")
+carried=$(sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//')
+[[ -n "$text" && "$text" == "$carried" ]] || { echo "copyright does not carry LICENSE:"; diff <(echo "$text") <(echo "$carried"); status=1; }
+
+# Debian's own checker: no error, no warning (information and pedantic tags are not counted).
+if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  echo "lintian $(lintian --print-version):"; echo "$report"; status=1
+fi
 exit $status
