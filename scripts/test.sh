@@ -19,9 +19,7 @@ cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
 echo "== the Windows build, its tests under Wine"
-cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
-  -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count" >/dev/null
-cmake --build build-win -j "$jobs"
+scripts/package-windows.sh -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
 # One Wine prefix per build, started once for the whole run and kept up until the tests end.
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1
