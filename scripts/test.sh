@@ -22,7 +22,7 @@ echo "== the Windows build, its tests under Wine"
 scripts/package-windows.sh -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
 # One Wine prefix per build, started once for the whole run and kept up until the tests end.
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
+scripts/wine-prefix.sh "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir build-win --output-on-failure -j "$jobs" | tee build-win/ctest.log
