@@ -20,15 +20,9 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanit
 
 echo "== the Windows build, its tests under Wine"
 scripts/package-windows.sh -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
-# One Wine prefix per build, started once for the whole run and kept up until the tests end.
-export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-scripts/wine-prefix.sh "$WINEPREFIX"
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# One Wine prefix for the run's tests, made once before they start in parallel.
+scripts/wine-prefix.sh "$PWD/build-win/wineprefix"
 ctest --test-dir build-win --output-on-failure -j "$jobs" | tee build-win/ctest.log
-wineserver -k
-trap - EXIT
-unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 echo "== fuzzing, briefly"
 scripts/fuzz.sh 20 build-sanitize

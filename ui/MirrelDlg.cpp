@@ -15,21 +15,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
-
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "app/MessageBox.h"
-#include "engine/ProjectTypes.h"
-#include "engine/SearchPattern.h"
-#include "mirrel/Version.h"
 
 namespace {
-
-const QString kChooseDirectoryText = QStringLiteral("Please choose a directory...");
-const QString kCreditLine = QStringLiteral("Mirrel " MIRREL_VERSION " - counts the lines of your sources");
 
 QString DisplayText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -44,7 +36,8 @@ std::optional<std::string> LocalPathOf(const QUrl& url) {
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
         return std::nullopt;  // a file on another machine
     }
-    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (bytes.isEmpty()) return std::nullopt;
     return bytes.toStdString();
 }
@@ -71,38 +64,11 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const QString& ti
 
 }  // namespace
 
-// Marks a job as running for its lifetime: file-failure boxes show the failing file's report
-// first, and what the user asked for meanwhile is handled once the job is over, whichever way
-// it ends.
-class CMirrelDlg::JobScope {
-public:
-    explicit JobScope(CMirrelDlg& dialog) : m_dialog(dialog) {
-        m_dialog.m_bRunning = true;
-        m_dialog.m_lastRefresh = std::chrono::steady_clock::now();
-    }
-
-    ~JobScope() {
-        m_dialog.FlushDisplay();
-        m_dialog.m_bRunning = false;
-        if (!m_dialog.m_vecDeferred.empty()) {
-            QPointer<CMirrelDlg> dialog(&m_dialog);
-            QMetaObject::invokeMethod(
-                &m_dialog, [dialog] { if (dialog) dialog->RunDeferred(); }, Qt::QueuedConnection);
-        }
-    }
-
-    JobScope(const JobScope&) = delete;
-    JobScope& operator=(const JobScope&) = delete;
-
-private:
-    CMirrelDlg& m_dialog;
-};
-
 CMirrelDlg::CMirrelDlg(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
-      m_chooser(ChooseWithQtDialog) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_chooser(ChooseWithQtDialog),
+      m_presenter(*this, m_counter, this) {
     setWindowTitle(QStringLiteral("MirrelLine"));
     setSizeGripEnabled(false);
     setAcceptDrops(true);
@@ -112,19 +78,21 @@ CMirrelDlg::CMirrelDlg(QWidget* parent)
     const QString icon = QStringLiteral(":/IDR_MAINFRAME");
     if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
 
-    for (std::string_view label : mirrel::kProjectTypeLabels) m_pProjectType->addItem(DisplayText(label));
-    m_pProjectType->setCurrentIndex(0);
-    m_pPath->setText(kChooseDirectoryText);
+    m_presenter.OnInitDialog();
     m_pStart->setFocus(Qt::OtherFocusReason);
 }
 
 CMirrelDlg::~CMirrelDlg() = default;
 
 void CMirrelDlg::CreateControls() {
-    // Dialog units: x in quarters of the font's average character width, y in eighths of its height.
+    // Dialog units: x in quarters of the font's average character width, y in eighths of its
+    // height.
     const QFontMetrics metrics(font());
-    const int averageWidth =
-        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int averageWidth = (metrics.horizontalAdvance(QStringLiteral(
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                                  26 +
+                              1) /
+                             2;
     const int charHeight = metrics.height();
     const auto dluX = [averageWidth](int x) { return (x * averageWidth + 2) / 4; };
     const auto dluY = [charHeight](int y) { return (y * charHeight + 4) / 8; };
@@ -181,73 +149,12 @@ void CMirrelDlg::CreateControls() {
     m_hStatusBar->setSizeGripEnabled(false);
     const int barHeight = m_hStatusBar->sizeHint().height();
     m_hStatusBar->setGeometry(0, height - barHeight, width, barHeight);
-    m_hStatusBar->showMessage(kCreditLine);
 
     setFixedSize(width, height);
 
     connect(m_pStart, &QPushButton::clicked, this, &CMirrelDlg::OnStart);
     connect(m_pQuit, &QPushButton::clicked, this, &CMirrelDlg::OnQuit);
     connect(m_pBrowse, &QPushButton::clicked, this, &CMirrelDlg::OnBrowse);
-}
-
-void CMirrelDlg::SetDirectoryChooser(DirectoryChooser chooser) {
-    m_chooser = chooser ? std::move(chooser) : DirectoryChooser(ChooseWithQtDialog);
-}
-
-QString CMirrelDlg::StatusText() const {
-    return m_bDisplayStale ? DisplayText(m_strReportText) : m_hStatusBar->currentMessage();
-}
-
-QString CMirrelDlg::TotalText() const {
-    return m_bDisplayStale ? QString::number(m_nReportTotal) : m_pTotal->text();
-}
-
-void CMirrelDlg::SetStatusText(const QString& text) { m_hStatusBar->showMessage(text); }
-
-void CMirrelDlg::FlushDisplay() {
-    if (!m_bDisplayStale) return;
-    m_bDisplayStale = false;
-    // The file first, then the total that comes before it.
-    SetStatusText(DisplayText(m_strReportText));
-    m_pTotal->setText(QString::number(m_nReportTotal));
-}
-
-void CMirrelDlg::RunWhenIdle(std::function<void()> action) {
-    if (m_bRunning) {
-        m_vecDeferred.push_back(std::move(action));
-        return;
-    }
-    action();
-}
-
-void CMirrelDlg::RunDeferred() {
-    std::vector<std::function<void()>> actions = std::move(m_vecDeferred);
-    m_vecDeferred.clear();
-    m_bEnded = false;
-    QPointer<CMirrelDlg> self(this);
-    for (auto& action : actions) {
-        if (!self || m_bEnded) return;  // nothing after a Quit
-        RunWhenIdle(std::move(action));
-    }
-}
-
-void CMirrelDlg::OnBrowse() {
-    RunWhenIdle([this] {
-        const std::optional<std::string> chosen = m_chooser(this, kChooseDirectoryText);
-        if (!chosen) return;
-        m_pPath->setText(DisplayText(*chosen));
-        m_counter.SetRoot(mirrel::PatternForDirectory(*chosen));  // "/" gives "//*": the walk folds it
-    });
-}
-
-void CMirrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
-    if (paths.size() > 1) {
-        mirrel::app::ShowMessageBox("Just can prase only one directory!");
-        return;
-    }
-    const std::string path = mirrel::DroppedItemPath(paths.front());
-    m_pPath->setText(DisplayText(path));
-    m_counter.SetRoot(mirrel::RootForDroppedItem(path));
 }
 
 // Entering and moving over the window are judged alike: local files only.
@@ -269,61 +176,88 @@ void CMirrelDlg::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // The data goes with the event, so take the paths now even when the drop has to wait for a job.
-    RunWhenIdle([this, paths = std::move(*paths)] { OnDropFiles(paths); });
+    OnDropFiles(std::move(*paths));
 }
 
-void CMirrelDlg::OnStart() {
-    if (m_bRunning) return;  // one job at a time
-    const int index = m_pProjectType->currentIndex();
-    if (index < mirrel::kFirstProjectType) {
-        mirrel::app::ShowMessageBox("Choose Your Project Type!!!");
-        return;
-    }
-    m_counter.SetProjectType(index);
-    bool complete = false;
-    {
-        JobScope job(*this);
-        complete = m_counter.Run(*this);
-    }
-    if (!complete) SetStatusText(QStringLiteral("Failed!"));
+void CMirrelDlg::SetDirectoryChooser(DirectoryChooser chooser) {
+    m_chooser = chooser ? std::move(chooser) : DirectoryChooser(ChooseWithQtDialog);
 }
 
-void CMirrelDlg::OnQuit() {
-    RunWhenIdle([this] {
-        m_bEnded = true;
-        QDialog::reject();
-    });
-}
+QString CMirrelDlg::StatusText() const { return DisplayText(m_presenter.StatusText()); }
+
+QString CMirrelDlg::TotalText() const { return DisplayText(m_presenter.TotalText()); }
+
+void CMirrelDlg::OnBrowse() { m_presenter.OnBrowse(); }
+
+void CMirrelDlg::OnStart() { m_presenter.OnStart(); }
+
+void CMirrelDlg::OnQuit() { m_presenter.OnQuit(); }
 
 void CMirrelDlg::reject() { OnQuit(); }
 
 void CMirrelDlg::accept() {}
 
+void CMirrelDlg::OnDropFiles(std::vector<std::string> paths) {
+    m_presenter.OnDropFiles(std::move(paths));
+}
+
 void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
-    m_strReportText.assign(text);
-    m_nReportTotal = total;
-    m_bDisplayStale = true;
-    if (!m_bRunning) {
-        FlushDisplay();
-        return;
-    }
-    KeepAlive();
+    m_presenter.OnCountProgress(text, total);
 }
 
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
-    FlushDisplay();  // the box comes after its file's report has been painted
-    mirrel::app::ShowMessageBox(mirrel::FailureMessage(failure));
+    m_presenter.OnFileFailure(failure);
 }
 
-void CMirrelDlg::OnStillCounting() {
-    if (m_bRunning) KeepAlive();
+void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
+
+void CMirrelDlg::SetProjectTypes(const std::vector<std::string_view>& labels, int selected) {
+    m_pProjectType->clear();
+    for (std::string_view label : labels) m_pProjectType->addItem(DisplayText(label));
+    m_pProjectType->setCurrentIndex(selected);
 }
 
-// Repaint and answer the window system now and then; input waits until the job has ended.
-void CMirrelDlg::KeepAlive() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastRefresh < m_refreshInterval) return;
-    FlushDisplay();
+int CMirrelDlg::SelectedProjectType() const { return m_pProjectType->currentIndex(); }
+
+void CMirrelDlg::SetStatusText(std::string_view text) {
+    if (m_hStatusBar != nullptr) m_hStatusBar->showMessage(DisplayText(text));
+}
+
+void CMirrelDlg::SetTotalText(std::string_view text) { m_pTotal->setText(DisplayText(text)); }
+
+void CMirrelDlg::SetPathText(std::string_view text) { m_pPath->setText(DisplayText(text)); }
+
+void CMirrelDlg::SetStatusTip(std::string_view text) {
+    if (m_hStatusBar != nullptr) m_hStatusBar->setToolTip(DisplayText(text));
+}
+
+void CMirrelDlg::SetBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
+
+std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
+    return m_chooser(this, DisplayText(title));
+}
+
+// Paints and answers the window system; clicks and keys wait in the queue until the job has ended.
+void CMirrelDlg::LetWindowSystemIn() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_lastRefresh = std::chrono::steady_clock::now();
 }
+
+void CMirrelDlg::PostHeldInput() {
+    QPointer<CMirrelDlg> dialog(this);
+    QMetaObject::invokeMethod(
+        this,
+        [dialog] {
+            if (dialog) dialog->m_presenter.RunHeldInput();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMirrelDlg::EndDialog() { QDialog::reject(); }

@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
@@ -110,11 +112,26 @@ TEST(CountFileLines, RunningOutOfFileDescriptors) {
     rlimit low = saved;
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> hogs;
+    static std::vector<int> hogs;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hogs.push_back(fd);
 
+    // The open meets the real limit. Then two descriptors are given back before the failure is
+    // reported: the sanitizers' runtime needs a pipe to check the receiver's call, and would
+    // otherwise report a false error.
+    platform::ActiveSystemCalls().open = [](const char* path, int flags) {
+        const int fd = platform::RealSystemCalls().open(path, flags);
+        const int error = errno;
+        for (int i = 0; i < 2 && !hogs.empty(); ++i) {
+            close(hogs.back());
+            hogs.pop_back();
+        }
+        errno = error;
+        return fd;
+    };
     const testing::FileCount count = CountFile(file);
+    platform::ActiveSystemCalls() = platform::RealSystemCalls();
     for (const int fd : hogs) close(fd);
+    hogs.clear();
     setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(count.lines, 0);

@@ -124,7 +124,7 @@ public:
                 findChild<QLabel*>("IDC_TOTAL")->text()};
     }
 
-    void SetRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
+    using CMirrelDlg::SetRefreshInterval;
 
     std::vector<Report> reports;
     std::vector<Shown> before;
@@ -712,7 +712,8 @@ TEST_F(DialogTest, QuitEscOrCloseDuringAJobTakesEffectAfterItAndAllReportsAreSho
     }
 }
 
-TEST_F(DialogTest, StartDuringAJobStartsNoSecondJob) {
+// Start and Enter during a job each start a job of their own once it has ended, never one inside it.
+TEST_F(DialogTest, StartDuringAJobRunsItsJobAfterIt) {
     TempTree tree;
     for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".java", 2);
     Choose(tree.Root());
@@ -723,8 +724,13 @@ TEST_F(DialogTest, StartDuringAJobStartsNoSecondJob) {
         QTest::keyClick(&dlg, Qt::Key_Return);
     };
     RunJob(3);
-    Settle();
     EXPECT_EQ(dlg.reports.size(), 6u);
+    Settle();
+    ASSERT_EQ(dlg.reports.size(), 18u);
+    for (std::size_t job = 0; job < 3; ++job) {
+        EXPECT_EQ(dlg.reports[6 * job].total, 0) << job;
+        EXPECT_EQ(dlg.reports[6 * job + 5].text, "Complete!") << job;
+    }
     EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "10"}));
     EXPECT_TRUE(dlg.isVisible());
 }

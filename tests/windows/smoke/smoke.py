@@ -67,6 +67,9 @@ def x_window(name, seconds=30):
     return None
 
 
+# The Wine server of the tests before (without an X server) goes first: this one belongs to ours.
+subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=PREFIX), capture_output=True, timeout=60)
+
 # The tree to count sits on the desktop, where the folder browser shows it at the top level.
 desktops = [d for d in glob.glob(os.path.join(PREFIX, "drive_c/users/*/Desktop")) if "/Public/" not in d]
 if not desktops:
@@ -136,6 +139,7 @@ finally:
     if program.poll() is None:
         program.kill()
     shutil.rmtree(tree, ignore_errors=True)
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=PREFIX), capture_output=True)
 
 if failures:
     print("%d checks failed" % len(failures))

@@ -1,0 +1,16 @@
+#pragma once
+// The texts the main window shows, exactly as the user sees them.
+
+#include <string_view>
+
+#include "mirrel/Version.h"
+
+namespace mirrel::presenter {
+
+inline constexpr std::string_view kChooseDirectoryText = "Please choose a directory...";
+inline constexpr std::string_view kCreditLine = "Mirrel " MIRREL_VERSION " - counts the lines of your sources";
+inline constexpr std::string_view kChooseTypeText = "Choose Your Project Type!!!";
+inline constexpr std::string_view kOneItemOnlyText = "Just can prase only one directory!";
+inline constexpr std::string_view kFailedText = "Failed!";
+
+}  // namespace mirrel::presenter

@@ -1,0 +1,182 @@
+#include "MainPresenter.h"
+
+#include <utility>
+
+#include "engine/ProjectTypes.h"
+#include "engine/SearchPattern.h"
+#include "presenter/DialogTexts.h"
+
+namespace mirrel::presenter {
+
+// Marks a job as running for its lifetime; whichever way it ends, the newest report reaches the
+// view and what the user asked for meanwhile is handled after it.
+class MainPresenter::JobScope {
+public:
+    explicit JobScope(MainPresenter& presenter) : m_presenter(presenter) {
+        m_presenter.m_bRunning = true;
+        m_presenter.m_throttle.Restart();
+    }
+    ~JobScope() {
+        m_presenter.FlushDisplay();
+        m_presenter.m_bRunning = false;
+        if (!m_presenter.m_vecHeld.empty()) m_presenter.m_view.PostHeldInput();
+    }
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+private:
+    MainPresenter& m_presenter;
+};
+
+MainPresenter::MainPresenter(DialogView& view, LineCounter& counter,
+                             CountProgressReceiver* jobReceiver, Clock clock)
+    : m_view(view),
+      m_counter(counter),
+      m_jobReceiver(jobReceiver != nullptr ? *jobReceiver : *this),
+      m_throttle(std::move(clock)) {}
+
+void MainPresenter::OnInitDialog() {
+    m_view.SetProjectTypes({kProjectTypeLabels.begin(), kProjectTypeLabels.end()}, 0);
+    m_view.SetPathText(kChooseDirectoryText);
+    SetStatus(kCreditLine);
+    m_strTotal.clear();
+    m_view.SetTotalText(m_strTotal);
+}
+
+bool MainPresenter::Hold(HeldCommand command) {
+    if (!m_bRunning) return false;
+    m_vecHeld.push_back(std::move(command));
+    return true;
+}
+
+void MainPresenter::OnStart() {
+    if (!Hold({HeldCommand::Kind::Start, {}})) Start();
+}
+
+void MainPresenter::OnQuit() {
+    if (!Hold({HeldCommand::Kind::Quit, {}})) Quit();
+}
+
+void MainPresenter::OnBrowse() {
+    if (!Hold({HeldCommand::Kind::Browse, {}})) Browse();
+}
+
+void MainPresenter::OnDropFiles(std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    // The drop's data goes with its event, so the paths are taken now even when they have to wait.
+    if (!Hold({HeldCommand::Kind::Drop, paths})) DropFiles(paths);
+}
+
+void MainPresenter::RunHeldInput() {
+    std::vector<HeldCommand> commands = std::exchange(m_vecHeld, {});
+    m_bEnded = false;
+    for (HeldCommand& command : commands) {
+        if (m_bEnded) return;  // nothing after a Quit
+        // A held Start runs its job here; what comes in during it waits behind these commands.
+        if (!Hold(command)) Handle(std::move(command));
+    }
+}
+
+void MainPresenter::Handle(HeldCommand command) {
+    switch (command.kind) {
+        case HeldCommand::Kind::Start:
+            Start();
+            break;
+        case HeldCommand::Kind::Browse:
+            Browse();
+            break;
+        case HeldCommand::Kind::Drop:
+            DropFiles(command.paths);
+            break;
+        case HeldCommand::Kind::Quit:
+            Quit();
+            break;
+    }
+}
+
+void MainPresenter::Start() {
+    // The type is checked first, also when no directory has been chosen.
+    const int index = m_view.SelectedProjectType();
+    if (index < kFirstProjectType) {
+        m_view.ShowMessage(kChooseTypeText);
+        return;
+    }
+    m_counter.SetProjectType(index);
+    bool complete = false;
+    {
+        JobScope job(*this);
+        complete = m_counter.Run(m_jobReceiver);
+    }
+    // After a complete job the completion report has shown "Complete!" and the final total.
+    if (!complete) SetStatus(kFailedText);
+}
+
+void MainPresenter::Quit() {
+    m_bEnded = true;
+    m_view.EndDialog();
+}
+
+void MainPresenter::Browse() {
+    const std::optional<std::string> chosen = m_view.ChooseDirectory(kChooseDirectoryText);
+    if (!chosen) return;
+    m_view.SetPathText(*chosen);
+    m_counter.SetRoot(PatternForDirectory(*chosen));  // "/" gives "//*", which the walk folds
+}
+
+void MainPresenter::DropFiles(const std::vector<std::string>& paths) {
+    if (paths.size() > 1) {
+        m_view.ShowMessage(kOneItemOnlyText);
+        return;
+    }
+    const std::string path = DroppedItemPath(paths.front());
+    m_view.SetPathText(path);
+    m_counter.SetRoot(RootForDroppedItem(path));
+}
+
+void MainPresenter::SetStatus(std::string_view text) {
+    m_strStatus.assign(text);
+    m_view.SetStatusText(m_strStatus);
+}
+
+void MainPresenter::OnCountProgress(const std::string& text, std::int64_t total) {
+    m_strStatus.assign(text);
+    m_nReportTotal = total;
+    m_bDisplayStale = true;
+    if (!m_bRunning) {
+        FlushDisplay();
+        return;
+    }
+    KeepAlive();
+}
+
+void MainPresenter::OnFileFailure(const FileFailure& failure) {
+    FlushDisplay();  // the box comes after its file's report has been painted
+    m_view.ShowMessage(FailureMessage(failure));
+}
+
+void MainPresenter::OnStillCounting() {
+    if (m_bRunning) KeepAlive();
+}
+
+void MainPresenter::FlushDisplay() {
+    if (!m_bDisplayStale) return;
+    m_bDisplayStale = false;
+    // The file first, then the total that comes before it.
+    m_view.SetStatusText(m_strStatus);
+    m_strTotal = std::to_string(m_nReportTotal);
+    m_view.SetTotalText(m_strTotal);
+}
+
+std::string MainPresenter::TotalText() const {
+    return m_bDisplayStale ? std::to_string(m_nReportTotal) : m_strTotal;
+}
+
+// Repaints and answers the window system now and then; input waits until the job has ended.
+void MainPresenter::KeepAlive() {
+    if (!m_throttle.Due()) return;
+    FlushDisplay();
+    m_view.LetWindowSystemIn();
+    m_throttle.Restart();
+}
+
+}  // namespace mirrel::presenter
