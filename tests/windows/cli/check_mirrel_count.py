@@ -29,8 +29,13 @@ def run_linux(*arguments):
 
 
 def run_windows(*arguments):
-    done = subprocess.run([WINE_RUN, PREFIX, EXE, *arguments], capture_output=True, timeout=120)
-    return done.returncode, done.stdout, done.stderr
+    # Through files, not pipes: a Wine process started meanwhile may keep a pipe open long after.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([WINE_RUN, PREFIX, EXE, *arguments], stdin=subprocess.DEVNULL,
+                              stdout=out, stderr=err, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        return done.returncode, out.read(), err.read()
 
 
 def windows_path(path):

@@ -11,27 +11,28 @@ folder='C:\MirrelInstallTest'
 unix_folder="$prefix/drive_c/MirrelInstallTest"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirrel'
 rm -rf "$unix_folder"
+tree=$(mktemp -d)
+out=$(mktemp)
+trap 'rm -rf "$tree" "$out"' EXIT
 
 win "$setup" /S "/D=$folder"
-for f in mirrel-count.exe LICENSE.txt help/index.html uninstall.exe; do
+for f in mirrel.exe mirrel-count.exe LICENSE.txt help/index.html uninstall.exe; do
   [[ -f "$unix_folder/$f" ]] || fail "$f was not installed"
 done
 # The zip holds what the installer installs, less the uninstaller.
 installed=$(cd "$unix_folder" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | sort)
 zipped=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
 [[ "$installed" == "$zipped" ]] || fail "zip and installer differ: [$zipped] [$installed]"
-win reg query "$key" | grep -q "DisplayVersion" || fail "no entry in the installed programs"
+win reg query "$key" >"$out" </dev/null || true
+grep -q "DisplayVersion" "$out" || fail "no entry in the installed programs"
 
 # The installed tool counts.
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
 printf 'a\r\nb\r\n' > "$tree/a.cpp"
 printf 'c\n' > "$tree/b.h"
-total=$(win "$folder\\mirrel-count.exe" --type cpp "Z:${tree//\//\\}")
+# Through a file, not a pipe: a Wine process started meanwhile may keep a pipe open long after.
+win "$folder\\mirrel-count.exe" --type cpp "Z:${tree//\//\\}" >"$out" </dev/null
+total=$(cat "$out")
 [[ "$total" == "3" ]] || fail "installed mirrel-count.exe printed '$total'"
-if [[ -f "$unix_folder/mirrel.exe" ]]; then
-  win "$folder\\mirrel.exe" --version >/dev/null 2>&1 || true  # the window ignores its arguments
-fi
 
 # The uninstaller copies itself away and returns at once; its copy removes the folder.
 win "$folder\\uninstall.exe" /S

@@ -13,6 +13,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 WINE_RUN, PREFIX, MIRREL, COUNT, PROBE = sys.argv[1:6]
@@ -25,8 +26,15 @@ def check(condition, what):
         failures.append(what)
 
 
-def wine(*arguments, **options):
-    return subprocess.run([WINE_RUN, PREFIX, *arguments], capture_output=True, timeout=60, **options)
+def wine(*arguments):
+    """Runs a program to its end. Its output goes through a file, not a pipe: Wine's own processes
+    started meanwhile would hold a pipe open for as long as the window runs."""
+    with tempfile.TemporaryFile() as out:
+        done = subprocess.run([WINE_RUN, PREFIX, *arguments], stdin=subprocess.DEVNULL, stdout=out,
+                              stderr=subprocess.DEVNULL, timeout=60)
+        out.seek(0)
+        done.stdout = out.read()
+    return done
 
 
 def probe():
@@ -86,7 +94,8 @@ windows_tree = "C:\\users\\%s\\Desktop\\smoketree" % os.path.basename(os.path.di
 expected = wine(COUNT, "--type", "cpp", windows_tree).stdout.decode().strip()
 check(expected == "16", "mirrel-count.exe counts the tree (%r)" % expected)
 
-program = subprocess.Popen([WINE_RUN, PREFIX, MIRREL], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+program = subprocess.Popen([WINE_RUN, PREFIX, MIRREL], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     state = wait_for("the window opens", lambda s: s.get("status", "").startswith("Mirrel"))
     check(state.get("title") == "MirrelLine", "titled MirrelLine")
