@@ -5,7 +5,9 @@
 
 namespace mirrel::cli {
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return {argv + 1, argv + argc};
+}
 
 void PrepareStandardStreams() {}
 

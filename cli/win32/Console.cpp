@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <io.h>
 
-// windows.h (through SystemCalls.h) must come before shellapi.h.
-#include "platform/SystemCalls.h"
 #include "platform/WideText.h"
 
+// clang-format off
+#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
 #include <shellapi.h>
+// clang-format on
 
 namespace mirrel::cli {
 namespace {

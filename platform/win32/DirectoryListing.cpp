@@ -25,10 +25,9 @@ bool IsDots(const wchar_t* name) {
 FindState* StartFind(const std::string& pattern, int& error) {
     auto state = std::make_unique<FindState>();
     // Basic information leaves out the short 8.3 names, which nothing here needs.
-    state->handle = ActiveSystemCalls().findFirstFileEx(WideFromNarrow(pattern).c_str(),
-                                                        FindExInfoBasic, &state->data,
-                                                        FindExSearchNameMatch, nullptr,
-                                                        FIND_FIRST_EX_LARGE_FETCH);
+    state->handle = ActiveSystemCalls().findFirstFileEx(
+        WideFromNarrow(pattern).c_str(), FindExInfoBasic, &state->data, FindExSearchNameMatch,
+        nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (state->handle == INVALID_HANDLE_VALUE) {
         error = static_cast<int>(GetLastError());
         return nullptr;

@@ -13,7 +13,9 @@ bool IsTooLong(std::string_view path) {
     return WideLength(path) >= kMaxPathChars;
 }
 
-std::string FoldPath(std::string_view path) { return NarrowFromWide(win32::FullPath(WideFromNarrow(path))); }
+std::string FoldPath(std::string_view path) {
+    return NarrowFromWide(win32::FullPath(WideFromNarrow(path)));
+}
 
 // The current directory of a Windows process is held open, so it cannot vanish under it.
 std::optional<std::string> LexicalAbsolute(std::string_view path) { return FoldPath(path); }

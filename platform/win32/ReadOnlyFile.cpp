@@ -22,8 +22,9 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     const SystemCalls& calls = ActiveSystemCalls();
     // Share mode 0: nobody else may open the file while it is counted, and a file that another
     // program has open is refused with a sharing violation.
-    const HANDLE file = calls.createFile(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file =
+        calls.createFile(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD osError = GetLastError();
         error = {CauseFromSystemError(osError), static_cast<int>(osError), path};

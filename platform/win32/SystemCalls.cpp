@@ -3,9 +3,9 @@
 namespace mirrel::platform {
 namespace {
 
-const SystemCalls kReal{::FindFirstFileExW, ::FindNextFileW, ::FindClose,       ::CreateFileW,
-                        ::ReadFile,         ::CloseHandle,   ::GetFileType,     ::GetFileAttributesW,
-                        ::GetFullPathNameW};
+const SystemCalls kReal{::FindFirstFileExW, ::FindNextFileW,      ::FindClose,
+                        ::CreateFileW,      ::ReadFile,           ::CloseHandle,
+                        ::GetFileType,      ::GetFileAttributesW, ::GetFullPathNameW};
 
 }  // namespace
 

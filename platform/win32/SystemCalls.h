@@ -14,13 +14,16 @@
 namespace mirrel::platform {
 
 struct SystemCalls {
-    HANDLE(WINAPI* findFirstFileEx)(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
-                                    FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags);
+    HANDLE(WINAPI* findFirstFileEx)
+    (LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS search,
+     LPVOID filter, DWORD flags);
     BOOL(WINAPI* findNextFile)(HANDLE find, LPWIN32_FIND_DATAW data);
     BOOL(WINAPI* findClose)(HANDLE find);
-    HANDLE(WINAPI* createFile)(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                               DWORD disposition, DWORD flags, HANDLE templateFile);
-    BOOL(WINAPI* readFile)(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+    HANDLE(WINAPI* createFile)
+    (LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+     DWORD flags, HANDLE templateFile);
+    BOOL(WINAPI* readFile)
+    (HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
     BOOL(WINAPI* closeHandle)(HANDLE handle);
     DWORD(WINAPI* getFileType)(HANDLE file);
     DWORD(WINAPI* getFileAttributes)(LPCWSTR path);

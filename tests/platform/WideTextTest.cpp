@@ -1,10 +1,10 @@
 // Names cross between UTF-16 (Windows) and the engine's 8-bit text without losing anything.
 
-#include "platform/WideText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/WideText.h"
 
 namespace mirrel::platform {
 namespace {
@@ -22,7 +22,7 @@ TEST(WideText, ConvertsEachKindOfCharacterBothWays) {
     } cases[] = {
         {Units({}), ""},
         {Units({'a', '.', 'c', 'p', 'p'}), "a.cpp"},
-        {Units({0x00E9}), "\xC3\xA9"},                   // two bytes
+        {Units({0x00E9}), "\xC3\xA9"},                          // two bytes
         {Units({0x65E5, 0x672C}), "\xE6\x97\xA5\xE6\x9C\xAC"},  // three bytes each
         {Units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},  // a surrogate pair: one four-byte character
         {Units({0xD800}), "\xED\xA0\x80"},              // lone high surrogate
@@ -46,7 +46,8 @@ TEST(WideText, EverySequenceOfCodeUnitsSurvivesARoundTrip) {
             for (const char16_t third : units) {
                 const WideString wide = Units({first, second, third});
                 ASSERT_EQ(WideFromNarrow(NarrowFromWide(wide)), wide)
-                    << std::hex << unsigned{first} << ' ' << unsigned{second} << ' ' << unsigned{third};
+                    << std::hex << unsigned{first} << ' ' << unsigned{second} << ' '
+                    << unsigned{third};
             }
         }
     }
@@ -56,7 +57,7 @@ TEST(WideText, BytesThatStartNoSequenceBecomeReplacementCharacters) {
     EXPECT_EQ(WideFromNarrow("a\xFF"
                              "b"),
               Units({'a', 0xFFFD, 'b'}));
-    EXPECT_EQ(WideFromNarrow("\xC3"), Units({0xFFFD}));          // cut short
+    EXPECT_EQ(WideFromNarrow("\xC3"), Units({0xFFFD}));              // cut short
     EXPECT_EQ(WideFromNarrow("\xC0\xAF"), Units({0xFFFD, 0xFFFD}));  // overlong
     // Two three-byte halves join, as the system reads the units they stand for.
     EXPECT_EQ(WideFromNarrow("\xED\xA0\xBD\xED\xB8\x80"), Units({0xD83D, 0xDE00}));

@@ -1,10 +1,9 @@
 // The system's error codes, classified into the causes whose messages the user sees.
 
-#include "platform/win32/ErrorCauses.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/SystemCalls.h"
+#include "platform/win32/ErrorCauses.h"
 
 namespace mirrel::platform {
 namespace {

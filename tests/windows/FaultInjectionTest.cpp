@@ -1,6 +1,6 @@
-// The system misbehaving on purpose: the Win32 calls in platform::ActiveSystemCalls() are replaced so
-// that reads come back short or fail, files vanish mid-walk, listings break off, and names arrive
-// that no file system here can hold (a lone surrogate).
+// The system misbehaving on purpose: the Win32 calls in platform::ActiveSystemCalls() are replaced
+// so that reads come back short or fail, files vanish mid-walk, listings break off, and names
+// arrive that no file system here can hold (a lone surrogate).
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using testing::WideFromNarrow;
 struct Faults {
     std::wstring victimName;  // the listing entry or file name a fault is triggered by
     std::wstring victimPath;
-    std::wstring openedAs;    // the wide path createFile was given for the victim
+    std::wstring openedAs;  // the wide path createFile was given for the victim
     HANDLE victimHandle = INVALID_HANDLE_VALUE;
     DWORD error = 0;
     int readCalls = 0;
@@ -56,9 +56,9 @@ protected:
     void TearDown() override { ActiveSystemCalls() = RealSystemCalls(); }
 
     static void CountOpenListings() {
-        ActiveSystemCalls().findFirstFileEx = [](LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
-                                                 FINDEX_SEARCH_OPS search, LPVOID filter,
-                                                 DWORD flags) -> HANDLE {
+        ActiveSystemCalls().findFirstFileEx = [](LPCWSTR pattern, FINDEX_INFO_LEVELS level,
+                                                 LPVOID data, FINDEX_SEARCH_OPS search,
+                                                 LPVOID filter, DWORD flags) -> HANDLE {
             const HANDLE find =
                 RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
             F().openListings += find != INVALID_HANDLE_VALUE;
@@ -81,10 +81,10 @@ protected:
             return file;
         };
     }
-
 };
 
-// Lines around the piece size, CR LF and lone CR, a NUL inside a line: state crosses every boundary.
+// Lines around the piece size, CR LF and lone CR, a NUL inside a line: state crosses every
+// boundary.
 std::string AwkwardText(std::size_t approximateSize) {
     std::string text;
     for (std::size_t i = 0; text.size() < approximateSize; ++i) {
@@ -123,7 +123,8 @@ TEST_F(WindowsFaultInjection, ReadErrorCountsThatFileZeroClosesItAndTheWalkGoesO
     WatchOpens();
     ActiveSystemCalls().readFile = [](HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
                                       LPOVERLAPPED overlapped) -> BOOL {
-        if (file == F().victimHandle && F().readCalls++ > 0) {  // the first block arrives, then the error
+        if (file == F().victimHandle &&
+            F().readCalls++ > 0) {                    // the first block arrives, then the error
             F().victimHandle = INVALID_HANDLE_VALUE;  // the next file may get the same handle
             SetLastError(ERROR_CRC);
             return FALSE;
@@ -148,8 +149,9 @@ TEST_F(WindowsFaultInjection, ReadErrorCountsThatFileZeroClosesItAndTheWalkGoesO
     EXPECT_TRUE(openedFromTheMessage);
 
     F().readCalls = 0;
-    EXPECT_EQ(CountFile(victim).messages,
-              std::vector<std::string>{"An unknown error occurred while accessing " + victim + "."});
+    EXPECT_EQ(
+        CountFile(victim).messages,
+        std::vector<std::string>{"An unknown error occurred while accessing " + victim + "."});
 }
 
 // Opening fails with each of these codes: the message of its cause, and the walk goes on.
@@ -167,8 +169,8 @@ TEST_F(WindowsFaultInjection, OpenErrorsShowTheMessageOfTheirCause) {
         {ERROR_NOT_ENOUGH_MEMORY, "An unknown error occurred while accessing ", "."},
     };
     ActiveSystemCalls().createFile = [](LPCWSTR path, DWORD access, DWORD share,
-                                        LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                                        HANDLE templateFile) -> HANDLE {
+                                        LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                        DWORD flags, HANDLE templateFile) -> HANDLE {
         if (EndsWith(path, F().victimName)) {
             SetLastError(F().error);
             return INVALID_HANDLE_VALUE;
@@ -203,7 +205,8 @@ TEST_F(WindowsFaultInjection, FileThatVanishesBetweenListingAndOpeningIsNotFound
     static decltype(vanish)* s_vanish = &vanish;
     ActiveSystemCalls().findFirstFileEx = [](LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
                                              FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) {
-        const HANDLE find = RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
+        const HANDLE find =
+            RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
         if (find != INVALID_HANDLE_VALUE) (*s_vanish)(static_cast<WIN32_FIND_DATAW*>(data));
         return find;
     };
@@ -260,8 +263,8 @@ TEST_F(WindowsFaultInjection, SubdirectoryThatCannotBeListedFailsTheJobAfterTheF
     EXPECT_FALSE(job.complete);
     EXPECT_EQ(job.reports, (std::vector<Report>{{tree.Path("a.cpp"), 0}}));
     EXPECT_EQ(job.total, 2);
-    EXPECT_EQ(JobFailureText(job.failure),
-              tree.Path("locked") + " could not be listed: " + platform::SystemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(JobFailureText(job.failure), tree.Path("locked") + " could not be listed: " +
+                                               platform::SystemErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(F().openListings, 0);
 }
 
@@ -281,7 +284,8 @@ TEST_F(WindowsFaultInjection, NameWithALoneSurrogateIsListedReportedAndOpenedUnc
     static decltype(rename)* s_rename = &rename;
     ActiveSystemCalls().findFirstFileEx = [](LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data,
                                              FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) {
-        const HANDLE find = RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
+        const HANDLE find =
+            RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
         if (find != INVALID_HANDLE_VALUE) (*s_rename)(static_cast<WIN32_FIND_DATAW*>(data));
         return find;
     };
@@ -291,8 +295,8 @@ TEST_F(WindowsFaultInjection, NameWithALoneSurrogateIsListedReportedAndOpenedUnc
         return more;
     };
     ActiveSystemCalls().createFile = [](LPCWSTR path, DWORD access, DWORD share,
-                                        LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                                        HANDLE templateFile) -> HANDLE {
+                                        LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                        DWORD flags, HANDLE templateFile) -> HANDLE {
         if (EndsWith(path, F().victimName)) {
             F().openedAs = path;
             path = F().victimPath.c_str();
@@ -301,7 +305,9 @@ TEST_F(WindowsFaultInjection, NameWithALoneSurrogateIsListedReportedAndOpenedUnc
                                             templateFile);
     };
     const JobRecord job = RunJob(tree.Root() + "\\*.*");
-    const std::string reported = tree.Root() + "\\a\xED\xA0\x80" "b.cpp";
+    const std::string reported = tree.Root() +
+                                 "\\a\xED\xA0\x80"
+                                 "b.cpp";
     EXPECT_EQ(job.reports, (std::vector<Report>{{reported, 0}, {"Complete!", 3}}));
     EXPECT_EQ(F().openedAs, WideFromNarrow(tree.Root()) + L"\\" + F().victimName);
     EXPECT_TRUE(job.messages.empty());

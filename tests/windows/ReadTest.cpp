@@ -72,8 +72,9 @@ TEST(WindowsRead, FileThatAnotherProgramHasOpenIsASharingViolation) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const testing::FileCount refused = CountFile(path);
     EXPECT_EQ(refused.lines, 0);
-    EXPECT_EQ(refused.messages,
-              std::vector<std::string>{"Encountered a sharing violation while accessing " + path + "."});
+    EXPECT_EQ(
+        refused.messages,
+        std::vector<std::string>{"Encountered a sharing violation while accessing " + path + "."});
     CloseHandle(held);
     const testing::FileCount counted = CountFile(path);
     EXPECT_EQ(counted.lines, 2);

@@ -34,8 +34,10 @@ void ExpectedOrder(const std::string& directory, std::vector<std::string>& files
 TEST(WindowsWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     TempTree tree;
     const std::map<std::string, int> lines = {
-        {tree.File("a.cpp", "1\n2\n"), 2},          {tree.File("b.h", "1\r\n2\r\n3\r\n"), 3},
-        {tree.File("A/x.cpp", "1\n"), 1},            {tree.File("B/y.cpp", "1\n2\n3\n4\n"), 4},
+        {tree.File("a.cpp", "1\n2\n"), 2},
+        {tree.File("b.h", "1\r\n2\r\n3\r\n"), 3},
+        {tree.File("A/x.cpp", "1\n"), 1},
+        {tree.File("B/y.cpp", "1\n2\n3\n4\n"), 4},
         {tree.File("B/C/z.h", "1\n2\n3\n4\n5\n"), 5},
     };
     tree.File("B/C/ignored.txt", "1\n");
@@ -68,10 +70,10 @@ TEST(WindowsWalk, EveryFormOfTheRootWalksTheSameTree) {
 
     std::string slashed = tree.Root();
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    for (const std::string& root : {tree.Root(),                           // the bare directory
-                                    tree.Root() + "\\\\*.*",               // a doubled backslash
-                                    tree.Root() + "\\sub\\..\\.\\*.*",     // "." and ".."
-                                    slashed + "/*.*"}) {                   // forward slashes
+    for (const std::string& root : {tree.Root(),                        // the bare directory
+                                    tree.Root() + "\\\\*.*",            // a doubled backslash
+                                    tree.Root() + "\\sub\\..\\.\\*.*",  // "." and ".."
+                                    slashed + "/*.*"}) {                // forward slashes
         EXPECT_EQ(RunJob(root).reports, pattern.reports) << root;
     }
 }
@@ -94,7 +96,8 @@ TEST(WindowsWalk, HiddenAndSystemEntriesCountAndDirectoriesAreNeverCounted) {
     const DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     for (const std::string& path : {hidden, system}) {
         const std::wstring wide = testing::WideFromNarrow(path);
-        ASSERT_TRUE(SetFileAttributesW(wide.c_str(), hiddenSystem | GetFileAttributesW(wide.c_str())));
+        ASSERT_TRUE(
+            SetFileAttributesW(wide.c_str(), hiddenSystem | GetFileAttributesW(wide.c_str())));
         ASSERT_EQ(GetFileAttributesW(wide.c_str()) & hiddenSystem, hiddenSystem) << path;
     }
     const JobRecord job = RunJob(tree.Root() + "\\*.*");
@@ -112,9 +115,9 @@ TEST(WindowsWalk, NamesThatAreNotAsciiAreListedReportedAndCounted) {
     EXPECT_TRUE(job.messages.empty());
     EXPECT_EQ(job.total, 6);
     for (const std::string& name : names) {
-        EXPECT_TRUE(std::any_of(job.reports.begin(), job.reports.end(),
-                                [&](const Report& r) { return r.text == tree.Path(name); }))
-            << name;
+        EXPECT_TRUE(std::any_of(job.reports.begin(), job.reports.end(), [&](const Report& r) {
+            return r.text == tree.Path(name);
+        })) << name;
     }
 }
 

@@ -32,7 +32,8 @@ public:
                 m_root = NarrowFromWide(candidate);
                 return;
             }
-            if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temporary tree");
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+                throw std::runtime_error("no temporary tree");
         }
     }
     ~TempTree() {
@@ -93,7 +94,8 @@ inline std::vector<Listed> ListingOrder(const std::string& directory) {
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        entries.push_back({NarrowFromWide(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        entries.push_back(
+            {NarrowFromWide(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return entries;

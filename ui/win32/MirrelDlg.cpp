@@ -67,32 +67,48 @@ INT_PTR CALLBACK CMirrelDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, 
 // The message map.
 INT_PTR CMirrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog();
+        case WM_INITDIALOG:
+            return OnInitDialog();
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             switch (LOWORD(wParam)) {
-                case IDOK: OnStart(); return TRUE;
-                case IDCANCEL: OnQuit(); return TRUE;
-                case IDC_BROWSE: OnBrowse(); return TRUE;
-                default: return FALSE;
+                case IDOK:
+                    OnStart();
+                    return TRUE;
+                case IDCANCEL:
+                    OnQuit();
+                    return TRUE;
+                case IDC_BROWSE:
+                    OnBrowse();
+                    return TRUE;
+                default:
+                    return FALSE;
             }
-        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return TRUE;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return TRUE;
         case UM_COUNTPROGRESS:
             SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnCountProgress(wParam, lParam));
             return TRUE;
-        case UM_RUNHELDINPUT: m_presenter.RunHeldInput(); return TRUE;
-        case WM_HELP: OnHelp(); return TRUE;
+        case UM_RUNHELDINPUT:
+            m_presenter.RunHeldInput();
+            return TRUE;
+        case WM_HELP:
+            OnHelp();
+            return TRUE;
         case WM_PAINT:
             if (!IsIconic(m_hWnd)) return FALSE;
             OnPaint();
             return TRUE;
-        case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_hIcon);
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(m_hIcon);
         case WM_SETCURSOR:
             if (!m_bBusy) return FALSE;
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -100,7 +116,8 @@ BOOL CMirrelDlg::OnInitDialog() {
     CenterOnScreen(m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    m_hStatusBar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE | WS_BORDER, L"", m_hWnd, IDC_STATUSBAR);
+    m_hStatusBar =
+        CreateStatusWindowW(WS_CHILD | WS_VISIBLE | WS_BORDER, L"", m_hWnd, IDC_STATUSBAR);
     if (m_hStatusBar == nullptr) {
         ShowMessage(kStatusBarFailedText);
         return FALSE;
@@ -126,7 +143,8 @@ void CMirrelDlg::OnDropFiles(HDROP hDropInfo) {
 }
 
 void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
-    SendMessageW(m_hWnd, UM_COUNTPROGRESS, reinterpret_cast<WPARAM>(&text), static_cast<LPARAM>(total));
+    SendMessageW(m_hWnd, UM_COUNTPROGRESS, reinterpret_cast<WPARAM>(&text),
+                 static_cast<LPARAM>(total));
 }
 
 LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
@@ -134,7 +152,9 @@ LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) { m_presenter.OnFileFailure(failure); }
+void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
+    m_presenter.OnFileFailure(failure);
+}
 void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
 bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
 
@@ -174,7 +194,8 @@ int CMirrelDlg::SelectedProjectType() const {
 
 void CMirrelDlg::SetStatusText(std::string_view text) {
     if (m_hStatusBar == nullptr) return;
-    SendMessageW(m_hStatusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
+    SendMessageW(m_hStatusBar, SB_SETTEXTW, 0,
+                 reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
 }
 
 void CMirrelDlg::SetTotalText(std::string_view text) {
@@ -189,7 +210,8 @@ void CMirrelDlg::SetPathText(std::string_view text) {
 // a bar that shows tips.
 void CMirrelDlg::SetStatusTip(std::string_view text) {
     if (m_hStatusBar == nullptr) return;
-    SendMessageW(m_hStatusBar, SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
+    SendMessageW(m_hStatusBar, SB_SETTIPTEXTW, 0,
+                 reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
 }
 
 void CMirrelDlg::SetBusy(bool busy) {

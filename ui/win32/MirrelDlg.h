@@ -12,18 +12,20 @@
 
 #include "engine/CountProgress.h"
 #include "engine/LineCounter.h"
-#include "platform/SystemCalls.h"  // windows.h
-
-#include <shellapi.h>  // HDROP
-
 #include "presenter/DialogView.h"
 #include "presenter/MainPresenter.h"
+
+// clang-format off
+#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
+#include <shellapi.h>  // HDROP
+// clang-format on
 
 // The progress report of a job: wParam the address of the report's text (a std::string that lives
 // for the call), lParam the running total.
 inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 
-class CMirrelDlg final : public mirrel::CountProgressReceiver, private mirrel::presenter::DialogView {
+class CMirrelDlg final : public mirrel::CountProgressReceiver,
+                         private mirrel::presenter::DialogView {
 public:
     CMirrelDlg();
     ~CMirrelDlg();

@@ -1,5 +1,6 @@
 // Reads the state of a running Mirrel window from outside, the way any other program could:
-//   window-probe.exe    prints one "key<TAB>value" line per fact, or exits 1 when no window is open.
+//   window-probe.exe    prints one "key<TAB>value" line per fact, or exits 1 when no window is
+//   open.
 // The smoke test drives the window with real keystrokes and reads what it shows through this.
 
 #include <windows.h>
@@ -13,12 +14,14 @@ namespace {
 
 std::string Text(HWND window) {
     wchar_t buffer[1024] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 2000,
-                        nullptr);
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
+                        2000, nullptr);
     return mirrel::platform::NarrowFromWide(buffer);
 }
 
-void Print(const char* key, const std::string& value) { std::printf("%s\t%s\n", key, value.c_str()); }
+void Print(const char* key, const std::string& value) {
+    std::printf("%s\t%s\n", key, value.c_str());
+}
 
 }  // namespace
 
