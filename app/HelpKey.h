@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -17,9 +18,16 @@ inline constexpr const char* kHelpFailedText = "Failed to launch help.";
 // <program dir>/../share/mirrel/help/index.html, where both the install and the build tree put it.
 QString InstalledHelpPage();
 
-using UrlOpener = std::function<bool(const QUrl&)>;
+// Starts showing `url`, and calls `failed` when it cannot be shown: at once, or later from the
+// event loop when the opener reports failure only when it ends.
+using UrlOpener = std::function<void(const QUrl& url, std::function<void()> failed)>;
 
-// Opens `page` with `open`; shows kHelpFailedText when the page is missing or cannot be opened.
+// The desktop's opener, `xdg-open`, run without waiting for it: `failed` runs when it cannot be
+// started, ends with a status other than 0 (no browser, nothing that opens HTML) or crashes. An
+// opener that is still running when Mirrel ends is left running, with the browser it may be.
+void OpenWithDesktop(const QUrl& url, std::function<void()> failed);
+
+// Opens `page` with `open`; shows kHelpFailedText when the page is missing or cannot be shown.
 void LaunchHelp(const QString& page, const UrlOpener& open);
 
 // An application event filter: answers F1 pressed anywhere in `window` (key events go to the focus
@@ -31,6 +39,13 @@ class HelpKey : public QObject {
 public:
     explicit HelpKey(QWidget* window, QString page = InstalledHelpPage(), UrlOpener open = {});
 
+    // Opens the page now.
+    void Launch();
+
+    // F1 calls `request` instead of Launch, for a window that decides when help is shown (the
+    // main window holds it while a count runs).
+    void RouteThrough(std::function<void()> request) { m_request = std::move(request); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +53,7 @@ private:
     QPointer<QWidget> m_window;
     QString m_strPage;
     UrlOpener m_open;
+    std::function<void()> m_request;
 };
 
 }  // namespace mirrel::app

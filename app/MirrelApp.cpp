@@ -7,8 +7,8 @@
 
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
-#include "app/WarningBox.h"
 #include "app/MessageBox.h"
+#include "app/WarningBox.h"
 #include "res/MainFrameIcon.h"
 #include "ui/MirrelDlg.h"
 
@@ -42,9 +42,12 @@ int CMirrelApp::InitInstance() {
     }
     m_pMainWnd = &*dlg;
     mirrel::app::HelpKey help(&*dlg);
+    help.RouteThrough([&dlg] { dlg->OnHelp(); });
+    dlg->SetHelpHandler([&help] { help.Launch(); });
     installEventFilter(&help);
     dlg->exec();
     removeEventFilter(&help);
+    dlg->SetHelpHandler({});
     m_pMainWnd = nullptr;
     return 0;
 }

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Console.h"
 #include "Options.h"
+#include "RecordWriter.h"
 #include "StatusLine.h"
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
@@ -19,18 +21,22 @@ namespace {
 constexpr const char* kProgram = "mirrel-count";
 constexpr const char* kVersion = mirrel::kVersion;
 
-// Writes each report to standard output when asked to, each file failure to standard error, and
-// keeps the terminal status line.
+// Writes each report to standard output when asked to (as a line, or through the records of
+// --format), each file failure to standard error, and keeps the terminal status line.
 class ReportPrinter final : public mirrel::CountProgressReceiver {
 public:
-    ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status)
+    ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status,
+                  mirrel::cli::RecordWriter* records)
         : m_printReports(options.reports),
           m_lineEnd(options.lineEnd),
           m_toTerminal(mirrel::cli::IsTerminal(stdout)),
-          m_status(status) {}
+          m_status(status),
+          m_records(records) {}
 
     void OnCountProgress(const std::string& text, std::int64_t total) override {
-        if (m_printReports) {
+        if (m_records != nullptr) {
+            m_records->OnReport(text, total);
+        } else if (m_printReports) {
             char number[24];
             const auto end = std::to_chars(number, number + sizeof number, total).ptr;
             std::fwrite(number, 1, static_cast<std::size_t>(end - number), stdout);
@@ -49,8 +55,13 @@ public:
         // The file's report goes out first, also when both streams end up in one file.
         std::fflush(stdout);
         m_status.Clear();
-        PrintError(mirrel::FailureMessage(failure), m_lineEnd);
+        const std::string message = mirrel::FailureMessage(failure);
+        PrintError(message, m_lineEnd);
+        if (m_records != nullptr) m_records->OnFileFailure(message);
+        ++m_fileFailures;
     }
+
+    std::int64_t FileFailures() const { return m_fileFailures; }
 
     // One line on standard error: "mirrel-count: TEXT", never split by a name that holds a
     // newline, and with --null ended by NUL like the reports.
@@ -67,6 +78,8 @@ private:
     char m_lineEnd;
     bool m_toTerminal;
     mirrel::cli::StatusLine& m_status;
+    mirrel::cli::RecordWriter* m_records;
+    std::int64_t m_fileFailures = 0;
 };
 
 int UsageError(const std::string& problem) {
@@ -95,13 +108,20 @@ int main(int argc, char** argv) {
 
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
-    const bool reportsOnTerminal = options->reports && mirrel::cli::IsTerminal(stdout);
-    mirrel::cli::StatusLine status(reportsOnTerminal ? nullptr : stderr);
+    const bool perFile = options->reports || options->format != mirrel::cli::OutputFormat::Plain;
+    const bool stdoutIsTerminal = mirrel::cli::IsTerminal(stdout);
+    mirrel::cli::StatusLine status(perFile && stdoutIsTerminal ? nullptr : stderr);
 
     mirrel::LineCounter counter;
     counter.SetRoot(mirrel::RootForNamedPath(options->path));
     counter.SetProjectType(options->projectType);
-    ReportPrinter printer(*options, status);
+    counter.SetExtensions(options->extensions);
+    counter.SetExcludedDirectories(options->excludedDirectories);
+    std::optional<mirrel::cli::RecordWriter> records;
+    if (options->format != mirrel::cli::OutputFormat::Plain) {
+        records.emplace(options->format, stdout, stdoutIsTerminal);
+    }
+    ReportPrinter printer(*options, status, records ? &*records : nullptr);
     bool complete = false;
     bool outOfMemory = false;
     try {
@@ -112,7 +132,15 @@ int main(int argc, char** argv) {
     }
     status.Clear();
 
-    if (complete && !options->reports) {
+    if (records) {
+        std::optional<mirrel::cli::RecordWriter::Failure> failure;
+        if (outOfMemory) {
+            failure = {std::string(), "out of memory"};
+        } else if (!complete) {
+            failure = {counter.Failure().where, mirrel::JobFailureText(counter.Failure())};
+        }
+        records->Finish(counter.Total(), failure);
+    } else if (complete && !options->reports) {
         std::printf("%lld%c", static_cast<long long>(counter.Total()), options->lineEnd);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -128,5 +156,6 @@ int main(int argc, char** argv) {
         std::fputs("Failed!\n", stderr);
         return 1;
     }
+    if (options->strict && printer.FileFailures() > 0) return mirrel::cli::kExitUnreadableFiles;
     return 0;
 }

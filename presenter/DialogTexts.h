@@ -8,7 +8,8 @@
 namespace mirrel::presenter {
 
 inline constexpr std::string_view kChooseDirectoryText = "Please choose a directory...";
-inline constexpr std::string_view kCreditLine = "Mirrel " MIRREL_VERSION " - counts the lines of your sources";
+inline constexpr std::string_view kCreditLine =
+    "Mirrel " MIRREL_VERSION " - counts the lines of your sources";
 inline constexpr std::string_view kChooseTypeText = "Choose Your Project Type!!!";
 inline constexpr std::string_view kOneItemOnlyText = "Just can prase only one directory!";
 inline constexpr std::string_view kFailedText = "Failed!";

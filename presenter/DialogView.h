@@ -46,6 +46,9 @@ public:
     // Ends the dialog, and with it the program.
     virtual void EndDialog() = 0;
 
+    // Shows the help page; says "Failed to launch help." when it cannot be shown.
+    virtual void ShowHelp() = 0;
+
 protected:
     ~DialogView() = default;
 };

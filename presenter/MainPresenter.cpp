@@ -8,18 +8,26 @@
 
 namespace mirrel::presenter {
 
-// Marks a job as running for its lifetime; whichever way it ends, the newest report reaches the
-// view and what the user asked for meanwhile is handled after it.
+// Marks a job as running for its lifetime, with the busy cursor. Whichever way it ends, the
+// newest report reaches the view, and what the user asked for meanwhile is handled after it
+// unless the user quit.
 class MainPresenter::JobScope {
 public:
     explicit JobScope(MainPresenter& presenter) : m_presenter(presenter) {
         m_presenter.m_bRunning = true;
+        m_presenter.m_bQuitRequested = false;
         m_presenter.m_throttle.Restart();
+        m_presenter.m_view.SetBusy(true);
     }
     ~JobScope() {
         m_presenter.FlushDisplay();
         m_presenter.m_bRunning = false;
-        if (!m_presenter.m_vecHeld.empty()) m_presenter.m_view.PostHeldInput();
+        m_presenter.m_view.SetBusy(false);
+        if (m_presenter.m_bQuitRequested) {
+            m_presenter.m_vecHeld.clear();
+        } else if (!m_presenter.m_vecHeld.empty()) {
+            m_presenter.m_view.PostHeldInput();
+        }
     }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
@@ -38,7 +46,7 @@ MainPresenter::MainPresenter(DialogView& view, LineCounter& counter,
 void MainPresenter::OnInitDialog() {
     m_view.SetProjectTypes({kProjectTypeLabels.begin(), kProjectTypeLabels.end()}, 0);
     m_view.SetPathText(kChooseDirectoryText);
-    SetStatus(kCreditLine);
+    SetStatus(kCreditLine, {});
     m_strTotal.clear();
     m_view.SetTotalText(m_strTotal);
 }
@@ -50,11 +58,21 @@ bool MainPresenter::Hold(HeldCommand command) {
 }
 
 void MainPresenter::OnStart() {
-    if (!Hold({HeldCommand::Kind::Start, {}})) Start();
+    // The type is read when Start is pressed, so that a Start held during a job runs with the
+    // type that was selected then.
+    const int projectType = m_view.SelectedProjectType();
+    if (!Hold({HeldCommand::Kind::Start, {}, projectType})) Start(projectType);
 }
 
+// During a job Quit is not held: waiting for the end of a count of a huge tree would keep the
+// user waiting for minutes. The job is abandoned at its next report or pulse; it has written
+// nothing, so nothing is lost.
 void MainPresenter::OnQuit() {
-    if (!Hold({HeldCommand::Kind::Quit, {}})) Quit();
+    if (m_bRunning) {
+        m_bQuitRequested = true;
+        return;
+    }
+    Quit();
 }
 
 void MainPresenter::OnBrowse() {
@@ -67,20 +85,25 @@ void MainPresenter::OnDropFiles(std::vector<std::string> paths) {
     if (!Hold({HeldCommand::Kind::Drop, paths})) DropFiles(paths);
 }
 
+void MainPresenter::OnHelp() {
+    if (!Hold({HeldCommand::Kind::Help, {}})) m_view.ShowHelp();
+}
+
 void MainPresenter::RunHeldInput() {
     std::vector<HeldCommand> commands = std::exchange(m_vecHeld, {});
     m_bEnded = false;
     for (HeldCommand& command : commands) {
-        if (m_bEnded) return;  // nothing after a Quit
-        // A held Start runs its job here; what comes in during it waits behind these commands.
+        // A held Start runs its job here; what comes in during it waits behind these commands,
+        // and a Quit during it ends everything.
         if (!Hold(command)) Handle(std::move(command));
+        if (m_bEnded) return;
     }
 }
 
 void MainPresenter::Handle(HeldCommand command) {
     switch (command.kind) {
         case HeldCommand::Kind::Start:
-            Start();
+            Start(command.projectType);
             break;
         case HeldCommand::Kind::Browse:
             Browse();
@@ -88,30 +111,34 @@ void MainPresenter::Handle(HeldCommand command) {
         case HeldCommand::Kind::Drop:
             DropFiles(command.paths);
             break;
-        case HeldCommand::Kind::Quit:
-            Quit();
+        case HeldCommand::Kind::Help:
+            m_view.ShowHelp();
             break;
     }
 }
 
-void MainPresenter::Start() {
+void MainPresenter::Start(int projectType) {
     // The type is checked first, also when no directory has been chosen.
-    const int index = m_view.SelectedProjectType();
-    if (index < kFirstProjectType) {
+    if (projectType < kFirstProjectType) {
         m_view.ShowMessage(kChooseTypeText);
         return;
     }
-    m_counter.SetProjectType(index);
+    m_counter.SetProjectType(projectType);
     bool complete = false;
     {
         JobScope job(*this);
         complete = m_counter.Run(m_jobReceiver);
     }
+    if (m_bQuitRequested) {
+        Quit();
+        return;
+    }
     // After a complete job the completion report has shown "Complete!" and the final total.
-    if (!complete) SetStatus(kFailedText);
+    if (!complete) SetStatus(kFailedText, JobFailureText(m_counter.Failure()));
 }
 
 void MainPresenter::Quit() {
+    m_bQuitRequested = false;
     m_bEnded = true;
     m_view.EndDialog();
 }
@@ -133,9 +160,10 @@ void MainPresenter::DropFiles(const std::vector<std::string>& paths) {
     m_counter.SetRoot(RootForDroppedItem(path));
 }
 
-void MainPresenter::SetStatus(std::string_view text) {
+void MainPresenter::SetStatus(std::string_view text, std::string_view tip) {
     m_strStatus.assign(text);
     m_view.SetStatusText(m_strStatus);
+    m_view.SetStatusTip(tip);
 }
 
 void MainPresenter::OnCountProgress(const std::string& text, std::int64_t total) {
@@ -151,7 +179,10 @@ void MainPresenter::OnCountProgress(const std::string& text, std::int64_t total)
 
 void MainPresenter::OnFileFailure(const FileFailure& failure) {
     FlushDisplay();  // the box comes after its file's report has been painted
+    // The job waits for the user here, so the cursor must not say otherwise.
+    if (m_bRunning) m_view.SetBusy(false);
     m_view.ShowMessage(FailureMessage(failure));
+    if (m_bRunning) m_view.SetBusy(true);
 }
 
 void MainPresenter::OnStillCounting() {
@@ -161,8 +192,10 @@ void MainPresenter::OnStillCounting() {
 void MainPresenter::FlushDisplay() {
     if (!m_bDisplayStale) return;
     m_bDisplayStale = false;
-    // The file first, then the total that comes before it.
+    // The file first, with its whole path as the tip since the bar may shorten it, then the total
+    // that comes before it.
     m_view.SetStatusText(m_strStatus);
+    m_view.SetStatusTip(m_strStatus == kCompleteText ? std::string_view() : m_strStatus);
     m_strTotal = std::to_string(m_nReportTotal);
     m_view.SetTotalText(m_strTotal);
 }

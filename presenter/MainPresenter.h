@@ -18,9 +18,10 @@ namespace mirrel::presenter {
 
 // A command that came in while a job ran, handled once the job has ended.
 struct HeldCommand {
-    enum class Kind { Start, Browse, Drop, Quit };
+    enum class Kind { Start, Browse, Drop, Help };
     Kind kind;
     std::vector<std::string> paths;  // Drop: the dropped items, read when they arrived
+    int projectType = 0;             // Start: the type selected when it was pressed
     bool operator==(const HeldCommand&) const = default;
 };
 
@@ -38,12 +39,13 @@ public:
     // credit line in the status bar and an empty total.
     void OnInitDialog();
 
-    // The window's commands. During a job each one is held and handled once the job has ended,
-    // in the order they came; nothing is handled after a Quit.
+    // The window's commands. During a job each one but Quit is held and handled once the job has
+    // ended, in the order they came.
     void OnStart();   // one job over the stored root for the selected project type
-    void OnQuit();    // ends the dialog
+    void OnQuit();    // ends the dialog; during a job it abandons the job first (StopRequested)
     void OnBrowse();  // the directory chooser; the choice becomes the root of later jobs
     void OnDropFiles(std::vector<std::string> paths);  // local items dropped on the window
+    void OnHelp();                                     // F1: the help page
 
     // Handles the commands held during the last job; the view calls it when asked by PostHeldInput.
     void RunHeldInput();
@@ -53,6 +55,7 @@ public:
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const FileFailure& failure) override;
     void OnStillCounting() override;
+    bool StopRequested() override { return m_bQuitRequested; }
 
     // Pushes the newest report to the view now, when it has not reached it yet.
     void FlushDisplay();
@@ -73,11 +76,11 @@ private:
 
     bool Hold(HeldCommand command);  // true when a job runs and the command has to wait
     void Handle(HeldCommand command);
-    void Start();
+    void Start(int projectType);
     void Browse();
     void DropFiles(const std::vector<std::string>& paths);
     void Quit();
-    void SetStatus(std::string_view text);
+    void SetStatus(std::string_view text, std::string_view tip);
     void KeepAlive();
 
     DialogView& m_view;
@@ -91,7 +94,8 @@ private:
     bool m_bDisplayStale = false;     // a report has not reached the view yet
 
     bool m_bRunning = false;
-    bool m_bEnded = false;               // Quit ran: later held input is dropped
+    bool m_bQuitRequested = false;       // Quit came during the job: it stops, and the dialog ends
+    bool m_bEnded = false;               // the dialog was ended: held input left is dropped
     std::vector<HeldCommand> m_vecHeld;  // input that came in during a job, in order
 };
 

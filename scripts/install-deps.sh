@@ -12,7 +12,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream
+  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh
   dbus dbus-x11 at-spi2-core python3-pyatspi
   # the Windows build: cross compiler, resource compiler, Wine to run it, the installer maker
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "app/MessageBox.h"
+#include "ui/StatusWindow.h"
 
 namespace {
 
@@ -88,11 +90,9 @@ void CMirrelDlg::CreateControls() {
     // Dialog units: x in quarters of the font's average character width, y in eighths of its
     // height.
     const QFontMetrics metrics(font());
-    const int averageWidth = (metrics.horizontalAdvance(QStringLiteral(
-                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                                  26 +
-                              1) /
-                             2;
+    const int alphabetWidth = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int averageWidth = (alphabetWidth / 26 + 1) / 2;
     const int charHeight = metrics.height();
     const auto dluX = [averageWidth](int x) { return (x * averageWidth + 2) / 4; };
     const auto dluY = [charHeight](int y) { return (y * charHeight + 4) / 8; };
@@ -144,7 +144,7 @@ void CMirrelDlg::CreateControls() {
 
     const int width = dluX(kDialogWidthDlu);
     const int height = dluY(kDialogHeightDlu);
-    m_hStatusBar = new QStatusBar(this);
+    m_hStatusBar = new StatusWindow(this);
     m_hStatusBar->setObjectName(QStringLiteral("IDC_STATUSBAR"));
     m_hStatusBar->setSizeGripEnabled(false);
     const int barHeight = m_hStatusBar->sizeHint().height();
@@ -193,6 +193,8 @@ void CMirrelDlg::OnStart() { m_presenter.OnStart(); }
 
 void CMirrelDlg::OnQuit() { m_presenter.OnQuit(); }
 
+void CMirrelDlg::OnHelp() { m_presenter.OnHelp(); }
+
 void CMirrelDlg::reject() { OnQuit(); }
 
 void CMirrelDlg::accept() {}
@@ -210,6 +212,8 @@ void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
 }
 
 void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
+
+bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
 
 void CMirrelDlg::SetProjectTypes(const std::vector<std::string_view>& labels, int selected) {
     m_pProjectType->clear();
@@ -231,11 +235,14 @@ void CMirrelDlg::SetStatusTip(std::string_view text) {
     if (m_hStatusBar != nullptr) m_hStatusBar->setToolTip(DisplayText(text));
 }
 
+// Over every widget of the window, whatever cursor the widget has of its own.
 void CMirrelDlg::SetBusy(bool busy) {
+    if (busy == m_bBusy) return;
+    m_bBusy = busy;
     if (busy) {
-        setCursor(Qt::BusyCursor);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
-        unsetCursor();
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -245,10 +252,9 @@ std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     return m_chooser(this, DisplayText(title));
 }
 
-// Paints and answers the window system; clicks and keys wait in the queue until the job has ended.
-void CMirrelDlg::LetWindowSystemIn() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+// Paints and answers the window system, and dispatches input: Quit, Esc and the close box must
+// reach the presenter during a count, and it holds every other command until the count has ended.
+void CMirrelDlg::LetWindowSystemIn() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void CMirrelDlg::PostHeldInput() {
     QPointer<CMirrelDlg> dialog(this);
@@ -261,3 +267,7 @@ void CMirrelDlg::PostHeldInput() {
 }
 
 void CMirrelDlg::EndDialog() { QDialog::reject(); }
+
+void CMirrelDlg::ShowHelp() {
+    if (m_showHelp) m_showHelp();
+}

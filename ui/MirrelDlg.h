@@ -41,10 +41,15 @@ public:
         std::function<std::optional<std::string>(QWidget* parent, const QString& title)>;
     void SetDirectoryChooser(DirectoryChooser chooser);
 
+    // Shows the help page (the application's, which knows where it is installed). Without one,
+    // F1 does nothing.
+    void SetHelpHandler(std::function<void()> showHelp) { m_showHelp = std::move(showHelp); }
+
     // The job's reports pass through here on their way to the presenter.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
     void OnStillCounting() override;
+    bool StopRequested() override;
 
     // The texts of the latest report or status change, whether or not they have reached the
     // widgets.
@@ -62,6 +67,7 @@ public slots:
     void OnBrowse();
     void OnStart();
     void OnQuit();
+    void OnHelp();  // F1, held like every command but Quit while a count runs
 
     // Esc and the close box end the dialog the way "Quit" does; Enter never closes it.
     void reject() override;
@@ -97,6 +103,7 @@ private:
     void LetWindowSystemIn() override;
     void PostHeldInput() override;
     void EndDialog() override;
+    void ShowHelp() override;
 
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pQuit = nullptr;
@@ -107,5 +114,7 @@ private:
     QComboBox* m_pProjectType = nullptr;
 
     DirectoryChooser m_chooser;
+    std::function<void()> m_showHelp;
+    bool m_bBusy = false;  // the busy cursor is set
     mirrel::presenter::MainPresenter m_presenter;
 };

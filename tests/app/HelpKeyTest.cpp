@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 
 struct HelpFixture : ::testing::Test {
     HelpFixture() {
-        previous = mirrel::app::SetMessageBoxHandler([this](std::string_view t) { messages.emplace_back(t); });
+        previous = mirrel::app::SetMessageBoxHandler(
+            [this](std::string_view t) { messages.emplace_back(t); });
         page = dir.filePath("index.html");
         QFile file(page);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -28,10 +30,11 @@ struct HelpFixture : ::testing::Test {
         mirrel::app::SetMessageBoxHandler(std::move(previous));
     }
     void Install(const QString& helpPage, bool opens) {
-        help = std::make_unique<mirrel::app::HelpKey>(&dialog, helpPage, [this, opens](const QUrl& url) {
-            opened.push_back(url);
-            return opens;
-        });
+        help = std::make_unique<mirrel::app::HelpKey>(
+            &dialog, helpPage, [this, opens](const QUrl& url, std::function<void()> failed) {
+                opened.push_back(url);
+                if (!opens) failed();
+            });
         qApp->installEventFilter(help.get());
     }
 
@@ -50,9 +53,12 @@ TEST_F(HelpFixture, F1OpensThePageOnlyWithoutShiftCtrlAlt) {
     const struct {
         Qt::KeyboardModifiers modifiers;
         bool opens;
-    } cases[] = {{Qt::NoModifier, true},        {Qt::ShiftModifier, false},
-                 {Qt::ControlModifier, false},  {Qt::AltModifier, false},
-                 {Qt::ShiftModifier | Qt::AltModifier, false}, {Qt::KeypadModifier, true}};
+    } cases[] = {{Qt::NoModifier, true},
+                 {Qt::ShiftModifier, false},
+                 {Qt::ControlModifier, false},
+                 {Qt::AltModifier, false},
+                 {Qt::ShiftModifier | Qt::AltModifier, false},
+                 {Qt::KeypadModifier, true}};
     for (const auto& c : cases) {
         opened.clear();
         QTest::keyClick(&button, Qt::Key_F1, c.modifiers);
@@ -82,6 +88,50 @@ TEST_F(HelpFixture, PageThatCannotBeShownIsReported) {
     Install(page, false);  // no browser could be started
     QTest::keyClick(&button, Qt::Key_F1);
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to launch help."});
+}
+
+// The desktop's opener, run for real: a stand-in for xdg-open on PATH says how it ends.
+TEST_F(HelpFixture, OpenerThatCannotStartOrReportsFailureGivesTheMessage) {
+    const QByteArray savedPath = qgetenv("PATH");
+    struct Case {
+        const char* what;
+        const char* script;  // nullptr: no xdg-open at all
+        bool fails;
+    };
+    for (const Case& c : {Case{"opens", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.url\"\n", false},
+                          Case{"no method to open it", "#!/bin/sh\nexit 3\n", true},
+                          Case{"crashes", "#!/bin/sh\nkill -SEGV $$\n", true},
+                          Case{"not installed", nullptr, true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir bin;
+        if (c.script != nullptr) {
+            QFile opener(bin.filePath("xdg-open"));
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(c.script);
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.path().toLocal8Bit());
+        messages.clear();
+        bool ended = false;
+        mirrel::app::OpenWithDesktop(QUrl::fromLocalFile(page), [&] {
+            ended = true;
+            mirrel::app::ShowMessageBox(mirrel::app::kHelpFailedText);
+        });
+        // The opener ends on its own; give it time to.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ended || (!c.fails && QFile::exists(bin.filePath("xdg-open.url"))); },
+            10000));
+        QTest::qWait(50);
+        EXPECT_EQ(messages, c.fails ? std::vector<std::string>{"Failed to launch help."}
+                                    : std::vector<std::string>{});
+        if (!c.fails) {
+            QFile url(bin.filePath("xdg-open.url"));
+            ASSERT_TRUE(url.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QUrl(QString::fromUtf8(url.readAll())), QUrl::fromLocalFile(page));
+        }
+    }
+    qputenv("PATH", savedPath);
 }
 
 TEST_F(HelpFixture, F1InAnotherWindowDoesNothing) {

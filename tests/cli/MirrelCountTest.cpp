@@ -1,8 +1,6 @@
 // Runs the real mirrel-count binary and checks what it prints and how it exits.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,77 +11,20 @@
 #include "cli/TerminalText.h"
 #include "engine/LineCounter.h"
 #include "mirrel/Version.h"
+#include "tests/cli/ToolRunner.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
 
 namespace mirrel {
 namespace {
 
+using testing::Outcome;
+using testing::ReadAll;
 using testing::RecordingReceiver;
+using testing::RunOnTerminal;
+using testing::RunTool;
+using testing::StartTool;
 using testing::TempTree;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    return text;
-}
-
-// Starts mirrel-count with its standard output and error on the given descriptors.
-pid_t StartTool(std::vector<std::string> arguments, int out, int err) {
-    arguments.insert(arguments.begin(), MIRREL_COUNT_BINARY);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        closefrom(3);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
-Outcome RunTool(std::vector<std::string> arguments) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    const pid_t child = StartTool(std::move(arguments), outPipe[1], errPipe[1]);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Outcome outcome;
-    outcome.out = ReadAll(outPipe[0]);  // small outputs: the pipes never fill up
-    outcome.err = ReadAll(errPipe[0]);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-// Runs the tool with standard output and standard error on a terminal; returns all it drew there.
-std::string RunOnTerminal(std::vector<std::string> arguments) {
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
-    const pid_t child = StartTool(std::move(arguments), slave, slave);
-    close(slave);
-    int status = 0;
-    waitpid(child, &status, 0);
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    std::string drawn;
-    char buffer[4096];
-    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) drawn.append(buffer, got);
-    close(master);
-    return drawn;
-}
 
 TEST(MirrelCount, ControlCharactersInNamesNeverReachATerminalRaw) {
     TempTree tree;
@@ -297,6 +238,18 @@ TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {
         {"--type", "c", "/tmp"},
         {"--type", "1", "/tmp", "/usr"},
         {"--type", "1", "--bogus", "/tmp"},
+        // An extension is the text after the last ".", so these could never match.
+        {"--ext", "c,", "/tmp"},
+        {"--ext", ".", "/tmp"},
+        {"--ext=tar.gz", "/tmp"},
+        {"--ext"},
+        {"--type", "1", "--ext", "c", "/tmp"},  // one or the other
+        {"--type", "1", "--format", "xml", "/tmp"},
+        {"--type", "1", "--format", "json", "--reports", "/tmp"},
+        {"--type", "1", "--format=csv", "-0", "/tmp"},
+        {"--type", "1", "--exclude-dir", "src/build", "/tmp"},  // names, not paths
+        {"--type", "1", "--exclude-dir=", "/tmp"},
+        {"--type", "1", "--strict=yes", "/tmp"},
     };
     for (const auto& arguments : cases) {
         const Outcome outcome = RunTool(arguments);
@@ -309,7 +262,7 @@ TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {
 TEST(MirrelCount, HelpAndVersion) {
     const Outcome help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: mirrel-count --type TYPE [--reports] PATH"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH"), std::string::npos);
     const Outcome version = RunTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("mirrel-count ") + kVersion + "\n");

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "engine/LineCounter.h"
+#include "mirrel/Version.h"
+#include "platform/Paths.h"
 #include "presenter/DialogView.h"
 #include "presenter/MainPresenter.h"
+#include "presenter/PathElision.h"
 #include "tests/support/TestTree.h"
 
 namespace {
@@ -51,19 +54,37 @@ public:
     }
     void PostHeldInput() override { events.push_back("post"); }
     void EndDialog() override { events.push_back("end"); }
+    void ShowHelp() override { events.push_back("help"); }
 
     void Note(const char* what, std::string_view text) {
         events.push_back(std::string(what) + ": " + std::string(text));
     }
     // The events since the last call.
     Events Take() { return std::exchange(events, {}); }
-    // The same without the times the window system was let in, which also come between reports.
+    // The texts alone: without the times the window system was let in (they also come between
+    // reports), the cursor and the tips.
     Events TakeShown() {
         Events shown;
         for (std::string& event : Take()) {
-            if (event != "pump") shown.push_back(std::move(event));
+            if (event != "pump" && event != "busy" && event != "idle" &&
+                event.rfind("tip:", 0) != 0) {
+                shown.push_back(std::move(event));
+            }
         }
         return shown;
+    }
+    // The events of one kind, from all since the last call.
+    Events TakeOnly(const std::vector<std::string>& prefixes) {
+        Events only;
+        for (std::string& event : Take()) {
+            for (const std::string& prefix : prefixes) {
+                if (event.rfind(prefix, 0) == 0) {
+                    only.push_back(std::move(event));
+                    break;
+                }
+            }
+        }
+        return only;
     }
 
     Events events;
@@ -91,6 +112,7 @@ public:
         presenter.OnFileFailure(failure);
     }
     void OnStillCounting() override { presenter.OnStillCounting(); }
+    bool StopRequested() override { return presenter.StopRequested(); }
 
     void Choose(const std::string& directory) {
         view.chosen = directory;
@@ -115,10 +137,11 @@ TEST(PresenterFirstTexts, ListPromptPathPromptCreditLineAndEmptyTotal) {
     LineCounter counter;
     MainPresenter presenter(view, counter);
     presenter.OnInitDialog();
-    EXPECT_EQ(view.Take(),
+    EXPECT_EQ(view.TakeShown(),
               (Events{"types: [Project type...] [C++ || C] [C#] [JAVA] [VB] [Assembler] selected 0",
                       "path: Please choose a directory...",
-                      "status: Mirrel 1.0.0.1 - counts the lines of your sources", "total: "}));
+                      "status: Mirrel " MIRREL_VERSION " - counts the lines of your sources",
+                      "total: "}));
     EXPECT_EQ(presenter.TotalText(), "");
 }
 
@@ -129,7 +152,7 @@ TEST_F(PresenterTest, StartWithoutAProjectTypeOnlyAsksForOneEvenWithoutDirectory
     for (int type : {0, -1}) {  // the prompt selected; an empty list selects nothing
         SCOPED_TRACE(type);
         StartJob(type);
-        EXPECT_EQ(view.Take(), Events{"box: Choose Your Project Type!!!"});
+        EXPECT_EQ(view.TakeShown(), Events{"box: Choose Your Project Type!!!"});
         EXPECT_EQ(counter.ProjectType(), 0);
     }
     TempTree tree;
@@ -137,12 +160,12 @@ TEST_F(PresenterTest, StartWithoutAProjectTypeOnlyAsksForOneEvenWithoutDirectory
     Choose(tree.Root());
     view.Take();
     StartJob(0);
-    EXPECT_EQ(view.Take(), Events{"box: Choose Your Project Type!!!"});
+    EXPECT_EQ(view.TakeShown(), Events{"box: Choose Your Project Type!!!"});
 }
 
 TEST_F(PresenterTest, StartWithoutDirectoryFailsQuietlyAndLeavesTheTotal) {
     StartJob(2);
-    EXPECT_EQ(view.Take(), Events{"status: Failed!"});
+    EXPECT_EQ(view.TakeShown(), Events{"status: Failed!"});
     EXPECT_EQ(counter.ProjectType(), 2);
     EXPECT_EQ(presenter.TotalText(), "");
 }
@@ -169,7 +192,7 @@ TEST_F(PresenterTest, TreeWithoutAdmittedFilesCompletesWithZero) {
     Choose(tree.Root());
     view.Take();
     StartJob(1);
-    EXPECT_EQ(view.Take(), (Events{"status: Complete!", "total: 0"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: Complete!", "total: 0"}));
 }
 
 TEST_F(PresenterTest,
@@ -206,7 +229,7 @@ TEST_F(PresenterTest, FileFailureBoxComesAfterItsReportHasReachedTheWindow) {
     view.Take();
     presenter.SetRefreshInterval(1h);  // no repaint of its own
     StartJob(1);
-    EXPECT_EQ(view.Take(),
+    EXPECT_EQ(view.TakeShown(),
               (Events{"status: " + gone, "total: 0", "box: " + gone + " was not found.",
                       "status: Complete!", "total: 0"}));
 }
@@ -221,7 +244,7 @@ TEST_F(PresenterTest, RunningJobRepaintsAndLetsTheWindowSystemInOncePerInterval)
     view.Take();
     perReport = 10ms;  // 41 reports, the completion included, over 410 ms
     StartJob(1);
-    const Events events = view.Take();
+    const Events events = view.TakeOnly({"status", "total", "pump"});
     std::vector<std::string> statuses;
     int pumps = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -243,7 +266,7 @@ TEST_F(PresenterTest, StoppedClockShowsOnlyTheLastReportButKeepsEachForDisplay) 
     Choose(tree.Root());
     view.Take();
     StartJob(1);
-    EXPECT_EQ(view.Take(), (Events{"status: Complete!", "total: 3"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: Complete!", "total: 3"}));
     EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::string>>{
                         {a, "0"}, {b, "1"}, {"Complete!", "3"}}));
 }
@@ -253,15 +276,16 @@ TEST_F(PresenterTest, StoppedClockShowsOnlyTheLastReportButKeepsEachForDisplay) 
 
 TEST_F(PresenterTest, BrowseShowsThePathAndStoresItsTreeAndCancelKeepsTheChoice) {
     Choose("/src/project");
-    EXPECT_EQ(view.Take(), (Events{"choose: Please choose a directory...", "path: /src/project"}));
+    EXPECT_EQ(view.TakeShown(),
+              (Events{"choose: Please choose a directory...", "path: /src/project"}));
     EXPECT_EQ(counter.Root(), "/src/project/*");
     Choose("/");
     EXPECT_EQ(counter.Root(), "//*");
 
     view.chosen.reset();
     presenter.OnBrowse();
-    EXPECT_EQ(view.Take(), (Events{"choose: Please choose a directory...", "path: /",
-                                   "choose: Please choose a directory..."}));
+    EXPECT_EQ(view.TakeShown(), (Events{"choose: Please choose a directory...", "path: /",
+                                        "choose: Please choose a directory..."}));
     EXPECT_EQ(counter.Root(), "//*");
 }
 
@@ -282,7 +306,7 @@ TEST_F(PresenterTest, DropOfOneItemShowsItsPathAndStoresItsRoot) {
           Case{"path over 259 characters", deep, deep.substr(0, 259), deep.substr(0, 259)}}) {
         SCOPED_TRACE(c.what);
         presenter.OnDropFiles({c.dropped});
-        EXPECT_EQ(view.Take(), Events{"path: " + c.path});
+        EXPECT_EQ(view.TakeShown(), Events{"path: " + c.path});
         EXPECT_EQ(counter.Root(), c.root);
     }
 }
@@ -292,24 +316,28 @@ TEST_F(PresenterTest, DropOfTwoItemsIsRefusedAndChangesNothing) {
     view.Take();
     presenter.OnDropFiles({"/a", "/b"});
     presenter.OnDropFiles({});  // nothing usable in the drop
-    EXPECT_EQ(view.Take(), Events{"box: Just can prase only one directory!"});
+    EXPECT_EQ(view.TakeShown(), Events{"box: Just can prase only one directory!"});
     EXPECT_EQ(counter.Root(), "/src/*");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input during a job
 
-TEST_F(PresenterTest, QuitOutsideAJobEndsTheDialogAtOnce) {
+TEST_F(PresenterTest, HelpAndQuitOutsideAJobActAtOnce) {
+    presenter.OnHelp();
     presenter.OnQuit();
-    EXPECT_EQ(view.Take(), Events{"end"});
+    EXPECT_EQ(view.TakeShown(), (Events{"help", "end"}));
 }
 
-// Commands given during a job wait for its end, run in their order, and nothing runs after a Quit.
+// Commands given during a job wait for its end and run in their order; a held Start counts with
+// the type that was selected when it was pressed.
 TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
     TempTree tree;
     const std::string a = tree.File("a.java", "1\n");
+    tree.File("b.asm", "1\n2\n");
     TempTree next;
     const std::string dropped = next.Dir("dropped");
+    next.File("dropped/c.asm", "1\n2\n3\n");
     Choose(tree.Root());
     const std::string root = counter.Root();
     presenter.SetRefreshInterval(0ms);
@@ -319,9 +347,10 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
             view.chosen = next.Root();
             presenter.OnBrowse();
             presenter.OnDropFiles({dropped});
+            presenter.OnHelp();
+            view.type = 5;
             presenter.OnStart();
-            presenter.OnQuit();
-            presenter.OnBrowse();  // after the Quit: never handled
+            view.type = 2;  // chosen after Start was pressed
         }
         rootsDuringJob.push_back(counter.Root());
     };
@@ -332,18 +361,73 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
               (Events{"status: " + a, "total: 0", "status: Complete!", "total: 1", "post"}));
     EXPECT_EQ(rootsDuringJob, (std::vector<std::string>{root, root}));
     EXPECT_FALSE(presenter.IsJobRunning());
-    EXPECT_EQ(presenter.HeldInput(), (std::vector<HeldCommand>{{HeldCommand::Kind::Browse, {}},
-                                                               {HeldCommand::Kind::Drop, {dropped}},
-                                                               {HeldCommand::Kind::Start, {}},
-                                                               {HeldCommand::Kind::Quit, {}},
-                                                               {HeldCommand::Kind::Browse, {}}}));
+    EXPECT_EQ(presenter.HeldInput(),
+              (std::vector<HeldCommand>{{HeldCommand::Kind::Browse, {}, 0},
+                                        {HeldCommand::Kind::Drop, {dropped}, 0},
+                                        {HeldCommand::Kind::Help, {}, 0},
+                                        {HeldCommand::Kind::Start, {}, 5}}));
 
     presenter.RunHeldInput();
     EXPECT_EQ(view.TakeShown(),
               (Events{"choose: Please choose a directory...", "path: " + next.Root(),
-                      "path: " + dropped, "status: Complete!", "total: 0", "end"}));
+                      "path: " + dropped, "help", "status: " + dropped + "/c.asm", "total: 0",
+                      "status: Complete!", "total: 3"}));
     EXPECT_EQ(counter.Root(), dropped + "/*");
+    EXPECT_EQ(counter.ProjectType(), 5);
     EXPECT_TRUE(presenter.HeldInput().empty());
+}
+
+// Quit, Esc or the close box during a job abandon it at once and end the dialog; what was held
+// is dropped, and nothing says "Failed!".
+TEST_F(PresenterTest, QuitDuringAJobStopsItAndEndsTheDialog) {
+    TempTree tree;
+    for (int i = 0; i < 6; ++i) tree.File("f" + std::to_string(i) + ".cs", "x\n");
+    Choose(tree.Root());
+    presenter.SetRefreshInterval(0ms);
+    onReport = [&](std::size_t reports) {
+        if (reports != 2) return;
+        presenter.OnDropFiles({"/held"});
+        presenter.OnQuit();
+        presenter.OnBrowse();
+    };
+    view.Take();
+    StartJob(2);
+    onReport = nullptr;
+    EXPECT_EQ(kept.size(), 2u);  // no report after the Quit
+    EXPECT_EQ(counter.Failure().reason, mirrel::JobFailure::Reason::Stopped);
+    const Events events = view.TakeShown();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "end");
+    for (const std::string& event : events) EXPECT_NE(event, "status: Failed!");
+    for (const std::string& event : events) EXPECT_NE(event, "post");
+    EXPECT_TRUE(presenter.HeldInput().empty());
+
+    // Shown again, the dialog counts as before.
+    StartJob(2);
+    EXPECT_EQ(presenter.StatusText(), "Complete!");
+    EXPECT_EQ(presenter.TotalText(), "6");
+}
+
+TEST_F(PresenterTest, QuitDuringAHeldJobDropsTheCommandsAfterIt) {
+    TempTree tree;
+    tree.File("a.h", "x\n");
+    Choose(tree.Root());
+    presenter.SetRefreshInterval(0ms);
+    onReport = [&](std::size_t reports) {
+        if (reports == 1) {
+            presenter.OnStart();
+            presenter.OnDropFiles({"/after"});
+        } else if (reports == 3) {  // during the held job
+            presenter.OnQuit();
+        }
+    };
+    StartJob(1);
+    view.Take();
+    presenter.RunHeldInput();
+    const Events events = view.TakeShown();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "end");
+    EXPECT_EQ(counter.Root(), tree.Root() + "/*");
 }
 
 TEST_F(PresenterTest, InputDuringAHeldJobWaitsBehindTheCommandsHeldBeforeIt) {
@@ -366,6 +450,76 @@ TEST_F(PresenterTest, InputDuringAHeldJobWaitsBehindTheCommandsHeldBeforeIt) {
                                         "post", "path: /first"}));
     presenter.RunHeldInput();
     EXPECT_EQ(view.TakeShown(), Events{"path: /second"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The busy cursor and the status bar's tip
+
+TEST_F(PresenterTest, BusyCursorForTheWholeJobButNotWhileABoxWaitsForTheUser) {
+    TempTree tree;
+    const std::string gone = tree.Path("gone.cpp");
+    ASSERT_EQ(::symlink("missing.cpp", gone.c_str()), 0);
+    Choose(tree.Root());
+    view.Take();
+    StartJob(1);
+    EXPECT_EQ(view.TakeOnly({"busy", "idle", "box"}),
+              (Events{"busy", "idle", "box: " + gone + " was not found.", "busy", "idle"}));
+    StartJob(0);  // no job: the cursor stays
+    EXPECT_EQ(view.TakeOnly({"busy", "idle"}), Events{});
+}
+
+TEST_F(PresenterTest, StatusTipIsTheWholePathOfTheFileShownOrWhyTheJobFailed) {
+    TempTree tree;
+    const std::string a = tree.File("a.cpp", "1\n");
+    presenter.SetRefreshInterval(0ms);
+
+    StartJob(1);  // no directory yet
+    EXPECT_EQ(view.TakeOnly({"status", "tip"}),
+              (Events{"status: Failed!", "tip: no directory was chosen"}));
+
+    Choose(tree.Root());
+    view.Take();
+    StartJob(1);
+    EXPECT_EQ(view.TakeOnly({"tip"}), (Events{"tip: " + a, "tip: "}));
+
+    ASSERT_EQ(::symlink("loop", tree.Path("loop").c_str()), 0);
+    StartJob(1);
+    const Events tips = view.TakeOnly({"tip"});
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips.back(), "tip: " + tree.Path("loop") +
+                               " could not be listed: Too many levels of symbolic links");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shortening a path for the status bar
+
+TEST(PathElision, KeepsTheStartAndTheWholeFileName) {
+    const std::string e(mirrel::presenter::kEllipsis);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t room;  // characters
+        std::string shown;
+    };
+    const std::string path = "/home/ann/projects/engine/src/main.cpp";  // 38 characters
+    for (const Case& c : {
+             Case{"fits", path, 38, path},
+             Case{"directory shortened", path, 20, "/home/ann/" + e + "/main.cpp"},
+             Case{"only the name fits", path, 10, e + "/main.cpp"},
+             Case{"not even the name", path, 7, "/ho" + e + "cpp"},
+             Case{"no slash", "Mirrel counts the lines", 9, "Mirr" + e + "ines"},
+             Case{"no room at all", path, 0, ""},
+             Case{"multibyte characters stay whole", "/d\xC3\xA9j\xC3\xA0/vu/caf\xC3\xA9.h", 11,
+                  "/d\xC3\xA9" + e + "/caf\xC3\xA9.h"},
+             Case{"a byte that is not UTF-8 is one character", "/\xFF\xFE\xFD\xFC/x.h", 7,
+                  "/\xFF" + e + "/x.h"},
+         }) {
+        SCOPED_TRACE(c.what);
+        const auto fits = [&](std::string_view text) {
+            return mirrel::platform::DisplayLength(text) <= c.room;
+        };
+        EXPECT_EQ(mirrel::presenter::ElidePath(c.text, fits), c.shown);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 expected=$(sort <<'LIST'
 ./usr/bin/mirrel
 ./usr/bin/mirrel-count
+./usr/share/bash-completion/completions/mirrel-count
 ./usr/share/applications/mirrel.desktop
 ./usr/share/doc/mirrel/changelog.gz
 ./usr/share/doc/mirrel/copyright
@@ -34,6 +35,7 @@ expected=$(sort <<'LIST'
 ./usr/share/man/man1/mirrel.1.gz
 ./usr/share/metainfo/org.example.mirrel.metainfo.xml
 ./usr/share/mirrel/help/index.html
+./usr/share/zsh/vendor-completions/_mirrel-count
 LIST
 )
 [[ "$contents" == "$expected" ]] || { echo "package contents differ:"; diff <(echo "$expected") <(echo "$contents"); status=1; }

@@ -22,6 +22,8 @@ expected=(
   share/mirrel/help/index.html
   share/doc/mirrel/copyright
   share/doc/mirrel/changelog.gz
+  share/bash-completion/completions/mirrel-count
+  share/zsh/vendor-completions/_mirrel-count
 )
 status=0
 for file in "${expected[@]}"; do

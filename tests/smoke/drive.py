@@ -154,3 +154,34 @@ def make_tree(root):
         with open(path, "wb") as out:
             out.write(data)
     return 11
+
+
+def make_fan_out_tree(root, depth):
+    """A tree of a few entries whose walk takes hours: each level holds one C++ file and two links
+    to the next level, and links to directories are walked, so the count meets 2**depth - 1 files.
+    Returns the directory to count."""
+    for level in range(depth):
+        directory = os.path.join(root, f"l{level}")
+        os.makedirs(directory, exist_ok=True)
+        with open(os.path.join(directory, "f.cpp"), "wb") as out:
+            out.write(b"x\n")
+        if level + 1 < depth:
+            for name in ("a", "b"):
+                os.symlink(os.path.join(root, f"l{level + 1}"), os.path.join(directory, name))
+    return os.path.join(root, "l0")
+
+
+def processes_with_home(home):
+    """The ids of this user's processes whose environment has HOME=`home`."""
+    wanted = b"HOME=" + os.fsencode(home)
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if wanted in environ.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found

@@ -8,11 +8,13 @@ import re
 import signal
 import sys
 import tempfile
+import time
 import urllib.parse
 
 import pyatspi
 
-from drive import Mirrel, MainWindow, children, choose_directory, choose_type, click, make_tree, run, wait_for
+from drive import (Mirrel, MainWindow, children, choose_directory, choose_type, click, make_fan_out_tree,
+                   make_tree, processes_with_home, run, wait_for)
 
 MIRREL, MIRREL_COUNT = sys.argv[1], sys.argv[2]
 failures = []
@@ -77,14 +79,24 @@ def help_stage():
         script.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened}'\n")
     os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
 
+    # A stand-in that finds nothing to open the page with, as xdg-open does without a browser.
+    failing_dir = os.path.join(scratch.name, "bin-failing")
+    os.mkdir(failing_dir)
+    with open(os.path.join(failing_dir, "xdg-open"), "w") as script:
+        script.write("#!/bin/sh\nexit 3\n")
+    os.chmod(os.path.join(failing_dir, "xdg-open"), 0o755)
+
     global env
     saved = env
     env = dict(saved, PATH=bin_dir)
     mirrel = start()
     env = dict(saved, PATH=os.path.join(scratch.name, "nothing"))
     helpless = start()
+    env = dict(saved, PATH=failing_dir)
+    refused = start()
     env = saved
-    if not check(mirrel.wait_for_window() and helpless.wait_for_window(), "windows for the help checks"):
+    if not check(mirrel.wait_for_window() and helpless.wait_for_window() and refused.wait_for_window(),
+                 "windows for the help checks"):
         return
 
     for keys in (["shift+F1"], ["ctrl+F1"], ["alt+F1"], ["F1"]):
@@ -110,6 +122,16 @@ def help_stage():
               "OK closes the box")
     helpless.press("Escape")
     check(helpless.ended(), "and Esc the window")
+
+    # The opener runs but reports that it cannot show the page: the same box.
+    refused.press("F1")
+    box = refused.accessible(os.path.basename(MIRREL), 10)
+    texts = [label.name for label in children(box, pyatspi.ROLE_LABEL)] if box else []
+    check("Failed to launch help." in texts, f"F1 when the opener fails: \"Failed to launch help.\" ({texts})")
+    if box:
+        refused.press("Return", window=refused.x_window(os.path.basename(MIRREL)))
+    refused.press("Escape")
+    check(refused.ended(), "and Esc the window")
 
 
 def count_stage():
@@ -141,12 +163,59 @@ def count_stage():
     check(mirrel.ended(), "Esc ends the program after a count")
 
 
-signal.alarm(150)  # never hang, whatever the window does
+def quit_during_count_stage():
+    start_dir = make_fan_out_tree(os.path.join(scratch.name, "fan-out"), 24)
+    mirrel = start()
+    mirrel.wait_for_window()
+    dialog = mirrel.accessible("MirrelLine")
+    if not check(mirrel.window is not None and dialog is not None, "a window for the long count"):
+        return
+    window = MainWindow(dialog)
+    choose_type(mirrel, window, 1)
+    choose_directory(mirrel, window, start_dir)
+    wait_for(lambda: window.path_text() == start_dir, 10)
+    click(window.buttons["Start"])
+    if not check(wait_for(lambda: window.status.name.startswith(start_dir + "/"), 10),
+                 f"a count of a huge tree runs ({window.status.name!r})"):
+        return
+    time.sleep(0.5)
+    pressed = time.monotonic()
+    mirrel.press("Escape")
+    ended = mirrel.ended()
+    took = time.monotonic() - pressed
+    check(ended and took < 1.0, f"Esc during the count ends the program within a second ({took:.2f} s)")
+    check(mirrel.process.returncode == 0, f"exit status 0 (got {mirrel.process.returncode})")
+
+
+def no_session_bus_stage():
+    # Without a session bus the D-Bus library would launch a daemon of its own, which would outlive
+    # the program and leave a file under the home directory.
+    own_home = os.path.join(scratch.name, "home-without-bus")
+    os.mkdir(own_home)
+    bare = {name: value for name, value in env.items() if name != "DBUS_SESSION_BUS_ADDRESS"}
+    mirrel = Mirrel(MIRREL, dict(bare, HOME=own_home), os.path.join(scratch.name, "mirrel-no-bus.log"))
+    started.append(mirrel)
+    if not check(mirrel.wait_for_window() is not None, "the window comes up without a session bus"):
+        return
+    mirrel.press("Escape")
+    check(mirrel.ended(), "and ends on Esc")
+    time.sleep(0.5)
+    left = processes_with_home(own_home)
+    check(not left, f"no process is left running from it {left}")
+    for pid in left:
+        os.kill(pid, signal.SIGTERM)
+    written = [os.path.join(root, name) for root, dirs, files in os.walk(own_home) for name in dirs + files]
+    check(not written, f"nothing was written to its home directory {written}")
+
+
+signal.alarm(170)  # never hang, whatever the window does
 try:
     window_stage()
     side_by_side_stage()
     help_stage()
     count_stage()
+    quit_during_count_stage()
+    no_session_bus_stage()
 finally:
     for mirrel in started:
         if mirrel.process.poll() is None:

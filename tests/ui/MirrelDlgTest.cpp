@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -40,6 +41,7 @@
 #include "app/MessageBox.h"
 #include "platform/SystemCalls.h"
 #include "ui/MirrelDlg.h"
+#include "ui/StatusWindow.h"
 
 namespace {
 
@@ -407,6 +409,52 @@ TEST_F(DialogTest, FailureShowsFailedAndTheLastReportsTotal) {
     EXPECT_EQ(last.total, tree.LinesOf(dlg.reports.front().text));  // without the last file's lines
 }
 
+// The status bar's tip: the whole path of the file it shows, nothing at "Complete!", and after
+// "Failed!" the directory that could not be listed and why.
+TEST_F(DialogTest, StatusBarTipNamesTheWholeFileOrWhyTheJobFailed) {
+    TempTree tree;
+    FailingTree(tree);
+    Choose(tree.Root());
+    dlg.SetRefreshInterval(std::chrono::milliseconds(0));
+    std::vector<QString> tips;
+    dlg.onReport = [&](std::size_t) { tips.push_back(Bar()->toolTip()); };
+    RunJob(1);
+    ASSERT_EQ(dlg.reports.size(), 2u);
+    EXPECT_EQ(tips, (std::vector<QString>{QString::fromStdString(dlg.reports[0].text),
+                                          QString::fromStdString(dlg.reports[1].text)}));
+    EXPECT_EQ(Bar()->currentMessage(), "Failed!");
+    EXPECT_EQ(Bar()->toolTip(), QString::fromStdString(tree.Path("sub/loop")) +
+                                    " could not be listed: Too many levels of symbolic links");
+
+    ::unlink(tree.Path("sub/loop").c_str());
+    RunJob(1);
+    EXPECT_EQ(Bar()->currentMessage(), "Complete!");
+    EXPECT_TRUE(Bar()->toolTip().isEmpty());
+}
+
+// A path wider than the bar shows its start and its whole file name; the bar still holds the
+// whole path, for the accessibility bus and the tip.
+TEST_F(DialogTest, DeepPathInTheStatusBarKeepsItsStartAndFileName) {
+    TempTree tree;
+    std::string deep;
+    while (deep.size() < 160) deep += "directory-" + std::to_string(deep.size()) + "/";
+    const std::string file = tree.File(deep + "the-file-name.cpp", 1);
+    Choose(tree.Root());
+    ShowAndActivate();
+    dlg.SetRefreshInterval(std::chrono::milliseconds(0));
+    QString shown, message;
+    dlg.onReport = [&](std::size_t count) {
+        if (count != 1) return;
+        shown = dlg.findChild<StatusWindow*>("IDC_STATUSBAR")->ShownText();
+        message = Bar()->currentMessage();
+    };
+    RunJob(1);
+    EXPECT_EQ(message, QString::fromStdString(file));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026/the-file-name.cpp"))) << Bytes(shown);
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(tree.Root()).left(5))) << Bytes(shown);
+    EXPECT_LE(Bar()->fontMetrics().horizontalAdvance(shown), Bar()->width());
+}
+
 TEST_F(DialogTest, JobAfterAFailedOneKeepsTheOldTotalUntilItsFirstReport) {
     TempTree bad;
     FailingTree(bad);
@@ -676,39 +724,56 @@ TEST_F(DialogTest, WindowCarriesTheProgramIcon) {
 // ---------------------------------------------------------------------------------------------
 // Input during a job waits for its end
 
-TEST_F(DialogTest, QuitEscOrCloseDuringAJobTakesEffectAfterItAndAllReportsAreShown) {
+// A tree of a few entries whose walk is long: each level links twice to the next (links to
+// directories are walked), so the walk visits 2^depth - 1 directories, each with one file.
+std::string FanOutTree(TempTree& tree, int depth) {
+    for (int level = 0; level < depth; ++level) {
+        const std::string dir = "l" + std::to_string(level);
+        tree.File(dir + "/f.cpp", 1);
+        if (level + 1 == depth) break;
+        const std::string next = tree.Path("l" + std::to_string(level + 1));
+        tree.Link(dir + "/a", next);
+        tree.Link(dir + "/b", next);
+    }
+    return tree.Path("l0");
+}
+
+// Quit, Esc and the close box given while a count runs reach the window through the count's own
+// turns of the event loop, abandon the count and end the window at once, with nothing shown as
+// failed; the busy cursor is set for the count and gone after it.
+TEST_F(DialogTest, QuitEscOrCloseDuringACountEndTheWindowAtOnce) {
     TempTree tree;
-    for (int i = 0; i < 20; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".cpp", 1);
-    Choose(tree.Root());
+    const int files = (1 << 16) - 1;
+    Choose(FanOutTree(tree, 16));
 
     const std::vector<std::pair<const char*, std::function<void(DialogTest&)>>> ways = {
         {"Quit click", [](DialogTest& t) { QTest::mouseClick(t.Quit(), Qt::LeftButton); }},
         {"Esc", [](DialogTest& t) { QTest::keyClick(&t.dlg, Qt::Key_Escape); }},
-        {"close request", [](DialogTest& t) { EXPECT_FALSE(t.dlg.close()); }},
-        {"posted close", [](DialogTest& t) {
-             QCoreApplication::postEvent(&t.dlg, new QCloseEvent);
-             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-         }},
+        {"close box", [](DialogTest& t) { QCoreApplication::postEvent(&t.dlg, new QCloseEvent); }},
     };
     for (const auto& [name, request] : ways) {
         SCOPED_TRACE(name);
         ShowAndActivate();
         QSignalSpy finished(&dlg, &QDialog::finished);
         dlg.reports.clear();
-        bool visibleAfterRequest = true;
+        bool busy = false;
         dlg.onReport = [&](std::size_t count) {
-            if (count == 3) request(*this);
-            if (count > 3) visibleAfterRequest = visibleAfterRequest && dlg.isVisible() && dlg.IsJobRunning();
+            if (count == 1) busy = QApplication::overrideCursor() != nullptr &&
+                                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         };
+        QTimer::singleShot(0, [&] { request(*this); });  // runs once the count lets the loop in
         RunJob(1);
         dlg.onReport = nullptr;
-        EXPECT_TRUE(visibleAfterRequest);
-        EXPECT_EQ(dlg.reports.size(), 21u);
-        EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "20"}));
-        EXPECT_EQ(finished.count(), 0);
-        Settle();
+        ASSERT_FALSE(dlg.reports.empty());
+        EXPECT_LT(dlg.reports.size(), static_cast<std::size_t>(files));
+        EXPECT_NE(dlg.reports.back().text, "Complete!");
+        EXPECT_FALSE(dlg.IsJobRunning());
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(finished.count(), 1);
+        EXPECT_NE(Bar()->currentMessage(), "Failed!");
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(messages.empty());
     }
 }
 

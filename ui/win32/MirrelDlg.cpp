@@ -176,7 +176,7 @@ void CMirrelDlg::OnHelp() {
     for (const int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
         if (GetKeyState(key) < 0) return;
     }
-    CMirrelApp::OnHelp();
+    m_presenter.OnHelp();
 }
 
 void CMirrelDlg::SetProjectTypes(const std::vector<std::string_view>& labels, int selected) {
@@ -237,21 +237,25 @@ std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     return NarrowFromWide(path);
 }
 
-// Paints and answers the system, while keyboard and mouse input stays queued until the job has
-// ended. What arrives otherwise (a drop, say) reaches the presenter, which holds it.
+// Paints, answers the system and dispatches input, the dialog's keys included: Quit, Esc and the
+// close box must reach the presenter during a count, and it holds every other command until the
+// count has ended.
 void CMirrelDlg::LetWindowSystemIn() {
     MSG message;
-    const UINT notInput = PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
-    while (PeekMessageW(&message, nullptr, 0, 0, notInput)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!IsDialogMessageW(m_hWnd, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
     }
 }
 
 void CMirrelDlg::PostHeldInput() { PostMessageW(m_hWnd, UM_RUNHELDINPUT, 0, 0); }
 
 void CMirrelDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }
+
+void CMirrelDlg::ShowHelp() { CMirrelApp::OnHelp(); }

@@ -72,6 +72,7 @@ private:
     void LetWindowSystemIn() override;
     void PostHeldInput() override;
     void EndDialog() override;
+    void ShowHelp() override;
 
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;

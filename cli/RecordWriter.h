@@ -1,0 +1,60 @@
+#pragma once
+// The --format output: one record per file with the file's own line count and its failure, then
+// one record for the end of the job. The engine reports each file with the total before it, so a
+// file's record is written when the next report (or the end of the job) shows how many lines it
+// added.
+//
+// tsv  header "kind<TAB>lines<TAB>path<TAB>message", then rows of kind "file", and last one row of
+//      kind "complete" or "failed"; in fields, "\" TAB LF CR are written as \\ \t \n \r.
+// csv  the same columns as RFC 4180: CRLF line ends, fields with "," '"' CR or LF quoted.
+// json {"files":[{"path":…,"lines":N,"error":…},…],"total":N,"complete":true|false,
+//      "failure":{"path":…,"message":…}}; a path that is not UTF-8 shows U+FFFD in "path" and
+//      comes exactly in "path_base64".
+// Written to a terminal, tsv and csv show control characters as "?" (TerminalText.h); json
+// escapes them everywhere.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Options.h"
+
+namespace mirrel::cli {
+
+class RecordWriter {
+public:
+    // Writes the header (tsv, csv) or the opening of the document (json) at once.
+    RecordWriter(OutputFormat format, std::FILE* out, bool toTerminal);
+
+    // Each report of the job, the completion report included, in the order they came.
+    void OnReport(const std::string& text, std::int64_t total);
+    // The file of the last report could not be read.
+    void OnFileFailure(std::string message);
+
+    // Why a job stopped before the whole tree was walked: the directory concerned (may be empty)
+    // and the message.
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+    // The end of the job with its total; `failure` is nullopt when the whole tree was walked.
+    void Finish(std::int64_t total, const std::optional<Failure>& failure);
+
+private:
+    void WriteFile(std::int64_t lines);
+    std::string Field(std::string_view text) const;  // a tsv or csv field
+    void Write(const std::string& text);
+
+    OutputFormat m_format;
+    std::FILE* m_out;
+    bool m_toTerminal;
+    bool m_havePending = false;  // a report whose line count is not known yet
+    std::string m_pendingPath;
+    std::int64_t m_pendingTotal = 0;
+    std::string m_pendingError;
+    bool m_firstFile = true;
+};
+
+}  // namespace mirrel::cli
