@@ -9,6 +9,7 @@
 #include "app/MessageBox.h"
 #include "app/win32/MirrelApp.h"
 #include "platform/WideText.h"
+#include "presenter/PathElision.h"
 #include "resource.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr UINT UM_RUNHELDINPUT = WM_APP + 1;
 
 constexpr std::string_view kStatusBarFailedText = "Create Statusbar failed!";
 constexpr std::string_view kInternalErrorText = "Internal application error.";
+constexpr long kStatusTextMargin = 8;  // the bar's own space around the text of a part, in pixels
 
 // The template puts the window at 0, 0 and asks for no centring; it opens centred on its screen.
 void CenterOnScreen(HWND window) {
@@ -192,10 +194,25 @@ int CMirrelDlg::SelectedProjectType() const {
     return static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_PROJECT_TYPE, CB_GETCURSEL, 0, 0));
 }
 
+// A path too long for the bar loses the middle, not its end (the file's name), as on Linux.
 void CMirrelDlg::SetStatusText(std::string_view text) {
     if (m_hStatusBar == nullptr) return;
+    RECT part{};
+    SendMessageW(m_hStatusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    const long room = part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - kStatusTextMargin;
+    const HDC dc = GetDC(m_hStatusBar);
+    const auto barFont = reinterpret_cast<HFONT>(SendMessageW(m_hStatusBar, WM_GETFONT, 0, 0));
+    const HGDIOBJ previousFont = SelectObject(dc, barFont);
+    const std::string shown = mirrel::presenter::ElidePath(text, [&](std::string_view candidate) {
+        const std::wstring wide = WideFromNarrow(candidate);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return size.cx <= room;
+    });
+    SelectObject(dc, previousFont);
+    ReleaseDC(m_hStatusBar, dc);
     SendMessageW(m_hStatusBar, SB_SETTEXTW, 0,
-                 reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
+                 reinterpret_cast<LPARAM>(WideFromNarrow(shown).c_str()));
 }
 
 void CMirrelDlg::SetTotalText(std::string_view text) {
