@@ -10,6 +10,7 @@
 
 #include "WindowsTree.h"
 #include "engine/LineCounter.h"
+#include "engine/SearchPattern.h"
 #include "platform/DirectoryListing.h"
 
 namespace mirrel {
@@ -119,6 +120,34 @@ TEST(WindowsWalk, NamesThatAreNotAsciiAreListedReportedAndCounted) {
             return r.text == tree.Path(name);
         })) << name;
     }
+}
+
+// A dropped item is walked as a pattern only when its attribute byte, as the system keeps it, is
+// the directory attribute alone; a hidden or system directory is handed over bare and
+// still walks the same tree.
+TEST(WindowsWalk, DroppedItemsFollowTheirRealAttributes) {
+    TempTree tree;
+    tree.File("plain/a.cpp", "1\n");
+    tree.File("hidden/a.cpp", "1\n2\n");
+    tree.File("system/a.cpp", "1\n2\n3\n");
+    const std::string file = tree.File("b.cpp", "1\n");
+    const auto addAttribute = [&](const std::string& name, DWORD attribute) {
+        const std::wstring wide = testing::WideFromNarrow(tree.Path(name));
+        ASSERT_TRUE(SetFileAttributesW(wide.c_str(), GetFileAttributesW(wide.c_str()) | attribute));
+    };
+    addAttribute("hidden", FILE_ATTRIBUTE_HIDDEN);
+    // Read-only would do as well on Windows; Wine keeps no read-only bit on a directory.
+    addAttribute("system", FILE_ATTRIBUTE_SYSTEM);
+
+    EXPECT_EQ(RootForDroppedItem(tree.Path("plain")), tree.Path("plain") + "\\*.*");
+    for (const char* name : {"hidden", "system"}) {
+        const std::string bare = tree.Path(name);
+        EXPECT_EQ(RootForDroppedItem(bare), bare);
+        EXPECT_EQ(RunJob(bare).reports, RunJob(bare + "\\*.*").reports) << name;
+    }
+    EXPECT_EQ(RootForDroppedItem(file), file);
+    EXPECT_EQ(RootForDroppedItem(tree.Path("missing")), tree.Path("missing"));
+    EXPECT_EQ(RunJob(tree.Path("system")).total, 3);
 }
 
 TEST(WindowsWalk, ListingsOfTheDriveRootNameFilesWithOneBackslash) {
