@@ -1,6 +1,6 @@
 #include "TerminalText.h"
 
-#include <unistd.h>
+#include "Console.h"
 
 #include "platform/Paths.h"
 
@@ -35,7 +35,7 @@ std::string SafeForTerminal(std::string_view text) {
 }
 
 std::string ForStream(std::FILE* stream, std::string_view text) {
-    return isatty(fileno(stream)) == 1 ? SafeForTerminal(text) : std::string(text);
+    return IsTerminal(stream) ? SafeForTerminal(text) : std::string(text);
 }
 
 std::string OnOneLine(std::string_view text) {

@@ -1,7 +1,5 @@
 // mirrel-count: the counting engine for scripts and CI.
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <new>
@@ -9,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Console.h"
 #include "Options.h"
 #include "RecordWriter.h"
 #include "StatusLine.h"
@@ -30,7 +29,7 @@ public:
                   mirrel::cli::RecordWriter* records)
         : m_printReports(options.reports),
           m_lineEnd(options.lineEnd),
-          m_toTerminal(isatty(fileno(stdout)) == 1),
+          m_toTerminal(mirrel::cli::IsTerminal(stdout)),
           m_status(status),
           m_records(records) {}
 
@@ -43,8 +42,7 @@ public:
             std::fwrite(number, 1, static_cast<std::size_t>(end - number), stdout);
             std::fputc('\t', stdout);
             if (m_toTerminal) {
-                const std::string safe = mirrel::cli::SafeForTerminal(text);
-                std::fwrite(safe.data(), 1, safe.size(), stdout);
+                mirrel::cli::WriteText(stdout, mirrel::cli::SafeForTerminal(text));
             } else {
                 std::fwrite(text.data(), 1, text.size(), stdout);
             }
@@ -71,7 +69,7 @@ public:
         std::string shown = mirrel::cli::ForStream(stderr, text);
         if (lineEnd == '\n') shown = mirrel::cli::OnOneLine(shown);
         std::fprintf(stderr, "%s: ", kProgram);
-        std::fwrite(shown.data(), 1, shown.size(), stderr);
+        mirrel::cli::WriteText(stderr, shown);
         std::fputc(lineEnd, stderr);
     }
 
@@ -93,7 +91,8 @@ int UsageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::string problem;
-    const auto options = mirrel::cli::ParseOptions({argv + 1, argv + argc}, problem);
+    mirrel::cli::PrepareStandardStreams();
+    const auto options = mirrel::cli::ParseOptions(mirrel::cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
     if (options->action == mirrel::cli::Options::Action::Help) {
         std::fputs(mirrel::cli::kUsage, stdout);
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
     const bool perFile = options->reports || options->format != mirrel::cli::OutputFormat::Plain;
-    const bool stdoutIsTerminal = isatty(fileno(stdout)) == 1;
+    const bool stdoutIsTerminal = mirrel::cli::IsTerminal(stdout);
     mirrel::cli::StatusLine status(perFile && stdoutIsTerminal ? nullptr : stderr);
 
     mirrel::LineCounter counter;

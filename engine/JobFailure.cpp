@@ -1,6 +1,6 @@
 #include "JobFailure.h"
 
-#include <cstring>
+#include "platform/SystemErrorText.h"
 
 namespace mirrel {
 
@@ -15,10 +15,10 @@ std::string JobFailureText(const JobFailure& failure) {
         case Reason::NoCurrentDirectory:
             return failure.where + " could not be listed: it is relative and the current directory no longer exists";
         case Reason::CannotList:
-            return failure.where + " could not be listed: " + std::strerror(failure.systemError);
+            return failure.where + " could not be listed: " + platform::SystemErrorText(failure.systemError);
         case Reason::Stopped: return "the count was stopped";
         case Reason::ListingBroken:
-            return "the listing of " + failure.where + " broke off: " + std::strerror(failure.systemError);
+            return "the listing of " + failure.where + " broke off: " + platform::SystemErrorText(failure.systemError);
     }
     return {};
 }

@@ -12,6 +12,18 @@ constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndOfFile = 0x1A;
 
+
+// The last LF of a block that holds one. memrchr is glibc's; elsewhere a plain backward loop.
+const unsigned char* LastLineFeed(const unsigned char* data, std::size_t size) {
+#ifdef __GLIBC__
+    return static_cast<const unsigned char*>(memrchr(data, kLineFeed, size));
+#else
+    while (data[--size] != kLineFeed) {
+    }
+    return data + size;
+#endif
+}
+
 }  // namespace
 
 void LineRuleCounter::PutCharacter(unsigned char character) {
@@ -74,8 +86,7 @@ void LineRuleCounter::PutCleanRun(const unsigned char* data, std::size_t size,
             // No LF, so every CR here is an ordinary character.
             m_pieceLength = static_cast<unsigned>((m_pieceLength + size) % kPieceLength);
         } else {
-            const auto* lastLineFeed =
-                static_cast<const unsigned char*>(memrchr(data, kLineFeed, size));
+            const unsigned char* lastLineFeed = LastLineFeed(data, size);
             const std::size_t tail = size - static_cast<std::size_t>(lastLineFeed - data) - 1;
             // A line starts at the first byte when one was due, and after every LF but a last one.
             m_lines += static_cast<std::int64_t>(lineFeeds) - (tail == 0 ? 1 : 0) +

@@ -48,7 +48,7 @@ bool SplitPattern(std::string_view pattern, ListTarget& target, JobFailure& fail
         return false;
     }
     // The walk's own patterns are absolute already; a relative root grows by the current directory.
-    if (platform::IsTooLong(allEntries ? platform::JoinPath(*absolute, "*") : *absolute)) return false;
+    if (platform::IsTooLong(allEntries ? PatternForDirectory(*absolute) : *absolute)) return false;
 
     target.kind = allEntries ? ListTarget::Kind::AllEntries : ListTarget::Kind::OneEntry;
     target.path = std::move(*absolute);

@@ -1,6 +1,8 @@
 #pragma once
 // Path text rules shared by the walk, the file reader and the front ends. Paths are raw bytes as the
-// file system gives them; nothing here decodes or re-encodes them.
+// file system gives them; nothing here decodes or re-encodes them. (On Windows the system's UTF-16
+// names are held in their 8-bit form, WideText.h.) The rules below the display length are the
+// system's: posix/PathRules.cpp, win32/PathRules.cpp.
 
 #include <cstddef>
 #include <optional>
@@ -23,15 +25,21 @@ std::size_t DisplayLength(std::string_view text);
 // The first `maxChars` characters of `text` (by DisplayLength), never splitting a UTF-8 sequence.
 std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars);
 
-// True when `path` is too long to be listed or opened (kMaxPathChars or more characters).
+// True when `path` is too long to be listed or opened (kMaxPathChars or more characters; on
+// Windows UTF-16 units, as the system counts them).
 bool IsTooLong(std::string_view path);
 
 // What a search pattern appends to a directory to stand for all of its entries.
+#ifdef _WIN32
+inline constexpr std::string_view kAllEntriesSuffix = "\\*.*";
+#else
 inline constexpr std::string_view kAllEntriesSuffix = "/*";
+#endif
 
 // An absolute path folded purely lexically: "." and ".." folded, repeated slashes folded, no
 // trailing slash except for "/" itself, no symbolic link resolved. ".." at the root stays there.
-// A relative path is taken as if it stood below "/".
+// A relative path is taken as if it stood below "/". On Windows the system's full form of an
+// absolute path (separators made backslashes, "." and ".." folded).
 std::string FoldPath(std::string_view path);
 
 // `path` made absolute against the current directory and folded (FoldPath). Nothing when the
@@ -39,7 +47,8 @@ std::string FoldPath(std::string_view path);
 // would make the path name something else.
 std::optional<std::string> LexicalAbsolute(std::string_view path);
 
-// A directory and an entry name with one "/" between them ("/" + "a" gives "/a").
+// A directory and an entry name with one "/" between them ("/" + "a" gives "/a"); on Windows one
+// backslash, unless the directory already ends in a backslash or "/".
 std::string JoinPath(std::string_view directory, std::string_view name);
 
 }  // namespace mirrel::platform

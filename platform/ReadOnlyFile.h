@@ -1,5 +1,6 @@
 #pragma once
-// A file opened for reading its bytes from start to end. Other programs are not locked out.
+// A file opened for reading its bytes from start to end. On Linux other programs are not locked
+// out; on Windows nobody else may open it meanwhile (share mode 0).
 
 #include <sys/types.h>
 
@@ -33,8 +34,13 @@ public:
     void Close();
 
 private:
+#ifdef _WIN32
+    void* m_handle = nullptr;  // HANDLE, null while closed
+    std::string m_fullPath;    // the file's full form, named in a read error
+#else
     int m_fd = -1;
     std::string m_path;  // as passed to Open
+#endif
 };
 
 }  // namespace mirrel::platform

@@ -1,4 +1,7 @@
 #pragma once
+#ifdef _WIN32
+#include "win32/SystemCalls.h"
+#else
 // The handful of system calls the engine makes, gathered in one table so that tests can make them
 // fail or misbehave on purpose (short reads, EINTR, EIO, vanishing files, readdir errors).
 // Production code never changes the table; it always points at the real calls.
@@ -24,3 +27,5 @@ SystemCalls& ActiveSystemCalls();
 const SystemCalls& RealSystemCalls();
 
 }  // namespace mirrel::platform
+
+#endif  // _WIN32

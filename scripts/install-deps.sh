@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh
   dbus dbus-x11 at-spi2-core python3-pyatspi
+  # the Windows build: cross compiler, resource compiler, Wine to run it, the installer maker
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip
 )
 if [[ "${1:-}" == "bench" ]]; then
   packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Mirrel and runs every test: the normal build, then the engine and
-# command-line tool again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and
-# the engine's tests under ThreadSanitizer.
+# command-line tool again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, the
+# engine's tests under ThreadSanitizer, then the Windows build (cross-compiled, its tests run under
+# Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,10 +30,16 @@ for t in engine/engine_tests platform/platform_tests; do
   "build-tsan/tests/$t" --gtest_brief=1 || exit 1
 done | tee build-tsan/tests.log
 
+echo "== the Windows build, its tests under Wine"
+scripts/package-windows.sh -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
+# One Wine prefix for the run's tests, made once before they start in parallel.
+scripts/wine-prefix.sh "$PWD/build-win/wineprefix"
+ctest --test-dir build-win --output-on-failure -j "$jobs" | tee build-win/ctest.log
+
 echo "== fuzzing, briefly"
 scripts/fuzz.sh 20 build-sanitize
 
-# One closing line for both test runs (the fuzzers stop the script on any finding).
+# One closing line for every test run (the fuzzers stop the script on any finding).
 count() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1"; }
 tsan=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build-tsan/tests.log | awk '{ s += $1 } END { print s + 0 }')
-echo "tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log) + tsan)) passed, 0 failed"
+echo "tests: $(($(count build/ctest.log) + $(count build-sanitize/ctest.log) + tsan + $(count build-win/ctest.log))) passed, 0 failed"

@@ -1,11 +1,11 @@
-#include "DirectoryListing.h"
+#include "platform/DirectoryListing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "SystemCalls.h"
+#include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "ItemAttributes.h"
+#include "platform/ItemAttributes.h"
 
 #include <sys/stat.h>
 
 #include <string_view>
 
-#include "Paths.h"
-#include "SystemCalls.h"
+#include "platform/Paths.h"
+#include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
 

@@ -1,4 +1,4 @@
-#include "Descriptors.h"
+#include "platform/Descriptors.h"
 
 #include <dirent.h>
 #include <sys/resource.h>

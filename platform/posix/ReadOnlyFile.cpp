@@ -1,4 +1,4 @@
-#include "ReadOnlyFile.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <fcntl.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "Paths.h"
-#include "SystemCalls.h"
+#include "platform/Paths.h"
+#include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
 namespace {

@@ -1,0 +1,23 @@
+#include "platform/SystemErrorText.h"
+
+#include "platform/SystemCalls.h"
+#include "platform/WideText.h"
+
+namespace mirrel::platform {
+
+std::string SystemErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result = length == 0 ? "system error " + std::to_string(static_cast<unsigned>(code))
+                                     : NarrowFromWide(WideStringView(text, length));
+    LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                               result.back() == ' ' || result.back() == '.')) {
+        result.pop_back();
+    }
+    return result;
+}
+
+}  // namespace mirrel::platform

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installer installs silently into a folder of our choice, the installed programs run, and the
+# uninstaller leaves nothing behind: no file, no folder, no entry in the list of installed programs.
+#   check-installer.sh WINE_RUN PREFIX SETUP.exe ZIP
+set -euo pipefail
+wine_run=$1 prefix=$2 setup=$3 zip=$4
+win() { "$wine_run" "$prefix" "$@"; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+folder='C:\MirrelInstallTest'
+unix_folder="$prefix/drive_c/MirrelInstallTest"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirrel'
+rm -rf "$unix_folder"
+tree=$(mktemp -d)
+out=$(mktemp)
+trap 'rm -rf "$tree" "$out"' EXIT
+
+win "$setup" /S "/D=$folder"
+for f in mirrel.exe mirrel-count.exe LICENSE.txt help/index.html uninstall.exe; do
+  [[ -f "$unix_folder/$f" ]] || fail "$f was not installed"
+done
+# The zip holds what the installer installs, less the uninstaller.
+installed=$(cd "$unix_folder" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | sort)
+zipped=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
+[[ "$installed" == "$zipped" ]] || fail "zip and installer differ: [$zipped] [$installed]"
+win reg query "$key" >"$out" </dev/null || true
+grep -q "DisplayVersion" "$out" || fail "no entry in the installed programs"
+
+# The installed tool counts.
+printf 'a\r\nb\r\n' > "$tree/a.cpp"
+printf 'c\n' > "$tree/b.h"
+# Through a file, not a pipe: a Wine process started meanwhile may keep a pipe open long after.
+win "$folder\\mirrel-count.exe" --type cpp "Z:${tree//\//\\}" >"$out" </dev/null
+total=$(cat "$out")
+[[ "$total" == "3" ]] || fail "installed mirrel-count.exe printed '$total'"
+
+# The uninstaller copies itself away and returns at once; its copy removes the folder.
+win "$folder\\uninstall.exe" /S
+for _ in $(seq 1 60); do
+  [[ -d "$unix_folder" ]] || break
+  sleep 0.5
+done
+[[ ! -e "$unix_folder" ]] || fail "left behind: $(find "$unix_folder")"
+if win reg query "$key" >/dev/null 2>&1; then fail "the installed programs still list Mirrel"; fi
+echo "installer: installs, runs and uninstalls cleanly"

@@ -1,0 +1,82 @@
+#pragma once
+// The main window on Windows: a dialog made from the template IDD_MAIN_DIALOG, with a status bar
+// from the common controls. A thin view: what each command does and what is shown when is the
+// presenter's (presenter/MainPresenter.h); this class binds the window's messages to it and shows
+// what it is told.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/CountProgress.h"
+#include "engine/LineCounter.h"
+#include "presenter/DialogView.h"
+#include "presenter/MainPresenter.h"
+
+// clang-format off
+#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
+#include <shellapi.h>  // HDROP
+// clang-format on
+
+// The progress report of a job: wParam the address of the report's text (a std::string that lives
+// for the call), lParam the running total.
+inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
+
+class CMirrelDlg final : public mirrel::CountProgressReceiver,
+                         private mirrel::presenter::DialogView {
+public:
+    CMirrelDlg();
+    ~CMirrelDlg();
+    CMirrelDlg(const CMirrelDlg&) = delete;
+    CMirrelDlg& operator=(const CMirrelDlg&) = delete;
+
+    // Creates the window from its template and runs it until it ends; IDCANCEL, or -1 when the
+    // window could not be created.
+    INT_PTR DoModal();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
+    void OnCountProgress(const std::string& text, std::int64_t total) override;
+    void OnFileFailure(const mirrel::FileFailure& failure) override;
+    void OnStillCounting() override;
+    bool StopRequested() override;
+
+    mirrel::LineCounter m_counter;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    BOOL OnInitDialog();
+    void OnStart();
+    void OnQuit();
+    void OnBrowse();
+    void OnDropFiles(HDROP hDropInfo);
+    LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+    void OnHelp();
+
+    // DialogView
+    void SetProjectTypes(const std::vector<std::string_view>& labels, int selected) override;
+    int SelectedProjectType() const override;
+    void SetStatusText(std::string_view text) override;
+    void SetTotalText(std::string_view text) override;
+    void SetPathText(std::string_view text) override;
+    void SetStatusTip(std::string_view text) override;
+    void SetBusy(bool busy) override;
+    void ShowMessage(std::string_view text) override;
+    std::optional<std::string> ChooseDirectory(std::string_view title) override;
+    void LetWindowSystemIn() override;
+    void PostHeldInput() override;
+    void EndDialog() override;
+    void ShowHelp() override;
+
+    HICON m_hIcon = nullptr;
+    HWND m_hWnd = nullptr;
+    HWND m_hStatusBar = nullptr;  // null when it could not be created
+    bool m_bBusy = false;         // a job runs: the wait cursor over the window
+    mirrel::presenter::MainPresenter m_presenter;
+};
