@@ -126,36 +126,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 options.reports = true;
             } else if (argument == "-0" || argument == "--null") {
                 options.lineEnd = '\0';
-            } else if (argument == "-j" || argument == "--jobs" || argument.starts_with("--jobs=")) {
-                std::string value;
-                if (argument.starts_with("--jobs=")) {
-                    value = argument.substr(7);
-                } else if (i + 1 < arguments.size()) {
-                    value = arguments[++i];
-                } else {
-                    problem = "option '" + argument + "' needs a number of threads";
-                    return std::nullopt;
-                }
+            } else if (argument == "-j" || IsOption(argument, "--jobs")) {
+                const auto value = OptionValue(arguments, i, argument == "-j" ? "-j" : "--jobs", problem);
+                if (!value) return std::nullopt;
                 int jobs = 0;
-                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-                if (error != std::errc{} || end != value.data() + value.size() || jobs < 1 || jobs > 32) {
-                    problem = "--jobs takes a number from 1 to 32, not '" + value + "'";
+                const char* const end = value->data() + value->size();
+                const auto [stop, error] = std::from_chars(value->data(), end, jobs);
+                if (error != std::errc{} || stop != end || jobs < 1 || jobs > 32) {
+                    problem = "--jobs takes a number from 1 to 32, not '" + *value + "'";
                     return std::nullopt;
                 }
                 options.jobs = jobs;
-            } else if (argument == "-t" || argument == "--type" || argument.starts_with("--type=")) {
-                std::string value;
-                if (argument.starts_with("--type=")) {
-                    value = argument.substr(7);
-                } else if (i + 1 < arguments.size()) {
-                    value = arguments[++i];
-                } else {
-                    problem = "option '" + argument + "' needs a project type";
-                    return std::nullopt;
-                }
-                options.projectType = ParseProjectType(value);
+            } else if (argument == "-t" || IsOption(argument, "--type")) {
+                const auto value = OptionValue(arguments, i, argument == "-t" ? "-t" : "--type", problem);
+                if (!value) return std::nullopt;
+                options.projectType = ParseProjectType(*value);
                 if (options.projectType == 0) {
-                    problem = "unknown project type '" + value + "'";
+                    problem = "unknown project type '" + *value + "'";
                     return std::nullopt;
                 }
             } else if (IsOption(argument, "--format")) {
