@@ -19,9 +19,9 @@ unsigned char* ReadBuffer() {
 }
 
 // The lines of an open file, or false after a read error (described in `error`). `keepGoing` is
-// asked after every block; when it says no, reading ends, `abandoned` is set and the lines are 0.
+// asked after every block; when it says no, reading ends and the lines are 0.
 template <typename KeepGoing>
-bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines, bool& abandoned,
+bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines,
                    platform::FileException& error, KeepGoing&& keepGoing) {
     unsigned char* const buffer = ReadBuffer();
     LineRuleCounter counter;
@@ -35,7 +35,6 @@ bool CountOpenFile(platform::ReadOnlyFile& file, std::int64_t& lines, bool& aban
         if (!counter.Feed(buffer, static_cast<std::size_t>(got))) break;  // the rest is never read
         if (!keepGoing()) {
             lines = 0;
-            abandoned = true;
             return true;
         }
     }
@@ -51,7 +50,7 @@ SilentCount Count(const std::string& strPath, KeepGoing&& keepGoing) {
     {
         platform::ReadOnlyFile file;
         if (file.Open(strPath, error) &&
-            CountOpenFile(file, result.lines, result.abandoned, error, keepGoing)) {
+            CountOpenFile(file, result.lines, error, keepGoing)) {
             return result;
         }
     }  // closed before anybody is told

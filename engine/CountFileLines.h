@@ -18,11 +18,11 @@ namespace mirrel {
 // is 0, with no failure.
 std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver);
 
-// What counting one file away from the receiver gave: its lines, or why it has none.
+// What counting one file away from the receiver gave: its lines, or why it has none. A count that
+// was stopped part-way has 0 lines and no failure; the caller knows it stopped the count.
 struct SilentCount {
     std::int64_t lines = 0;
     std::optional<FileFailure> failure;  // set when the file could not be opened or read
-    bool abandoned = false;              // `abandon` was set before the file was read to its end
 };
 
 // The same count on the job's thread, pulsing `receiver` after every block as CountFileLines does,

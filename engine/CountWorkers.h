@@ -63,8 +63,8 @@ private:
         bool done = false;      // written by the worker last, under the lock
         bool reported = false;  // the walk's thread has sent the file's report
         bool listed = false;    // the walk held the file's listing open when it was queued
-        bool countHere =
-            false;  // too many open files on a worker: counted again on the walk's thread
+        // Too many open files on a worker: counted again on the walk's thread.
+        bool countHere = false;
         std::int64_t lines = 0;
         std::optional<FileFailure> failure;
         std::exception_ptr exception;  // what the count threw, thrown again on the walk's thread
@@ -75,10 +75,10 @@ private:
     Step WaitForOldest(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
     // Counts the oldest file on the walk's thread and tells the receiver of its failure.
     Step CountHere(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
-    // Waits, pulsing, until `ready` holds (called with `lock` held). False when the receiver
-    // asked to stop.
     // Opens or closes the stand-in descriptor; when it cannot be opened, the workers give way.
     void StandIn(bool wanted);
+    // Waits, pulsing, until `ready` holds (called with `lock` held). False when the receiver
+    // asked to stop.
     template <typename Ready>
     bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
                      Ready ready);
