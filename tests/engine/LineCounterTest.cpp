@@ -39,14 +39,8 @@ TEST(LineCounterWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     const std::vector<std::string> order =
         testing::WalkOrder(tree.Root(), [](const std::string& name) { return !name.ends_with(".txt"); });
     ASSERT_EQ(order.size(), lines.size());
-
-    std::vector<Report> expected;
-    std::int64_t total = 0;
-    for (const std::string& path : order) {
-        expected.push_back({path, total});
-        total += lines.at(path);
-    }
-    expected.push_back({"Complete!", 15});
+    const std::vector<Report> expected = testing::ExpectedReports(order, lines);
+    ASSERT_EQ(expected.back(), (Report{"Complete!", 15}));
 
     const JobResult job = RunJob(tree.Root() + "/*", 1);
     EXPECT_TRUE(job.complete);
@@ -179,19 +173,15 @@ TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
     counter.SetExtensions({"c", "h"});
     counter.SetExcludedDirectories({".git", "build*"});
     const JobResult job = RunJob(counter, 0);  // the type plays no part
-    const std::vector<std::string> order = testing::WalkOrder(tree.Root(), [](const std::string& name) {
+    std::vector<std::string> order = testing::WalkOrder(tree.Root(), [](const std::string& name) {
         return name.ends_with(".c") || name.ends_with(".h");
     });
-    std::vector<Report> expected;
-    std::int64_t total = 0;
-    for (const std::string& path : order) {
-        if (path.find("/.git/") != std::string::npos || path.find("/build") != std::string::npos) continue;
-        expected.push_back({path, total});
-        total += lines.at(path);
-    }
-    expected.push_back({"Complete!", total});
+    std::erase_if(order, [](const std::string& path) {
+        return path.find("/.git/") != std::string::npos || path.find("/build") != std::string::npos;
+    });
+    const std::vector<Report> expected = testing::ExpectedReports(order, lines);
     EXPECT_EQ(job.reports, expected);
-    EXPECT_EQ(total, 7);
+    EXPECT_EQ(expected.back().total, 7);
 
     // The root is walked even when its own name matches.
     LineCounter rooted;

@@ -63,13 +63,7 @@ TEST(HostileTree, EveryNameIsInvalidUtf8) {
 
     const std::vector<std::string> files = WalkOrder(tree.Root());
     ASSERT_EQ(files.size(), lines.size());
-    std::vector<Report> expected;
-    std::int64_t running = 0;
-    for (const std::string& file : files) {
-        expected.push_back({file, running});
-        running += lines.at(file);
-    }
-    expected.push_back({"Complete!", running});
+    const std::vector<Report> expected = testing::ExpectedReports(files, lines);
 
     const Job job = RunJob(tree.Root() + "/*");
     EXPECT_TRUE(job.complete);

@@ -23,6 +23,7 @@
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
 #include "platform/SystemCalls.h"
+#include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
@@ -115,22 +116,9 @@ bool HasCompletion(const std::vector<Report>& reports) {
                        [](const Report& r) { return r.text == "Complete!"; });
 }
 
-// Lines of every length around the piece size, CR LF and lone CR, a NUL inside a line: a file whose
-// count depends on state carried across every kind of boundary.
-std::string AwkwardText(std::size_t approximateSize) {
-    std::string text;
-    for (std::size_t i = 0; text.size() < approximateSize; ++i) {
-        text.append(120 + i % 17, static_cast<char>('a' + i % 26));
-        if (i % 5 == 1) text[text.size() - 60] = '\0';
-        if (i % 7 == 3) text += '\r';
-        text += i % 3 == 0 ? "\r\n" : "\n";
-    }
-    return text;
-}
-
 TEST_F(FaultInjection, ShortReadsAndInterruptedReadsLeaveTheCountUnchanged) {
     TempTree tree;
-    const std::string text = AwkwardText(300 * 1024);
+    const std::string text = testing::AwkwardText(300 * 1024);
     const std::string file = tree.File("a.cpp", text);
     const std::int64_t expected = testing::LiteralCountLines(text);
     ASSERT_GT(expected, 2000);

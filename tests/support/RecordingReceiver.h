@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@ struct Report {
     std::int64_t total;
     bool operator==(const Report&) const = default;
 };
+
+// The reports of a job that counts `order`'s files in that order, each with its lines from
+// `lines`, and then completes.
+inline std::vector<Report> ExpectedReports(const std::vector<std::string>& order,
+                                           const std::map<std::string, int>& lines) {
+    std::vector<Report> expected;
+    std::int64_t total = 0;
+    for (const std::string& path : order) {
+        expected.push_back({path, total});
+        total += lines.at(path);
+    }
+    expected.push_back({std::string(kCompleteText), total});
+    return expected;
+}
 
 class RecordingReceiver final : public CountProgressReceiver {
 public:

@@ -12,6 +12,7 @@
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
 #include "platform/SystemErrorText.h"
+#include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace mirrel {
@@ -83,22 +84,9 @@ protected:
     }
 };
 
-// Lines around the piece size, CR LF and lone CR, a NUL inside a line: state crosses every
-// boundary.
-std::string AwkwardText(std::size_t approximateSize) {
-    std::string text;
-    for (std::size_t i = 0; text.size() < approximateSize; ++i) {
-        text.append(120 + i % 17, static_cast<char>('a' + i % 26));
-        if (i % 5 == 1) text[text.size() - 60] = '\0';
-        if (i % 7 == 3) text += '\r';
-        text += i % 3 == 0 ? "\r\n" : "\n";
-    }
-    return text;
-}
-
 TEST_F(WindowsFaultInjection, ShortReadsLeaveTheCountUnchanged) {
     TempTree tree;
-    const std::string text = AwkwardText(300 * 1024);
+    const std::string text = testing::AwkwardText(300 * 1024);
     const std::string file = tree.File("a.cpp", text);
     const std::int64_t expected = testing::LiteralCountLines(text);
     ASSERT_GT(expected, 2000);

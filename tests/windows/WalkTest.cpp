@@ -47,13 +47,8 @@ TEST(WindowsWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     ExpectedOrder(tree.Root(), order);
     std::erase_if(order, [](const std::string& p) { return p.ends_with(".txt"); });
     ASSERT_EQ(order.size(), lines.size());
-    std::vector<Report> expected;
-    std::int64_t total = 0;
-    for (const std::string& path : order) {
-        expected.push_back({path, total});
-        total += lines.at(path);
-    }
-    expected.push_back({"Complete!", 15});
+    const std::vector<Report> expected = testing::ExpectedReports(order, lines);
+    ASSERT_EQ(expected.back(), (Report{"Complete!", 15}));
 
     const JobRecord job = RunJob(tree.Root() + "\\*.*");
     EXPECT_TRUE(job.complete);
