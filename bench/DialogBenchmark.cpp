@@ -7,19 +7,18 @@
 //
 // Without a display it runs on Qt's offscreen platform; with DISPLAY set it uses the real one.
 
-#include <sys/wait.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QLabel>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
 #include "app/MessageBox.h"
+#include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "ui/MirrelDlg.h"
 
 extern char** environ;
@@ -43,7 +43,9 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -57,12 +59,15 @@ int MakeTree(const std::string& root, int files) {
     const int perDirectory = 60;
     int made = 0;
     for (int d = 0; made < files; ++d) {
-        const std::string dir = root + "/module" + std::to_string(d / 20) + "/part" + std::to_string(d % 20);
+        const std::string dir =
+            root + "/module" + std::to_string(d / 20) + "/part" + std::to_string(d % 20);
         fs::create_directories(dir);
         for (int f = 0; f < perDirectory && made < files; ++f, ++made) {
-            std::ofstream out(dir + "/file" + std::to_string(f) + (f % 4 == 0 ? ".h" : ".cpp"), std::ios::binary);
+            std::ofstream out(dir + "/file" + std::to_string(f) + (f % 4 == 0 ? ".h" : ".cpp"),
+                              std::ios::binary);
             const int lines = 10 + (made * 7) % 50;
-            for (int i = 0; i < lines; ++i) out << "    int value" << i << " = compute(" << i << ");\n";
+            for (int i = 0; i < lines; ++i)
+                out << "    int value" << i << " = compute(" << i << ");\n";
         }
         std::ofstream(dir + "/notes.txt") << "not counted\n";
     }
@@ -91,16 +96,18 @@ std::string RunCount(const std::string& program, const std::string& root) {
     }
     std::string output;
     char buffer[256];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, got);
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("mirrel-count failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("mirrel-count failed");
     while (!output.empty() && output.back() == '\n') output.pop_back();
     return output;
 }
 
-class NullReceiver final : public mirrel::CountProgressReceiver {
+class NullReceiver final : public mirrel::ProgressTextReceiver {
 public:
     void OnCountProgress(const std::string&, std::int64_t) override {}
     void OnFileFailure(const mirrel::FileFailure& failure) override {
@@ -117,14 +124,16 @@ public:
     }
 };
 
-// Presses Start on a dialog that has the tree chosen and "C++ || C" selected; returns the total shown.
+// Presses Start on a dialog that has the tree chosen and "C++ || C" selected; returns the total
+// shown.
 QString CountThroughDialog(CMirrelDlg& dialog) {
     dialog.findChild<QPushButton*>("IDOK")->click();
     return dialog.findChild<QLabel*>("IDC_TOTAL")->text();
 }
 
 void Prepare(CMirrelDlg& dialog, const std::string& root) {
-    dialog.SetDirectoryChooser([root](QWidget*, const QString&) { return std::optional<std::string>(root); });
+    dialog.SetDirectoryChooser(
+        [root](QWidget*, const QString&) { return std::optional<std::string>(root); });
     dialog.findChild<QPushButton*>("IDC_BROWSE")->click();
     dialog.findChild<QComboBox*>("IDC_PROJECT_TYPE")->setCurrentIndex(1);
     dialog.show();
@@ -137,15 +146,22 @@ int main(int argc, char** argv) {
     int files = 24000;
     int rounds = 11;
     std::string tree;
-    std::string countProgram = (fs::path(argv[0]).parent_path() / "../cli/mirrel-count").lexically_normal().string();
+    std::string countProgram =
+        (fs::path(argv[0]).parent_path() / "../cli/mirrel-count").lexically_normal().string();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--files") files = std::stoi(argv[i + 1]);
-        else if (option == "--rounds") rounds = std::stoi(argv[i + 1]);
-        else if (option == "--tree") tree = argv[i + 1];
-        else if (option == "--mirrel-count") countProgram = argv[i + 1];
+        if (option == "--files")
+            files = std::stoi(argv[i + 1]);
+        else if (option == "--rounds")
+            rounds = std::stoi(argv[i + 1]);
+        else if (option == "--tree")
+            tree = argv[i + 1];
+        else if (option == "--mirrel-count")
+            countProgram = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: %s [--files N] [--rounds R] [--tree DIR] [--mirrel-count PATH]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--files N] [--rounds R] [--tree DIR] [--mirrel-count PATH]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -154,7 +170,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     mirrel::app::SetMessageBoxHandler([](std::string_view text) {
-        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()),
+                     text.data());
     });
 
     std::string made;
@@ -181,8 +198,10 @@ int main(int argc, char** argv) {
         // Warm the page cache and check that all agree.
         const std::string expected = RunCount(countProgram, tree);
         const QString shown = CountThroughDialog(dialog);
-        if (shown.toStdString() != expected) throw std::runtime_error("the dialog and mirrel-count disagree");
-        std::printf("total: %s lines, platform: %s\n", expected.c_str(), qPrintable(QApplication::platformName()));
+        if (shown.toStdString() != expected)
+            throw std::runtime_error("the dialog and mirrel-count disagree");
+        std::printf("total: %s lines, platform: %s\n", expected.c_str(),
+                    qPrintable(QApplication::platformName()));
 
         std::vector<double> count, window, engine, everyReport;
         std::size_t reports = 0;
@@ -208,24 +227,31 @@ int main(int argc, char** argv) {
             everyReport.push_back(Seconds(Clock::now() - t0));
             reports = static_cast<std::size_t>(files) + 1;
         }
-        const double c = Median(count), w = Median(window), e = Median(engine), x = Median(everyReport);
+        const double c = Median(count), w = Median(window), e = Median(engine),
+                     x = Median(everyReport);
         const auto row = [&](const char* what, const std::vector<double>& times) {
             std::printf("  %-30s %8.3f %6.2f %8.3f %6.2f\n", what, Median(times), Median(times) / c,
                         Fastest(times), Fastest(times) / Fastest(count));
         };
-        std::printf("\n%d rounds, seconds                 median  ratio  fastest  ratio   (ratio: to mirrel-count)\n", rounds);
+        std::printf(
+            "\n%d rounds, seconds                 median  ratio  fastest  ratio   (ratio: to "
+            "mirrel-count)\n",
+            rounds);
         row("mirrel-count", count);
         row("dialog (Start pressed)", window);
         row("engine alone, in process", engine);
         row("dialog, widgets every report", everyReport);
-        std::printf("\nwidget update per report: %.2f us (dialog as built: %.2f us over the engine)\n",
-                    (x - w) * 1e6 / static_cast<double>(reports), (w - e) * 1e6 / static_cast<double>(reports));
-        // Each round's two counts ran back to back, so their ratio is least disturbed by other load.
+        std::printf(
+            "\nwidget update per report: %.2f us (dialog as built: %.2f us over the engine)\n",
+            (x - w) * 1e6 / static_cast<double>(reports),
+            (w - e) * 1e6 / static_cast<double>(reports));
+        // Each round's two counts ran back to back, so their ratio is least disturbed by other
+        // load.
         std::vector<double> paired;
         for (int r = 0; r < rounds; ++r) paired.push_back(window[r] / count[r]);
         const double ratio = Median(paired);
-        std::printf("dialog / mirrel-count, median of the rounds' ratios = %.2f (limit 1.20): %s\n", ratio,
-                    ratio <= 1.2 ? "within" : "OVER");
+        std::printf("dialog / mirrel-count, median of the rounds' ratios = %.2f (limit 1.20): %s\n",
+                    ratio, ratio <= 1.2 ? "within" : "OVER");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mirrel-bench-dialog: %s\n", error.what());
         result = 1;

@@ -67,23 +67,7 @@ RecordWriter::RecordWriter(OutputFormat format, std::FILE* out, bool toTerminal)
     }
 }
 
-void RecordWriter::OnReport(const std::string& text, std::int64_t total) {
-    if (m_havePending) WriteFile(total - m_pendingTotal);
-    m_havePending = true;
-    m_pendingPath = text;
-    m_pendingTotal = total;
-    m_pendingError.clear();
-}
-
-void RecordWriter::OnFileFailure(std::string message) {
-    if (m_pendingError.empty()) m_pendingError = std::move(message);
-}
-
 void RecordWriter::Finish(std::int64_t total, const std::optional<Failure>& failure) {
-    // After a complete job the last report is the completion report, not a file.
-    if (m_havePending && failure) WriteFile(total - m_pendingTotal);
-    m_havePending = false;
-
     const std::string lines = std::to_string(total);
     const std::string kind = failure ? "failed" : "complete";
     const std::string path = failure ? failure->path : "";
@@ -113,24 +97,22 @@ void RecordWriter::Finish(std::int64_t total, const std::optional<Failure>& fail
     }
 }
 
-void RecordWriter::WriteFile(std::int64_t lines) {
+void RecordWriter::WriteFile(std::string_view path, std::int64_t lines, std::string_view error) {
     const std::string count = std::to_string(lines);
     switch (m_format) {
         case OutputFormat::Tsv:
-            Write("file\t" + count + '\t' + Field(m_pendingPath) + '\t' + Field(m_pendingError) +
-                  '\n');
+            Write("file\t" + count + '\t' + Field(path) + '\t' + Field(error) + '\n');
             break;
         case OutputFormat::Csv:
-            Write("file," + count + ',' + Field(m_pendingPath) + ',' + Field(m_pendingError) +
-                  "\r\n");
+            Write("file," + count + ',' + Field(path) + ',' + Field(error) + "\r\n");
             break;
         case OutputFormat::Json: {
             std::string out = m_firstFile ? "\n{" : ",\n{";
-            AppendJsonPath(out, m_pendingPath);
+            AppendJsonPath(out, path);
             out += ",\"lines\":" + count;
-            if (!m_pendingError.empty()) {
+            if (!error.empty()) {
                 out += ",\"error\":";
-                AppendJsonString(out, m_pendingError);
+                AppendJsonString(out, error);
             }
             Write(out + '}');
             break;

@@ -1,8 +1,6 @@
 #pragma once
 // The --format output: one record per file with the file's own line count and its failure, then
-// one record for the end of the job. The engine reports each file with the total before it, so a
-// file's record is written when the next report (or the end of the job) shows how many lines it
-// added.
+// one record for the end of the job.
 //
 // tsv  header "kind<TAB>lines<TAB>path<TAB>message", then rows of kind "file", and last one row of
 //      kind "complete" or "failed"; in fields, "\" TAB LF CR are written as \\ \t \n \r.
@@ -28,10 +26,8 @@ public:
     // Writes the header (tsv, csv) or the opening of the document (json) at once.
     RecordWriter(OutputFormat format, std::FILE* out, bool toTerminal);
 
-    // Each report of the job, the completion report included, in the order they came.
-    void OnReport(const std::string& text, std::int64_t total);
-    // The file of the last report could not be read.
-    void OnFileFailure(std::string message);
+    // One counted file: its lines and, when it could not be read, the message about it.
+    void WriteFile(std::string_view path, std::int64_t lines, std::string_view error);
 
     // Why a job stopped before the whole tree was walked: the directory concerned (may be empty)
     // and the message.
@@ -43,17 +39,12 @@ public:
     void Finish(std::int64_t total, const std::optional<Failure>& failure);
 
 private:
-    void WriteFile(std::int64_t lines);
     std::string Field(std::string_view text) const;  // a tsv or csv field
     void Write(const std::string& text);
 
     OutputFormat m_format;
     std::FILE* m_out;
     bool m_toTerminal;
-    bool m_havePending = false;  // a report whose line count is not known yet
-    std::string m_pendingPath;
-    std::int64_t m_pendingTotal = 0;
-    std::string m_pendingError;
     bool m_firstFile = true;
 };
 

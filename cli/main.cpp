@@ -13,6 +13,7 @@
 #include "StatusLine.h"
 #include "TerminalText.h"
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "engine/SearchPattern.h"
 #include "mirrel/Version.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kVersion = mirrel::kVersion;
 
 // Writes each report to standard output when asked to (as a line, or through the records of
 // --format), each file failure to standard error, and keeps the terminal status line.
-class ReportPrinter final : public mirrel::CountProgressReceiver {
+class ReportPrinter final : public mirrel::ProgressTextReceiver {
 public:
     ReportPrinter(const mirrel::cli::Options& options, mirrel::cli::StatusLine& status,
                   mirrel::cli::RecordWriter* records)
@@ -34,9 +35,7 @@ public:
           m_records(records) {}
 
     void OnCountProgress(const std::string& text, std::int64_t total) override {
-        if (m_records != nullptr) {
-            m_records->OnReport(text, total);
-        } else if (m_printReports) {
+        if (m_records == nullptr && m_printReports) {
             char number[24];
             const auto end = std::to_chars(number, number + sizeof number, total).ptr;
             std::fwrite(number, 1, static_cast<std::size_t>(end - number), stdout);
@@ -51,14 +50,17 @@ public:
         m_status.Show(text, total);
     }
 
-    void OnFileFailure(const mirrel::FileFailure& failure) override {
-        // The file's report goes out first, also when both streams end up in one file.
-        std::fflush(stdout);
-        m_status.Clear();
-        const std::string message = mirrel::FailureMessage(failure);
-        PrintError(message, m_lineEnd);
-        if (m_records != nullptr) m_records->OnFileFailure(message);
-        ++m_fileFailures;
+    void OnFileCounted(const mirrel::CountedFile& file) override {
+        std::string message;
+        if (file.failure != nullptr) {
+            // The file's report goes out first, also when both streams end up in one file.
+            std::fflush(stdout);
+            m_status.Clear();
+            message = mirrel::FailureMessage(*file.failure);
+            PrintError(message, m_lineEnd);
+            ++m_fileFailures;
+        }
+        if (m_records != nullptr) m_records->WriteFile(file.path, file.lines, message);
     }
 
     std::int64_t FileFailures() const { return m_fileFailures; }
@@ -92,7 +94,8 @@ int UsageError(const std::string& problem) {
 int main(int argc, char** argv) {
     std::string problem;
     mirrel::cli::PrepareStandardStreams();
-    const auto options = mirrel::cli::ParseOptions(mirrel::cli::CommandLineArguments(argc, argv), problem);
+    const auto options =
+        mirrel::cli::ParseOptions(mirrel::cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
     if (options->action == mirrel::cli::Options::Action::Help) {
         std::fputs(mirrel::cli::kUsage, stdout);

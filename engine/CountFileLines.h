@@ -1,36 +1,54 @@
 #pragma once
+// The lines of one file entry by the text-mode line rule (LineRule.h), read from a source.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "CountProgress.h"
+#include "EntrySource.h"
 #include "FileFailure.h"
 
 namespace mirrel {
 
-// The number of lines of one file by the text-mode line rule (LineRule.h).
-// A file that cannot be opened or read to its end is closed, `receiver` hears OnFileFailure with
-// the cause, and the result is 0: lines already read are dropped.
-// Keeps no state between calls; at most one file is open at a time. `receiver` also hears
-// OnStillCounting after every block read; when it then asks to stop, reading ends and the result
-// is 0, with no failure.
-std::int64_t CountFileLines(const std::string& strPath, CountProgressReceiver& receiver);
+// The block that one thread reads files through. Each thread that counts has its own, allocated
+// before it takes its first file, so that a thread that cannot get one counts nothing instead of
+// failing a file half-way.
+class ReadBuffer {
+public:
+    // Large enough that a big file costs few read calls, small enough to stay in the L2 cache.
+    static constexpr std::size_t kSize = 128 * 1024;
+    // False when the memory could not be had.
+    bool Allocate();
+    unsigned char* Data() const { return m_data.get(); }
 
-// What counting one file away from the receiver gave: its lines, or why it has none. A count that
-// was stopped part-way has 0 lines and no failure; the caller knows it stopped the count.
+private:
+    std::unique_ptr<unsigned char[]> m_data;
+};
+
+// What counting one file gave: its lines, or why it has none. A count that was stopped part-way
+// has 0 lines and no failure; the caller knows it stopped the count.
 struct SilentCount {
     std::int64_t lines = 0;
     std::optional<FileFailure> failure;  // set when the file could not be opened or read
 };
 
-// The same count on the job's thread, pulsing `receiver` after every block as CountFileLines does,
-// but leaving it to the caller to tell of a failure.
-SilentCount CountFileLinesPulsing(const std::string& strPath, CountProgressReceiver& receiver);
+// The count on the job's thread, pulsing `receiver` after every block and while the source waits;
+// when it then asks to stop, reading ends and the result is 0, with no failure. A file that cannot
+// be opened or read to its end counts 0, with the failure: lines already read are dropped. Tells
+// the receiver nothing else.
+SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, ReadBuffer& buffer,
+                                  CountProgressReceiver& receiver);
 
-// The same count for a worker thread: nobody is told anything, the failure comes back with the
-// result. `abandon` is looked at after every block, so that a large file stops promptly.
-SilentCount CountFileLinesSilently(const std::string& strPath, const std::atomic<bool>& abandon);
+// The same count for a worker thread: `abandon` is looked at after every block and while the
+// source waits, so that a large file stops promptly.
+SilentCount CountFileLinesSilently(EntrySource& source, const std::string& path, ReadBuffer& buffer,
+                                   const std::atomic<bool>& abandon);
+
+// One file of the file system on its own, e.g. for a test: no pulses, a fresh buffer.
+SilentCount CountFileLines(const std::string& path);
 
 }  // namespace mirrel

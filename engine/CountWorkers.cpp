@@ -5,9 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "CountFileLines.h"
-#include "platform/Descriptors.h"
-
 namespace mirrel {
 namespace {
 
@@ -30,18 +27,14 @@ int DefaultJobs() {
     return online > static_cast<unsigned>(kMaxJobs) ? kMaxJobs : static_cast<int>(online);
 }
 
-CountWorkers::CountWorkers(int threads)
-    : m_window(kWindowSize),
-      // Every worker, the walk's listing, the stand-in and the walk's own file, twice over.
-      m_short(platform::SpareDescriptors() < 2 * (kMaxJobs + 3)) {
+CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, int threads)
+    : m_window(kWindowSize), m_source(source), m_buffer(buffer) {
     if (threads > kMaxJobs) threads = kMaxJobs;
-    m_threads.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-        try {
-            m_threads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            break;  // the walk's thread counts what the workers it has leave
-        }
+    try {
+        m_threads.reserve(static_cast<std::size_t>(threads));
+        for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+        // No thread or no memory for one: the walk's thread counts what the workers it has leave.
     }
 }
 
@@ -64,7 +57,8 @@ bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiv
     // This slot's last file has been handed on: no worker looks at it until it is queued again.
     Slot& slot = m_window[m_queued % m_window.size()];
     slot.path.assign(path);
-    slot.done = slot.reported = slot.countHere = false;
+    slot.done = slot.reported = false;
+    slot.retry = Retry::None;
     slot.listed = listed;
     slot.lines = 0;
     slot.failure.reset();
@@ -94,25 +88,22 @@ bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) 
     while (m_oldest != m_queued) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
-    StandIn(false);
+    KeepPlace(false);
     return true;
 }
 
-void CountWorkers::BeforeListing() {
-    StandIn(false);
-    m_walkListing = true;
-}
-
-void CountWorkers::AfterListing() {
+void CountWorkers::CloseListing(std::unique_ptr<EntryListing> listing) {
     m_walkListing = false;
-    StandIn(m_oldest != m_queued);
+    m_source.Close(std::move(listing), m_oldest != m_queued);
+    if (m_source.PlacesRanOut()) {
+        std::lock_guard lock(m_mutex);
+        m_alone = true;
+    }
 }
 
-void CountWorkers::StandIn(bool wanted) {
-    if (!m_short) return;
-    if (!wanted) {
-        m_standIn.Close();
-    } else if (!m_standIn.IsOpen() && !m_standIn.OpenDirectory("/")) {
+void CountWorkers::KeepPlace(bool keep) {
+    m_source.KeepPlace(keep);
+    if (m_source.PlacesRanOut()) {
         std::lock_guard lock(m_mutex);
         m_alone = true;
     }
@@ -124,7 +115,7 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
     if (!slot.reported) {
         // Every earlier file has been handed on, so the total is the one before this file.
         slot.reported = true;
-        receiver.OnCountProgress(slot.path, total);
+        receiver.OnFileReport(slot.path, total);
         if (receiver.StopRequested()) return Step::Stop;
     }
     {
@@ -135,10 +126,10 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
             return WaitForOldest(slot, receiver, total);
         }
     }
-    if (slot.countHere) return CountHere(slot, receiver, total);
+    if (slot.retry != Retry::None) return CountHere(slot, receiver, total);
     ++m_oldest;
     if (slot.exception) std::rethrow_exception(std::exchange(slot.exception, nullptr));
-    if (slot.failure) receiver.OnFileFailure(*slot.failure);
+    receiver.OnFileCounted({slot.path, slot.lines, slot.failure ? &*slot.failure : nullptr});
     total += slot.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
@@ -151,29 +142,55 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
         std::lock_guard lock(m_mutex);
         alone = m_alone;
     }
+    bool stopped = false;
     SilentCount count;
-    if (!slot.countHere && !alone) count = CountFileLinesPulsing(slot.path, receiver);
-    if (slot.countHere || alone ||
-        (count.failure && count.failure->cause == FileErrorCause::tooManyOpenFiles)) {
-        // Out of descriptors, perhaps only because workers hold files open and the walk has let go
-        // of a listing: the walk alone would have had exactly the file's listing open and nothing
-        // else. The workers give way for the rest of the job, and the file is opened again in
-        // that state.
-        {
-            std::unique_lock lock(m_mutex);
-            m_alone = true;
-            m_waitForIdle = true;
-            const bool going = WaitPulsing(lock, receiver, [this] { return m_reading == 0; });
-            m_waitForIdle = false;
-            if (!going) return Step::Stop;
+    if (alone || slot.retry == Retry::TooManyOpen) {
+        count = CountWithWorkersOut(slot, receiver, true, stopped);
+    } else {
+        if (slot.retry == Retry::None)
+            count = CountFileLinesPulsing(m_source, slot.path, m_buffer, receiver);
+        const auto cause = count.failure ? count.failure->cause : FileErrorCause::none;
+        if (slot.retry == Retry::Shared || cause == FileErrorCause::sharingViolation) {
+            // Perhaps a worker holds the same file under another name (a hard or symbolic link)
+            // and the system locks it: tried again as the walk alone would have tried it.
+            count = CountWithWorkersOut(slot, receiver, false, stopped);
+        } else if (cause == FileErrorCause::tooManyOpenFiles) {
+            count = CountWithWorkersOut(slot, receiver, true, stopped);
         }
-        StandIn(slot.listed && !m_walkListing);
-        count = CountFileLinesPulsing(slot.path, receiver);
-        StandIn(!m_walkListing && m_oldest != m_queued);
     }
-    if (count.failure) receiver.OnFileFailure(*count.failure);
+    if (stopped || receiver.StopRequested()) return Step::Stop;
+    receiver.OnFileCounted({slot.path, count.lines, count.failure ? &*count.failure : nullptr});
     total += count.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
+}
+
+SilentCount CountWorkers::CountWithWorkersOut(Slot& slot, CountProgressReceiver& receiver,
+                                              bool forGood, bool& stopped) {
+    {
+        std::unique_lock lock(m_mutex);
+        // Out of descriptors, perhaps only because workers hold files open and the walk has let go
+        // of a listing: the walk alone would have had exactly the file's listing open and nothing
+        // else. The file is opened again in that state.
+        if (forGood) m_alone = true;
+        m_paused = true;
+        m_waitForIdle = true;
+        const bool going = WaitPulsing(lock, receiver, [this] { return m_reading == 0; });
+        m_waitForIdle = false;
+        if (!going) {
+            m_paused = false;
+            stopped = true;
+            return {};
+        }
+    }
+    if (forGood) KeepPlace(slot.listed && !m_walkListing);
+    SilentCount count = CountFileLinesPulsing(m_source, slot.path, m_buffer, receiver);
+    if (forGood) KeepPlace(!m_walkListing && m_oldest != m_queued);
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
+    }
+    if (!forGood) m_work.notify_all();
+    return count;
 }
 
 CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver& receiver,
@@ -219,9 +236,12 @@ bool CountWorkers::WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgress
 }
 
 void CountWorkers::Work() {
+    ReadBuffer buffer;
+    // Without its buffer a worker takes no file: the others and the walk's thread count them.
+    if (!buffer.Allocate()) return;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        while (!m_stopping && (m_alone || m_claimed == m_queued)) {
+        while (!m_stopping && (m_alone || m_paused || m_claimed == m_queued)) {
             ++m_idle;
             m_work.wait(lock);
             --m_idle;
@@ -231,12 +251,12 @@ void CountWorkers::Work() {
         Slot& slot = m_window[number % m_window.size()];
         ++m_reading;
         lock.unlock();
-        Count(slot, m_abandon);
+        Count(slot, buffer);
         lock.lock();
         --m_reading;
         // Out of descriptors: the files held open by the workers may be what the walk alone would
         // not have met, so from here on the walk's thread counts every file itself.
-        if (slot.countHere) m_alone = true;
+        if (slot.retry == Retry::TooManyOpen) m_alone = true;
         slot.done = true;
         if (m_walkWaiting && (number == m_waitFor || (m_waitForIdle && m_reading == 0))) {
             m_done.notify_one();
@@ -244,12 +264,15 @@ void CountWorkers::Work() {
     }
 }
 
-void CountWorkers::Count(Slot& slot, const std::atomic<bool>& abandon) {
+void CountWorkers::Count(Slot& slot, ReadBuffer& buffer) {
     try {
-        SilentCount count = CountFileLinesSilently(slot.path, abandon);
+        SilentCount count = CountFileLinesSilently(m_source, slot.path, buffer, m_abandon);
         slot.lines = count.lines;
-        if (count.failure && count.failure->cause == FileErrorCause::tooManyOpenFiles) {
-            slot.countHere = true;
+        const auto cause = count.failure ? count.failure->cause : FileErrorCause::none;
+        if (cause == FileErrorCause::tooManyOpenFiles) {
+            slot.retry = Retry::TooManyOpen;
+        } else if (cause == FileErrorCause::sharingViolation) {
+            slot.retry = Retry::Shared;
         } else {
             slot.failure = std::move(count.failure);
         }

@@ -8,30 +8,27 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CountFileLines.h"
 #include "CountProgress.h"
+#include "EntrySource.h"
 #include "FileFailure.h"
-#include "platform/DirectoryListing.h"
+#include "JobLimits.h"
 
 namespace mirrel {
 
-// More threads than this gain nothing on any disk or cache we know of, and each may hold a file
-// open: the cap keeps the job far below the usual limit of 1024 open files.
-inline constexpr int kMaxJobs = 32;
-
-// The number of online processors, between 1 and kMaxJobs.
-int DefaultJobs();
-
 class CountWorkers {
 public:
-    // Starts `threads` workers (1 to kMaxJobs; fewer if the system refuses to start more: the
-    // walk's thread then counts what nobody took).
-    explicit CountWorkers(int threads);
+    // Starts `threads` workers that read from `source` (1 to kMaxJobs; fewer if the system refuses
+    // to start more or a worker cannot get its read buffer: the walk's thread then counts what
+    // nobody took). `buffer` is the walk's thread's own.
+    CountWorkers(EntrySource& source, ReadBuffer& buffer, int threads);
     // Abandons what is still queued (a file being read stops after its current block) and joins
     // every worker, also when the job ends by an exception.
     ~CountWorkers();
@@ -45,26 +42,28 @@ public:
     bool Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
              std::int64_t& total);
 
-    // The walk is about to open a listing, and has just closed one. While files of a closed
-    // listing are still being counted, a descriptor stands in for that listing, so that the
-    // process never has fewer files open than the walk alone would have: a worker that can open
-    // a file proves that the walk alone could have opened it too. Only when the job starts with
-    // few descriptors to spare: otherwise no open can fail for want of one more.
-    void BeforeListing();
-    void AfterListing();
+    // The walk is about to open a listing; it closes one through CloseListing, which keeps the
+    // listing's place while files read ahead of it are still open (EntrySource::Close).
+    void BeforeListing() { m_walkListing = true; }
+    void CloseListing(std::unique_ptr<EntryListing> listing);
 
     // Hands on the results of every queued file; the walk holds no listing open. False when the
     // receiver asked to stop.
     bool Finish(CountProgressReceiver& receiver, std::int64_t& total);
 
 private:
+    // Why a worker's count is done again on the walk's thread.
+    enum class Retry {
+        None,
+        TooManyOpen,  // out of descriptors: the workers give way for the rest of the job
+        Shared,  // a sharing violation, perhaps by a worker holding the file under another name
+    };
     struct Slot {
         std::string path;
         bool done = false;      // written by the worker last, under the lock
         bool reported = false;  // the walk's thread has sent the file's report
         bool listed = false;    // the walk held the file's listing open when it was queued
-        // Too many open files on a worker: counted again on the walk's thread.
-        bool countHere = false;
+        Retry retry = Retry::None;
         std::int64_t lines = 0;
         std::optional<FileFailure> failure;
         std::exception_ptr exception;  // what the count threw, thrown again on the walk's thread
@@ -75,15 +74,19 @@ private:
     Step WaitForOldest(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
     // Counts the oldest file on the walk's thread and tells the receiver of its failure.
     Step CountHere(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
-    // Opens or closes the stand-in descriptor; when it cannot be opened, the workers give way.
-    void StandIn(bool wanted);
+    // Keeps a listing's place or lets it go; when it cannot be kept, the workers give way.
+    void KeepPlace(bool keep);
+    // Counts `slot` on the walk's thread while no worker reads; with `forGood` the workers stay
+    // out for the rest of the job.
+    SilentCount CountWithWorkersOut(Slot& slot, CountProgressReceiver& receiver, bool forGood,
+                                    bool& stopped);
     // Waits, pulsing, until `ready` holds (called with `lock` held). False when the receiver
     // asked to stop.
     template <typename Ready>
     bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
                      Ready ready);
     void Work();
-    static void Count(Slot& slot, const std::atomic<bool>& abandon);
+    void Count(Slot& slot, ReadBuffer& buffer);
 
     std::vector<Slot> m_window;   // a ring: file number n lives in m_window[n % size]
     std::uint64_t m_oldest = 0;   // the oldest file not handed on yet (walk's thread only)
@@ -92,6 +95,7 @@ private:
     int m_idle = 0;               // workers waiting for a file
     int m_reading = 0;            // workers counting a file
     bool m_alone = false;         // the process ran out of descriptors: workers take no more files
+    bool m_paused = false;        // the walk's thread counts a file alone: workers take no more yet
     bool m_walkWaiting = false;   // the walk's thread waits: for file m_waitFor, or
     std::uint64_t m_waitFor = 0;  // for no worker to hold a file open (m_waitForIdle)
     bool m_waitForIdle = false;
@@ -102,8 +106,8 @@ private:
     std::condition_variable m_work;  // a file was queued, or the workers are to stop
     std::condition_variable m_done;  // a file was counted
     std::vector<std::thread> m_threads;
-    platform::DirectoryListing m_standIn;  // open: stands in for a listing the walk has closed
-    bool m_short = true;  // descriptors could run short during this job: the stand-in is used
+    EntrySource& m_source;
+    ReadBuffer& m_buffer;  // the walk's thread's
 };
 
 }  // namespace mirrel

@@ -10,12 +10,7 @@
 namespace mirrel {
 
 using platform::FileErrorCause;
-
-struct FileFailure {
-    FileErrorCause cause = FileErrorCause::none;
-    int systemError = 0;  // the system's error code
-    std::string path;     // as passed for a failed open; the file's absolute path for a failed read
-};
+using platform::FileFailure;
 
 // The longest message, in characters as a user sees them.
 inline constexpr std::size_t kMaxMessageChars = 1023;

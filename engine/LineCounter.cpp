@@ -1,13 +1,11 @@
 #include "LineCounter.h"
 
-#include <cerrno>
+#include <new>
 #include <optional>
 #include <utility>
 
-#include "CountFileLines.h"
+#include "FileSystemSource.h"
 #include "NamePattern.h"
-#include "SearchPattern.h"
-#include "platform/DirectoryListing.h"
 
 namespace mirrel {
 
@@ -18,20 +16,38 @@ bool LineCounter::SetRoot(std::string strRoot) {
 }
 
 bool LineCounter::Run(CountProgressReceiver& receiver) {
+    FileSystemSource source;
+    return Run(receiver, source);
+}
+
+bool LineCounter::Run(CountProgressReceiver& receiver, EntrySource& source) {
     m_vecPending.clear();  // keeps its storage for this job
     m_vecPending.push_back(m_strRoot);
     m_nTotal = 0;
     m_failure = {};
-    // Owned by this job: whichever way Run is left, the workers are stopped and joined.
+    if (!m_buffer.Allocate()) throw std::bad_alloc();
+    source.JobBoundary(true);
+    bool complete;
+    try {
+        complete = Walk(receiver, source);
+    } catch (...) {
+        source.JobBoundary(false);
+        throw;
+    }
+    source.JobBoundary(false);
+    receiver.OnJobEnded({complete, m_nTotal, m_failure});
+    return complete;
+}
+
+bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
+    // Owned by this job: whichever way the walk is left, the workers are stopped and joined.
     std::optional<CountWorkers> workers;
-    if (m_nJobs > 1) workers.emplace(m_nJobs);
+    if (m_nJobs > 1) workers.emplace(source, m_buffer, m_nJobs);
     CountWorkers* const pool = workers ? &*workers : nullptr;
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
-        const bool scanned = ScanDirectory(pattern, receiver, pool);
-        if (pool) pool->AfterListing();
-        if (!scanned) {
+        if (!ScanDirectory(pattern, receiver, source, pool)) {
             // The files listed before the failure are reported before the job ends.
             if (pool && m_failure.reason != JobFailure::Reason::Stopped &&
                 !pool->Finish(receiver, m_nTotal)) {
@@ -41,49 +57,58 @@ bool LineCounter::Run(CountProgressReceiver& receiver) {
         }
     }
     if (pool && !pool->Finish(receiver, m_nTotal)) return Stop();
-    receiver.OnCountProgress(std::string(kCompleteText), m_nTotal);
     return true;
 }
 
 bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
-                                CountWorkers* workers) {
-    ListTarget target;
-    if (!SplitPattern(strPattern, target, m_failure)) return false;
-    platform::DirectoryListing listing;
-    const auto open = [&] {
-        return target.kind == ListTarget::Kind::AllEntries ? listing.OpenDirectory(target.path)
-                                                           : listing.OpenEntry(target.path);
-    };
+                                EntrySource& source, CountWorkers* workers) {
     if (workers) workers->BeforeListing();
-    bool opened = open();
-    if (!opened && workers && (listing.Error() == EMFILE || listing.Error() == ENFILE)) {
+    ListingFailure failure;
+    std::unique_ptr<EntryListing> listing = source.List(strPattern, failure);
+    if (!listing && workers && failure.tooManyOpen) {
         // Perhaps only because workers hold files open: once every file before this directory
         // has been counted, it is tried again as the walk alone would have tried it.
         if (!workers->Finish(receiver, m_nTotal)) return Stop();
-        opened = open();
+        workers->BeforeListing();
+        failure = {};
+        listing = source.List(strPattern, failure);
     }
-    if (!opened) {
-        m_failure = {JobFailure::Reason::CannotList, target.path, listing.Error()};
+    if (!listing) {
+        if (workers) workers->CloseListing(nullptr);
+        m_failure = std::move(failure.failure);
         return false;
     }
+    const bool scanned = ScanEntries(*listing, listing->HoldsPlace(), receiver, source, workers);
+    if (workers) {
+        workers->CloseListing(std::move(listing));
+    } else {
+        source.Close(std::move(listing), false);
+    }
+    return scanned;
+}
 
-    platform::DirectoryEntry entry;
+bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
+                              EntrySource& source, CountWorkers* workers) {
+    Entry entry;
     for (;;) {
-        switch (listing.Next(entry)) {
-            case platform::DirectoryListing::Step::End: return true;
-            case platform::DirectoryListing::Step::Failed:  // entries were lost
-                m_failure = {JobFailure::Reason::ListingBroken, target.path, listing.Error()};
-                return false;
-            case platform::DirectoryListing::Step::Entry: break;
+        switch (listing.Next(entry, m_failure)) {
+            case EntryListing::Step::End:
+                return true;
+            case EntryListing::Step::Failed:
+                return false;  // entries were lost
+            case EntryListing::Step::Entry:
+                break;
         }
         receiver.OnStillCounting();
         if (receiver.StopRequested()) return Stop();
         switch (entry.kind) {
-            case platform::EntryKind::Other: continue;
-            case platform::EntryKind::Directory:
-                if (!IsExcluded(entry.name)) m_vecPending.push_back(PatternForDirectory(entry.path));
+            case EntryKind::Other:
                 continue;
-            case platform::EntryKind::File: break;
+            case EntryKind::Directory:
+                if (!IsExcluded(entry.name)) m_vecPending.push_back(source.PatternFor(entry));
+                continue;
+            case EntryKind::File:
+                break;
         }
         const Admission admission = Admit(entry.name);
         if (admission == Admission::Undefined) {
@@ -92,17 +117,19 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         }
         if (admission == Admission::NotAdmitted) continue;
         if (workers) {
-            const bool listed = target.kind == ListTarget::Kind::AllEntries;
             if (!workers->Add(entry.path, listed, receiver, m_nTotal)) return Stop();
             continue;
         }
-        receiver.OnCountProgress(entry.path, m_nTotal);
+        receiver.OnFileReport(entry.path, m_nTotal);
         if (receiver.StopRequested()) return Stop();
-        m_nTotal += CountFileLines(entry.path, receiver);
+        const SilentCount count = CountFileLinesPulsing(source, entry.path, m_buffer, receiver);
+        if (receiver.StopRequested()) return Stop();
+        receiver.OnFileCounted(
+            {entry.path, count.lines, count.failure ? &*count.failure : nullptr});
+        m_nTotal += count.lines;
         if (receiver.StopRequested()) return Stop();
     }
 }
-
 bool LineCounter::Stop() {
     m_failure = {JobFailure::Reason::Stopped, {}, 0};
     return false;

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "CountFileLines.h"
 #include "CountProgress.h"
 #include "CountWorkers.h"
+#include "EntrySource.h"
 #include "JobFailure.h"
 #include "ProjectTypes.h"
 
@@ -22,9 +24,9 @@ public:
     LineCounter& operator=(const LineCounter&) = delete;
 
     // Stores the root search pattern of later jobs (SearchPattern.h): a directory followed by "/*"
-    // (its whole tree), or a bare path (the one entry it names). An empty pattern is refused (false,
-    // root unchanged). Whether the path exists is not checked here; a root that cannot be listed
-    // fails the job.
+    // (its whole tree), or a bare path (the one entry it names). An empty pattern is refused
+    // (false, root unchanged). Whether the path exists is not checked here; a root that cannot be
+    // listed fails the job.
     bool SetRoot(std::string strRoot);
     const std::string& Root() const { return m_strRoot; }
 
@@ -34,11 +36,15 @@ public:
 
     // Counts the files with one of these extensions (by the same exact rule as a project type's)
     // instead of the project type's. Empty: the project type decides again.
-    void SetExtensions(std::vector<std::string> extensions) { m_vecExtensions = std::move(extensions); }
+    void SetExtensions(std::vector<std::string> extensions) {
+        m_vecExtensions = std::move(extensions);
+    }
 
     // Subdirectories whose names match one of these shell-style patterns (NamePattern.h) are not
     // walked. The root itself is always walked.
-    void SetExcludedDirectories(std::vector<std::string> patterns) { m_vecExcluded = std::move(patterns); }
+    void SetExcludedDirectories(std::vector<std::string> patterns) {
+        m_vecExcluded = std::move(patterns);
+    }
 
     // How many threads open and read files: 1 counts each file on the calling thread as it is
     // listed; more read ahead on worker threads (at most kMaxJobs). Reports and failures are the
@@ -46,12 +52,13 @@ public:
     void SetJobs(int nJobs) { m_nJobs = nJobs < 1 ? 1 : (nJobs > kMaxJobs ? kMaxJobs : nJobs); }
     int Jobs() const { return m_nJobs; }
 
-    // Runs one job over the root for the project type, reporting to `receiver` on this thread.
-    // True when the whole tree was walked (the last report was the completion report); false when
-    // a listing could not be opened or read, no root is stored, a file was met while the type
-    // is below 1, or the receiver asked to stop (no completion report; Failure() says why). Either way Total() holds the lines
-    // counted.
+    // Runs one job over the root for the project type, reporting to `receiver` on this thread, and
+    // ending with OnJobEnded. True when the whole tree was walked; false when a listing could not
+    // be opened or read, no root is stored, a file was met while the type is below 1, or the
+    // receiver asked to stop (Failure() says why). Either way Total() holds the lines counted.
+    // Entries come from the file system, or from `source`.
     bool Run(CountProgressReceiver& receiver);
+    bool Run(CountProgressReceiver& receiver, EntrySource& source);
 
     // Lines counted by the current or last job.
     std::int64_t Total() const { return m_nTotal; }
@@ -63,22 +70,26 @@ public:
     const std::vector<std::string>& Pending() const { return m_vecPending; }
 
 private:
+    bool Walk(CountProgressReceiver& receiver, EntrySource& source);
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     // With `workers`, admitted files are handed to them instead of being counted at once.
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
-                       CountWorkers* workers);
+                       EntrySource& source, CountWorkers* workers);
+    bool ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
+                     EntrySource& source, CountWorkers* workers);
     Admission Admit(std::string_view fileName) const;
     bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
     bool IsExcluded(std::string_view directoryName) const;
 
-    std::string m_strRoot;                  // root pattern of the next job
-    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
-    std::int64_t m_nTotal = 0;              // lines counted by the current or last job
-    int m_nProjectType = 0;                 // set by the caller before each Run
-    JobFailure m_failure;                   // why the last job stopped early
+    std::string m_strRoot;                     // root pattern of the next job
+    std::vector<std::string> m_vecPending;     // patterns still to list, taken from the back
+    std::int64_t m_nTotal = 0;                 // lines counted by the current or last job
+    int m_nProjectType = 0;                    // set by the caller before each Run
+    JobFailure m_failure;                      // why the last job stopped early
     std::vector<std::string> m_vecExtensions;  // when not empty, admitted instead of the type's
     std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
     int m_nJobs = DefaultJobs();               // threads that read files
+    ReadBuffer m_buffer;                       // the calling thread's, kept from job to job
 };
 
 }  // namespace mirrel

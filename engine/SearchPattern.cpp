@@ -13,18 +13,10 @@ std::string PatternForDirectory(std::string_view directory) {
     return pattern;
 }
 
-std::string RootForDroppedItem(const std::string& path) {
-    if (platform::AttributeByte(path) == platform::kAttributeDirectory) return PatternForDirectory(path);
-    return path;
-}
-
-std::string DroppedItemPath(std::string_view path) {
-    return std::string(platform::CutToDisplayLength(path, platform::kMaxPathChars - 1));
-}
-
 std::string RootForNamedPath(const std::string& path) {
     const std::optional<std::uint8_t> attributes = platform::AttributeByte(path);
-    if (attributes && (*attributes & platform::kAttributeDirectory) != 0) return PatternForDirectory(path);
+    if (attributes && (*attributes & platform::kAttributeDirectory) != 0)
+        return PatternForDirectory(path);
     return path;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Search patterns: the roots a count job starts from and what the walk lists for each pattern.
-// A pattern is a directory followed by "/*" (all of its entries, also "//*" for "/"), or a bare path
-// (the one entry it names). The front ends build their roots here and nowhere else.
+// A pattern is a directory followed by "/*" (all of its entries, also "//*" for "/"), or a bare
+// path (the one entry it names). The front ends build their roots here and nowhere else.
 
 #include <string>
 #include <string_view>
@@ -12,14 +12,6 @@ namespace mirrel {
 
 // The pattern that walks a directory's whole tree: the path and "/*" as plain text.
 std::string PatternForDirectory(std::string_view directory);
-
-// The root for an item chosen by dropping it on the window: a directory whose attribute byte is
-// exactly "directory" (nothing hidden or read-only about it) is walked as a pattern; anything else,
-// and an item whose status cannot be read, is handed over bare.
-std::string RootForDroppedItem(const std::string& path);
-
-// A dropped item's path as the window takes it: cut to 259 characters, never inside a character.
-std::string DroppedItemPath(std::string_view path);
 
 // The root for a path named on the command line: any directory is walked as a pattern, anything
 // else (a file, a name that does not exist) is handed over bare and stands for itself.

@@ -7,7 +7,7 @@
 namespace mirrel::platform {
 
 enum class EntryKind {
-    File,       // a regular file, or a name that cannot be resolved (dangling link, unreadable link)
+    File,  // a regular file, or a name that cannot be resolved (dangling link, unreadable link)
     Directory,  // a directory, also through symbolic links; a link that loops counts as one
     Other,      // FIFO, socket or device node: never a source file, never opened
 };
@@ -42,13 +42,17 @@ public:
     // The system's error code of the last failed OpenDirectory, OpenEntry or Next.
     int Error() const { return m_error; }
 
+    // The last failed OpenDirectory ran out of descriptors (the process's or the system's): it may
+    // succeed once other files have been closed.
+    bool OutOfDescriptors() const;
+
     void Close();
     bool IsOpen() const { return m_dir != nullptr || m_single; }
 
 private:
-    void* m_dir = nullptr;       // DIR*, kept opaque so that <dirent.h> stays in one file
-    std::string m_directory;     // the directory being listed
-    std::string m_singlePath;    // for OpenEntry: the one entry, until it has been returned
+    void* m_dir = nullptr;     // DIR*, kept opaque so that <dirent.h> stays in one file
+    std::string m_directory;   // the directory being listed
+    std::string m_singlePath;  // for OpenEntry: the one entry, until it has been returned
     bool m_single = false;
     int m_error = 0;
 };

@@ -23,15 +23,12 @@ enum class FileErrorCause {
     endOfFile = 14,
 };
 
-// The cause for an errno reported while opening a file. Read errors are always genericException.
-FileErrorCause CauseFromOpenErrno(int osError);
-
 // One failed open or read: the cause, the system's error code and the path it concerns. The
 // engine turns it into what the user is told (engine/FileFailure.h).
-struct FileException {
-    FileErrorCause m_cause = FileErrorCause::none;
-    int m_lOsError = 0;
-    std::string m_strFileName;
+struct FileFailure {
+    FileErrorCause cause = FileErrorCause::none;
+    int systemError = 0;  // the system's error code
+    std::string path;     // as passed for a failed open; the file's absolute path for a failed read
 };
 
 }  // namespace mirrel::platform

@@ -7,6 +7,8 @@
 
 namespace mirrel::presenter {
 
+// Item 0 of the project-type list, before the types' labels: no type.
+inline constexpr std::string_view kProjectTypePrompt = "Project type...";
 inline constexpr std::string_view kChooseDirectoryText = "Please choose a directory...";
 inline constexpr std::string_view kCreditLine =
     "Mirrel " MIRREL_VERSION " - counts the lines of your sources";

@@ -5,6 +5,7 @@
 #include "engine/ProjectTypes.h"
 #include "engine/SearchPattern.h"
 #include "presenter/DialogTexts.h"
+#include "presenter/DropRules.h"
 
 namespace mirrel::presenter {
 
@@ -36,15 +37,17 @@ private:
     MainPresenter& m_presenter;
 };
 
-MainPresenter::MainPresenter(DialogView& view, LineCounter& counter,
-                             CountProgressReceiver* jobReceiver, Clock clock)
+MainPresenter::MainPresenter(DialogView& view, CountJob& job, CountProgressReceiver* jobReceiver,
+                             Clock clock)
     : m_view(view),
-      m_counter(counter),
+      m_job(job),
       m_jobReceiver(jobReceiver != nullptr ? *jobReceiver : *this),
       m_throttle(std::move(clock)) {}
 
 void MainPresenter::OnInitDialog() {
-    m_view.SetProjectTypes({kProjectTypeLabels.begin(), kProjectTypeLabels.end()}, 0);
+    std::vector<std::string_view> labels{kProjectTypePrompt};
+    for (const ProjectTypeInfo& type : kProjectTypes) labels.push_back(type.label);
+    m_view.SetProjectTypes(labels, 0);
     m_view.SetPathText(kChooseDirectoryText);
     SetStatus(kCreditLine, {});
     m_strTotal.clear();
@@ -123,18 +126,18 @@ void MainPresenter::Start(int projectType) {
         m_view.ShowMessage(kChooseTypeText);
         return;
     }
-    m_counter.SetProjectType(projectType);
     bool complete = false;
+    m_strFailure.clear();
     {
         JobScope job(*this);
-        complete = m_counter.Run(m_jobReceiver);
+        complete = m_job.Run(projectType, m_jobReceiver);
     }
     if (m_bQuitRequested) {
         Quit();
         return;
     }
     // After a complete job the completion report has shown "Complete!" and the final total.
-    if (!complete) SetStatus(kFailedText, JobFailureText(m_counter.Failure()));
+    if (!complete) SetStatus(kFailedText, m_strFailure);
 }
 
 void MainPresenter::Quit() {
@@ -147,7 +150,7 @@ void MainPresenter::Browse() {
     const std::optional<std::string> chosen = m_view.ChooseDirectory(kChooseDirectoryText);
     if (!chosen) return;
     m_view.SetPathText(*chosen);
-    m_counter.SetRoot(PatternForDirectory(*chosen));  // "/" gives "//*", which the walk folds
+    m_job.SetRoot(PatternForDirectory(*chosen));  // "/" gives "//*", which the walk folds
 }
 
 void MainPresenter::DropFiles(const std::vector<std::string>& paths) {
@@ -157,7 +160,7 @@ void MainPresenter::DropFiles(const std::vector<std::string>& paths) {
     }
     const std::string path = DroppedItemPath(paths.front());
     m_view.SetPathText(path);
-    m_counter.SetRoot(RootForDroppedItem(path));
+    m_job.SetRoot(RootForDroppedItem(path));
 }
 
 void MainPresenter::SetStatus(std::string_view text, std::string_view tip) {
@@ -168,6 +171,13 @@ void MainPresenter::SetStatus(std::string_view text, std::string_view tip) {
 
 void MainPresenter::OnCountProgress(const std::string& text, std::int64_t total) {
     m_strStatus.assign(text);
+    // A file's whole path, since the bar may shorten it; the completion report has no tip.
+    if (m_bCompletionNext) {
+        m_strTip.clear();
+    } else {
+        m_strTip.assign(text);
+    }
+    m_bCompletionNext = false;
     m_nReportTotal = total;
     m_bDisplayStale = true;
     if (!m_bRunning) {
@@ -185,6 +195,14 @@ void MainPresenter::OnFileFailure(const FileFailure& failure) {
     if (m_bRunning) m_view.SetBusy(true);
 }
 
+void MainPresenter::OnJobFinished(const JobEnd& end) {
+    if (end.complete) {
+        m_bCompletionNext = true;
+    } else {
+        m_strFailure = JobFailureText(end.failure);
+    }
+}
+
 void MainPresenter::OnStillCounting() {
     if (m_bRunning) KeepAlive();
 }
@@ -192,10 +210,9 @@ void MainPresenter::OnStillCounting() {
 void MainPresenter::FlushDisplay() {
     if (!m_bDisplayStale) return;
     m_bDisplayStale = false;
-    // The file first, with its whole path as the tip since the bar may shorten it, then the total
-    // that comes before it.
+    // The file first, with its tip, then the total that comes before it.
     m_view.SetStatusText(m_strStatus);
-    m_view.SetStatusTip(m_strStatus == kCompleteText ? std::string_view() : m_strStatus);
+    m_view.SetStatusTip(m_strTip);
     m_strTotal = std::to_string(m_nReportTotal);
     m_view.SetTotalText(m_strTotal);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CountProgress.h"
-#include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
+#include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
 #include "presenter/RepaintThrottle.h"
 
@@ -25,13 +25,13 @@ struct HeldCommand {
     bool operator==(const HeldCommand&) const = default;
 };
 
-class MainPresenter final : public CountProgressReceiver {
+class MainPresenter final : public ProgressTextReceiver {
 public:
-    // `counter` is the window's job object; `view` shows this presenter. Both must outlive it.
+    // `job` is the window's count job; `view` shows this presenter. Both must outlive it.
     // The jobs report to `jobReceiver` when given (a view that wants to see the reports on their
     // way, and hands each one on to this presenter), else to the presenter itself.
-    MainPresenter(DialogView& view, LineCounter& counter,
-                  CountProgressReceiver* jobReceiver = nullptr, Clock clock = SteadyNow);
+    MainPresenter(DialogView& view, CountJob& job, CountProgressReceiver* jobReceiver = nullptr,
+                  Clock clock = SteadyNow);
     MainPresenter(const MainPresenter&) = delete;
     MainPresenter& operator=(const MainPresenter&) = delete;
 
@@ -54,6 +54,7 @@ public:
     // every message box and when the job ends; outside a job at once.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const FileFailure& failure) override;
+    void OnJobFinished(const JobEnd& end) override;
     void OnStillCounting() override;
     bool StopRequested() override { return m_bQuitRequested; }
 
@@ -84,11 +85,13 @@ private:
     void KeepAlive();
 
     DialogView& m_view;
-    LineCounter& m_counter;
+    CountJob& m_job;
     CountProgressReceiver& m_jobReceiver;
     RepaintThrottle m_throttle;
 
     std::string m_strStatus;          // the status bar's newest text
+    std::string m_strTip;             // its tooltip: a file's whole path, else empty
+    bool m_bCompletionNext = false;   // the next report is the completion report
     std::string m_strTotal;           // the total's text in the view
     std::int64_t m_nReportTotal = 0;  // the newest report's total, formatted only when shown
     bool m_bDisplayStale = false;     // a report has not reached the view yet
@@ -96,6 +99,7 @@ private:
     bool m_bRunning = false;
     bool m_bQuitRequested = false;       // Quit came during the job: it stops, and the dialog ends
     bool m_bEnded = false;               // the dialog was ended: held input left is dropped
+    std::string m_strFailure;            // why the last job failed, for the tooltip of "Failed!"
     std::vector<HeldCommand> m_vecHeld;  // input that came in during a job, in order
 };
 

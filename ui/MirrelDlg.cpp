@@ -70,7 +70,7 @@ CMirrelDlg::CMirrelDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_chooser(ChooseWithQtDialog),
-      m_presenter(*this, m_counter, this) {
+      m_presenter(*this, m_job, this) {
     setWindowTitle(QStringLiteral("MirrelLine"));
     setSizeGripEnabled(false);
     setAcceptDrops(true);
@@ -210,6 +210,8 @@ void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
     m_presenter.OnFileFailure(failure);
 }
+
+void CMirrelDlg::OnJobFinished(const mirrel::JobEnd& end) { m_presenter.OnJobFinished(end); }
 
 void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
 

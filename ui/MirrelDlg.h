@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CountProgress.h"
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "presenter/DialogView.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 
 class QComboBox;
@@ -27,7 +28,7 @@ class QPushButton;
 class QStatusBar;
 
 class CMirrelDlg : public QDialog,
-                   public mirrel::CountProgressReceiver,
+                   public mirrel::ProgressTextReceiver,
                    private mirrel::presenter::DialogView {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
     // The job's reports pass through here on their way to the presenter.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
+    void OnJobFinished(const mirrel::JobEnd& end) override;
     void OnStillCounting() override;
     bool StopRequested() override;
 
@@ -61,6 +63,8 @@ public:
     static constexpr int kDialogHeightDlu = 106;
 
     mirrel::LineCounter m_counter;
+
+    mirrel::presenter::LineCounterJob m_job{m_counter};
     QStatusBar* m_hStatusBar = nullptr;
 
 public slots:

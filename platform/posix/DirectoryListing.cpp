@@ -26,13 +26,17 @@ EntryKind KindByStat(const std::string& path) {
 EntryKind KindOf(const struct dirent& entry, const std::string& path) {
 #ifdef _DIRENT_HAVE_D_TYPE
     switch (entry.d_type) {
-        case DT_DIR: return EntryKind::Directory;
-        case DT_REG: return EntryKind::File;
+        case DT_DIR:
+            return EntryKind::Directory;
+        case DT_REG:
+            return EntryKind::File;
         case DT_FIFO:
         case DT_SOCK:
         case DT_CHR:
-        case DT_BLK: return EntryKind::Other;
-        default: break;  // DT_LNK, DT_UNKNOWN
+        case DT_BLK:
+            return EntryKind::Other;
+        default:
+            break;  // DT_LNK, DT_UNKNOWN
     }
 #else
     (void)entry;
@@ -104,6 +108,8 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
         return Step::Entry;
     }
 }
+
+bool DirectoryListing::OutOfDescriptors() const { return m_error == EMFILE || m_error == ENFILE; }
 
 void DirectoryListing::Close() {
     if (m_dir != nullptr) {

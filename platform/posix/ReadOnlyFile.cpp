@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "ErrorCauses.h"
 #include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 
@@ -35,8 +36,10 @@ bool FullFormTooLong(const std::string& path) {
 // where a plain open would wait for the lease to be given up. Opening without O_NONBLOCK could
 // hang on a FIFO swapped in meanwhile, so the open is retried, non-blocking, until the lease is
 // gone: the refused open has already asked its holder to let go, and the kernel breaks it after
-// /proc/sys/fs/lease-break-time (45 s by default) in any case.
-int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int flags) {
+// /proc/sys/fs/lease-break-time (45 s by default) in any case. `keepWaiting` may give up sooner
+// (a job that is stopped).
+int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int flags,
+                        const ReadOnlyFile::KeepWaiting& keepWaiting) {
     constexpr auto kLongestWait = std::chrono::minutes(5);
     const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
     auto pause = std::chrono::milliseconds(1);
@@ -44,6 +47,10 @@ int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int f
         const int fd = calls.open(path.c_str(), flags);
         if (fd >= 0 || (errno != EWOULDBLOCK && errno != EAGAIN)) return fd;
         if (std::chrono::steady_clock::now() >= giveUp) return fd;
+        if (keepWaiting && !keepWaiting()) {
+            errno = EWOULDBLOCK;
+            return fd;
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
@@ -53,7 +60,8 @@ int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int f
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
-bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
+bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
+                        const KeepWaiting& keepWaiting) {
     Close();
     if (FullFormTooLong(path)) {
         error = {FileErrorCause::badPath, ENAMETOOLONG, path};
@@ -63,12 +71,12 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     int fd;
     if (t_opensWithoutNoAtime > 0) {
         --t_opensWithoutNoAtime;
-        fd = OpenWaitingForLease(calls, path, kOpenFlags);
+        fd = OpenWaitingForLease(calls, path, kOpenFlags, keepWaiting);
     } else {
-        fd = OpenWaitingForLease(calls, path, kOpenFlags | O_NOATIME);
+        fd = OpenWaitingForLease(calls, path, kOpenFlags | O_NOATIME, keepWaiting);
         if (fd < 0 && errno == EPERM) {  // not our file
             t_opensWithoutNoAtime = kOpensWithoutNoAtimeAfterRefusal;
-            fd = OpenWaitingForLease(calls, path, kOpenFlags);
+            fd = OpenWaitingForLease(calls, path, kOpenFlags, keepWaiting);
         }
     }
     if (fd < 0) {
@@ -81,14 +89,15 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     return true;
 }
 
-ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileException& error) {
+ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
     const SystemCalls& calls = ActiveSystemCalls();
     for (;;) {
         const ssize_t got = calls.read(m_fd, buffer, size);
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         const int osError = errno;
-        error = {FileErrorCause::genericException, osError, LexicalAbsolute(m_path).value_or(m_path)};
+        error = {FileErrorCause::genericException, osError,
+                 LexicalAbsolute(m_path).value_or(m_path)};
         return -1;
     }
 }

@@ -82,6 +82,8 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
     }
 }
 
+bool DirectoryListing::OutOfDescriptors() const { return m_error == ERROR_TOO_MANY_OPEN_FILES; }
+
 void DirectoryListing::Close() {
     if (auto* state = static_cast<FindState*>(m_dir)) {
         ActiveSystemCalls().findClose(state->handle);

@@ -11,7 +11,7 @@ namespace mirrel::platform {
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
-bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
+bool ReadOnlyFile::Open(const std::string& path, FileFailure& error, const KeepWaiting&) {
     Close();
     const WideString wide = WideFromNarrow(path);
     const WideString full = win32::FullPath(wide);
@@ -42,7 +42,7 @@ bool ReadOnlyFile::Open(const std::string& path, FileException& error) {
     return true;
 }
 
-ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileException& error) {
+ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD got = 0;
     if (!ActiveSystemCalls().readFile(m_handle, buffer, ask, &got, nullptr)) {

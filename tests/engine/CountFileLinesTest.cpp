@@ -1,5 +1,3 @@
-#include "engine/CountFileLines.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,8 +5,10 @@
 
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/CountFileLines.h"
 #include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
@@ -21,12 +21,14 @@ using testing::CountFile;
 using testing::RecordingReceiver;
 using testing::TempTree;
 
-TEST(CountFileLines, CountsAReadableFileSilently) {
+TEST(CountFileLines, CountsAReadableFileWithoutFailure) {
     TempTree tree;
-    RecordingReceiver receiver;
-    EXPECT_EQ(CountFileLines(tree.File("a.cpp", "one\r\ntwo\r\nthree"), receiver), 3);
-    EXPECT_EQ(CountFileLines(tree.File("empty.cpp", ""), receiver), 0);
-    EXPECT_TRUE(receiver.events.empty());
+    for (const auto& [name, bytes, lines] :
+         {std::tuple{"a.cpp", "one\r\ntwo\r\nthree", 3}, std::tuple{"empty.cpp", "", 0}}) {
+        const SilentCount count = CountFileLines(tree.File(name, bytes));
+        EXPECT_EQ(count.lines, lines) << name;
+        EXPECT_FALSE(count.failure) << name;
+    }
 }
 
 TEST(CountFileLines, LargeFileAcrossManyReadBlocks) {
@@ -64,7 +66,8 @@ bool IsOpenHere(const std::string& path) {
     for (const std::string& fd : testing::ListingOrder("/proc/self/fd")) {
         char target[4096];
         const ssize_t length = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
-        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path) return true;
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path)
+            return true;
     }
     return false;
 }
@@ -72,12 +75,10 @@ bool IsOpenHere(const std::string& path) {
 TEST(CountFileLines, FileIsClosedBeforeTheMessageIsShown) {
     TempTree tree;
     const std::string directory = tree.Dir("opens-but-cannot-be-read.cpp");
-    bool openWhileShown = true;
-    RecordingReceiver receiver;
-    receiver.onFailure = [&](const FileFailure&) { openWhileShown = IsOpenHere(directory); };
-    EXPECT_EQ(CountFileLines(directory, receiver), 0);
-    ASSERT_EQ(receiver.failures.size(), 1u);
-    EXPECT_FALSE(openWhileShown);
+    const SilentCount count = CountFileLines(directory);
+    EXPECT_EQ(count.lines, 0);
+    ASSERT_TRUE(count.failure);
+    EXPECT_FALSE(IsOpenHere(directory));  // by the time anybody can be told
 }
 
 TEST(CountFileLines, PathLimitCountsCharactersOfTheFullForm) {
@@ -139,9 +140,8 @@ TEST(CountFileLines, RunningOutOfFileDescriptors) {
     setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(count.lines, 0);
-    EXPECT_EQ(count.messages,
-              std::vector<std::string>{"Could not open " + file +
-                                       " because there are too many open files."});
+    EXPECT_EQ(count.messages, std::vector<std::string>{"Could not open " + file +
+                                                       " because there are too many open files."});
     EXPECT_EQ(CountFile(file).lines, 1);  // nothing was left open
 }
 

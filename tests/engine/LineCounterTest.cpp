@@ -1,16 +1,16 @@
-#include "engine/LineCounter.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"
@@ -30,14 +30,16 @@ using testing::RunJob;
 TEST(LineCounterWalk, ReportsTheSampleTreeDepthFirstInListingOrder) {
     TempTree tree;
     const std::map<std::string, int> lines = {
-        {tree.File("a.cpp", "1\n2\n"), 2},          {tree.File("b.h", "1\n2\n3\n"), 3},
-        {tree.File("A/x.cpp", "1\n"), 1},            {tree.File("B/y.cpp", "1\n2\n3\n4\n"), 4},
+        {tree.File("a.cpp", "1\n2\n"), 2},
+        {tree.File("b.h", "1\n2\n3\n"), 3},
+        {tree.File("A/x.cpp", "1\n"), 1},
+        {tree.File("B/y.cpp", "1\n2\n3\n4\n"), 4},
         {tree.File("B/C/z.h", "1\n2\n3\n4\n5\n"), 5},
     };
     tree.File("B/C/ignored.txt", "1\n");
 
-    const std::vector<std::string> order =
-        testing::WalkOrder(tree.Root(), [](const std::string& name) { return !name.ends_with(".txt"); });
+    const std::vector<std::string> order = testing::WalkOrder(
+        tree.Root(), [](const std::string& name) { return !name.ends_with(".txt"); });
     ASSERT_EQ(order.size(), lines.size());
     const std::vector<Report> expected = testing::ExpectedReports(order, lines);
     ASSERT_EQ(expected.back(), (Report{"Complete!", 15}));
@@ -65,8 +67,7 @@ TEST(LineCounterWalk, RootNamingOneFile) {
     TempTree tree;
     const std::string admitted = tree.File("one.cpp", "a\nb\nc\n");
     const std::string other = tree.File("one.txt", "a\n");
-    EXPECT_EQ(RunJob(admitted, 1).reports,
-              (std::vector<Report>{{admitted, 0}, {"Complete!", 3}}));
+    EXPECT_EQ(RunJob(admitted, 1).reports, (std::vector<Report>{{admitted, 0}, {"Complete!", 3}}));
     EXPECT_EQ(RunJob(other, 1).reports, (std::vector<Report>{{"Complete!", 0}}));
 }
 
@@ -161,8 +162,8 @@ TEST(LineCounterRun, RepeatsIdenticallyAndStartsEachJobAfresh) {
 TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
     TempTree tree;
     const std::map<std::string, int> lines = {
-        {tree.File("main.c", "1\n"), 1},      {tree.File("util.h", "1\n2\n"), 2},
-        {tree.File("src/a.c", "1\n2\n3\n"), 3}, {tree.File("src/deep/b.h", "1\n"), 1},
+        {tree.File("main.c", "1\n"), 1},         {tree.File("util.h", "1\n2\n"), 2},
+        {tree.File("src/a.c", "1\n2\n3\n"), 3},  {tree.File("src/deep/b.h", "1\n"), 1},
         {tree.File(".git/hooks/x.c", "1\n"), 1}, {tree.File("build-x/gen.c", "1\n"), 1},
         {tree.File("src/build2/y.h", "1\n"), 1},
     };
@@ -194,7 +195,7 @@ TEST(LineCounterRun, OwnExtensionsAndExcludedDirectoriesKeepTheWalkOrder) {
 // A window whose user quits mid-count stops the job: at the next entry, between files, or inside
 // a large file, and nothing is reported after that.
 TEST(LineCounterRun, StopsWhenTheReceiverAsks) {
-    struct Stopper final : CountProgressReceiver {
+    struct Stopper final : ProgressTextReceiver {
         void OnCountProgress(const std::string& text, std::int64_t) override {
             reports.push_back(text);
             if (static_cast<int>(reports.size()) == stopAtReport) stop = true;
@@ -232,7 +233,7 @@ TEST(LineCounterRun, StopsWhenTheReceiverAsks) {
 }
 
 TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
-    struct PulseCounter final : CountProgressReceiver {
+    struct PulseCounter final : ProgressTextReceiver {
         void OnCountProgress(const std::string&, std::int64_t) override { ++reports; }
         void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
         void OnStillCounting() override { ++pulses; }
@@ -411,7 +412,8 @@ TEST(LineCounterFailure, SaysWhichDirectoryFailedAndWhy) {
     {
         DenyListing deny(tree.Root());
         const JobResult job = RunJob(tree.Root() + "/*", 1);
-        EXPECT_EQ(JobFailureText(job.failure), tree.Root() + " could not be listed: Permission denied");
+        EXPECT_EQ(JobFailureText(job.failure),
+                  tree.Root() + " could not be listed: Permission denied");
     }
     EXPECT_EQ(RunJob(LineCounter{}.Root(), 1).failure.reason, JobFailure::Reason::NoRoot);
     const JobResult complete = RunJob(tree.Path("a.cpp"), 1);
@@ -424,7 +426,8 @@ class WorkingDirectory {
 public:
     WorkingDirectory() { m_saved = getcwd(nullptr, 0); }
     ~WorkingDirectory() {
-        if (m_saved != nullptr && chdir(m_saved) != 0) ADD_FAILURE() << "cannot return to " << m_saved;
+        if (m_saved != nullptr && chdir(m_saved) != 0)
+            ADD_FAILURE() << "cannot return to " << m_saved;
         std::free(m_saved);
     }
     WorkingDirectory(const WorkingDirectory&) = delete;

@@ -1,17 +1,17 @@
-#include "engine/ProjectTypes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/ProjectTypes.h"
 
 namespace mirrel {
 namespace {
 
 TEST(ExtensionOf, TakesTheTextAfterTheLastDotOrTheWholeName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"main.cpp", "cpp"}, {"x.cpp.bak", "bak"}, {"lib.tar.h", "h"}, {".h", "h"},
-        {"name.", ""},       {"Makefile", "Makefile"}, {"h", "h"},     {"", ""},
+        {"main.cpp", "cpp"}, {"x.cpp.bak", "bak"},     {"lib.tar.h", "h"}, {".h", "h"},
+        {"name.", ""},       {"Makefile", "Makefile"}, {"h", "h"},         {"", ""},
         {"..", ""},          {".hidden.cs", "cs"},
     };
     for (const auto& [name, extension] : cases) {
@@ -82,10 +82,15 @@ TEST(AdmitExtension, TypesAboveFiveAdmitNothingAndBelowOneGiveNoAnswer) {
     }
 }
 
-TEST(ProjectTypeLabels, ArePromptThenTypesInListOrder) {
-    const std::vector<std::string> labels(kProjectTypeLabels.begin(), kProjectTypeLabels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{"Project type...", "C++ || C", "C#", "JAVA", "VB",
-                                                "Assembler"}));
+TEST(ProjectTypeTable, NumbersLabelsAndNamesInListOrder) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < kProjectTypes.size(); ++i) {
+        const ProjectTypeInfo& type = kProjectTypes[i];
+        EXPECT_EQ(type.number, static_cast<int>(i) + kFirstProjectType);
+        rows.push_back(std::string(type.label) + "/" + std::string(type.name));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"C++ || C/cpp", "C#/cs", "JAVA/java", "VB/vb",
+                                              "Assembler/asm"}));
 }
 
 }  // namespace

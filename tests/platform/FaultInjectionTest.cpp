@@ -1,5 +1,6 @@
-// The system misbehaving on purpose: the calls in platform::ActiveSystemCalls() are replaced so that
-// reads come back short or interrupted, files and directories vanish mid-walk, and listings break.
+// The system misbehaving on purpose: the calls in platform::ActiveSystemCalls() are replaced so
+// that reads come back short or interrupted, files and directories vanish mid-walk, and listings
+// break.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,19 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <cerrno>
-#include <cstdio>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
@@ -33,8 +35,8 @@ namespace {
 
 using platform::ActiveSystemCalls;
 using platform::RealSystemCalls;
-using testing::ListingOrder;
 using testing::CountFile;
+using testing::ListingOrder;
 using testing::RecordingReceiver;
 using testing::Report;
 using testing::TempTree;
@@ -42,15 +44,15 @@ using testing::TempTree;
 // What the fake calls act on. The fakes are plain functions, so their state lives here; what the
 // read and open fakes touch is atomic, since workers call them while the job's thread walks.
 struct Faults {
-    std::string victimPath;   // the file or directory a fault concerns
-    std::string victimName;   // the listing entry a fault is triggered by
+    std::string victimPath;         // the file or directory a fault concerns
+    std::string victimName;         // the listing entry a fault is triggered by
     std::atomic<int> victimFd{-1};  // the descriptor open() gave for victimPath
-    int openErrno = 0;        // open(victimPath) fails with this
+    int openErrno = 0;              // open(victimPath) fails with this
     std::atomic<int> readCalls{0};
     std::atomic<int> openCalls{0};
     std::atomic<int> openFiles{0};  // open minus close
     int entriesBeforeFailure = -1;  // readdir fails with EIO after this many entries
-    int openListings = 0;     // opendir minus closedir (the job's thread alone lists)
+    int openListings = 0;           // opendir minus closedir (the job's thread alone lists)
     bool noAtimeRefused = false;
     bool unknownTypes = false;
     std::thread::id jobThread;
@@ -158,7 +160,7 @@ TEST_P(FaultInjectionJobs, ReadErrorInTheMiddleOfAFileCountsThatFileZeroAndTheWa
     EXPECT_EQ(job.total, 5);  // the lines read from bad.cpp before the error are dropped
     EXPECT_EQ(job.reports.size(), 4u);
     EXPECT_EQ(job.messages, std::vector<std::string>{"An unknown error occurred while accessing " +
-                                                         F().victimPath + "."});
+                                                     F().victimPath + "."});
 }
 
 TEST_P(FaultInjectionJobs, FileThatVanishesBetweenListingAndOpeningIsNotFound) {
@@ -274,9 +276,8 @@ TEST_P(FaultInjectionJobs, TooManyOpenFilesAtOpenIsReportedAndTheWalkGoesOn) {
         const Job job = RunJob(tree.Root() + "/*");
         EXPECT_TRUE(job.complete);
         EXPECT_EQ(job.total, 2);
-        EXPECT_EQ(job.messages,
-                  std::vector<std::string>{"Could not open " + F().victimPath +
-                                           " because there are too many open files."})
+        EXPECT_EQ(job.messages, std::vector<std::string>{"Could not open " + F().victimPath +
+                                                         " because there are too many open files."})
             << "errno " << error;
     }
 }
@@ -299,8 +300,8 @@ TEST_F(FaultInjection, FileOfAnotherOwnerIsOpenedWithoutTheAccessTimeFlag) {
     EXPECT_TRUE(count.messages.empty());
 }
 
-// Another program's write lease makes a non-blocking open fail at once (EWOULDBLOCK) until the lease
-// is given up. A plain open would wait and read the file, so the count must wait for it too.
+// Another program's write lease makes a non-blocking open fail at once (EWOULDBLOCK) until the
+// lease is given up. A plain open would wait and read the file, so the count must wait for it too.
 TEST_F(FaultInjection, FileUnderAWriteLeaseIsCountedOnceTheLeaseIsGivenUp) {
     TempTree tree;
     const std::string file = tree.File("leased.cpp", "1\n2\n3\n");
@@ -392,7 +393,7 @@ TEST_P(FaultInjectionJobs, ReaddirFailingMidListingFailsTheJobAndClosesTheListin
 
 // Running out of memory is not caught by the engine: it leaves Run, and the listing and the file
 // that were open on the way are closed. Thrown here from a report and from inside a read.
-class ThrowingReceiver final : public CountProgressReceiver {
+class ThrowingReceiver final : public ProgressTextReceiver {
 public:
     void OnCountProgress(const std::string&, std::int64_t) override {
         if (++m_reports == 2) throw std::bad_alloc();
@@ -457,7 +458,7 @@ TEST_P(FaultInjectionJobs, TooManyOpenFilesOnAWorkerOnlyIsTriedAgainOnTheJobsThr
 // The window's Quit while a file is being read: the job ends soon even if the file never does,
 // OnStillCounting keeps coming while the job waits for it, and no thread is left reading.
 TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
-    struct Quitter final : CountProgressReceiver {
+    struct Quitter final : ProgressTextReceiver {
         void OnCountProgress(const std::string& text, std::int64_t) override {
             endlessReported = text == F().victimPath;
         }

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "mirrel/Version.h"
 #include "platform/Paths.h"
 #include "presenter/DialogView.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/PathElision.h"
 #include "tests/support/TestTree.h"
@@ -95,9 +97,9 @@ public:
 
 // The presenter with the test between it and the job: each report moves the clock by `perReport`
 // and notes what the presenter keeps for display right after it.
-class PresenterTest : public ::testing::Test, public mirrel::CountProgressReceiver {
+class PresenterTest : public ::testing::Test, public mirrel::ProgressTextReceiver {
 public:
-    PresenterTest() : presenter(view, counter, this, [this] { return now; }) {
+    PresenterTest() : presenter(view, job, this, [this] { return now; }) {
         presenter.OnInitDialog();
         view.Take();
     }
@@ -111,6 +113,7 @@ public:
     void OnFileFailure(const mirrel::FileFailure& failure) override {
         presenter.OnFileFailure(failure);
     }
+    void OnJobFinished(const mirrel::JobEnd& end) override { presenter.OnJobFinished(end); }
     void OnStillCounting() override { presenter.OnStillCounting(); }
     bool StopRequested() override { return presenter.StopRequested(); }
 
@@ -125,6 +128,7 @@ public:
 
     RecordingView view;
     LineCounter counter;
+    mirrel::presenter::LineCounterJob job{counter};
     std::chrono::steady_clock::time_point now{};
     std::chrono::steady_clock::duration perReport = 0ms;
     std::vector<std::pair<std::string, std::string>> kept;
@@ -135,7 +139,8 @@ public:
 TEST(PresenterFirstTexts, ListPromptPathPromptCreditLineAndEmptyTotal) {
     RecordingView view;
     LineCounter counter;
-    MainPresenter presenter(view, counter);
+    mirrel::presenter::LineCounterJob job(counter);
+    MainPresenter presenter(view, job);
     presenter.OnInitDialog();
     EXPECT_EQ(view.TakeShown(),
               (Events{"types: [Project type...] [C++ || C] [C#] [JAVA] [VB] [Assembler] selected 0",

@@ -5,11 +5,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/CountProgress.h"
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 
 namespace mirrel::testing {
 
@@ -33,8 +34,19 @@ inline std::vector<Report> ExpectedReports(const std::vector<std::string>& order
     return expected;
 }
 
-class RecordingReceiver final : public CountProgressReceiver {
+// Sees the job's events as the text reports every front end shows, and also keeps each file's own
+// result and the job's end as they came.
+class RecordingReceiver final : public ProgressTextReceiver {
 public:
+    void OnFileCounted(const CountedFile& file) override {
+        counted.push_back({file.path, file.lines});
+        ProgressTextReceiver::OnFileCounted(file);
+    }
+    void OnJobFinished(const JobEnd& end) override {
+        ++ends;
+        endComplete = end.complete;
+        endTotal = end.total;
+    }
     void OnCountProgress(const std::string& text, std::int64_t total) override {
         reports.push_back({text, total});
         events.push_back(std::to_string(total) + "\t" + text);
@@ -50,7 +62,11 @@ public:
     std::vector<FileFailure> failures;
     std::vector<std::string> messages;  // FailureMessage of each failure
     std::vector<std::string> events;    // reports and failures in one stream, as they came
-    std::function<void(const FileFailure&)> onFailure;  // runs while the failure is "shown"
+    std::function<void(const FileFailure&)> onFailure;          // runs while the failure is "shown"
+    std::vector<std::pair<std::string, std::int64_t>> counted;  // each file's own lines
+    int ends = 0;                                               // OnJobEnded calls
+    bool endComplete = false;
+    std::int64_t endTotal = -1;
 };
 
 // One job and everything it left behind.
@@ -68,6 +84,14 @@ inline JobRecord RunJob(LineCounter& counter, int type = 1) {
     counter.SetProjectType(type);
     RecordingReceiver receiver;
     const bool complete = counter.Run(receiver);
+    // Every job ends with exactly one end event that agrees with Run, and each file's own lines
+    // add up to the total.
+    EXPECT_EQ(receiver.ends, 1);
+    EXPECT_EQ(receiver.endComplete, complete);
+    EXPECT_EQ(receiver.endTotal, counter.Total());
+    std::int64_t sum = 0;
+    for (const auto& file : receiver.counted) sum += file.second;
+    EXPECT_EQ(sum, counter.Total());
     return {complete,        receiver.reports,  receiver.messages, receiver.events,
             counter.Total(), counter.Pending(), counter.Failure()};
 }
@@ -85,9 +109,10 @@ struct FileCount {
 };
 
 inline FileCount CountFile(const std::string& path) {
-    RecordingReceiver receiver;
-    const std::int64_t lines = CountFileLines(path, receiver);
-    return {lines, receiver.messages};
+    const SilentCount count = CountFileLines(path);
+    FileCount result{count.lines, {}};
+    if (count.failure) result.messages.push_back(FailureMessage(*count.failure));
+    return result;
 }
 
 }  // namespace mirrel::testing

@@ -8,6 +8,7 @@
 
 #include "WindowsTree.h"
 #include "engine/CountFileLines.h"
+#include "engine/ProgressTexts.h"
 
 namespace mirrel {
 namespace {
@@ -86,7 +87,7 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
     TempTree tree;
     const std::string path = tree.File("big.cpp", std::string(3 << 20, '\n'));
     const std::wstring wide = testing::WideFromNarrow(path);
-    struct Probe final : CountProgressReceiver {
+    struct Probe final : ProgressTextReceiver {
         const std::wstring* path;
         int tries = 0, refused = 0;
         void OnCountProgress(const std::string&, std::int64_t) override {}

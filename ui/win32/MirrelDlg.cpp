@@ -40,7 +40,7 @@ void CenterOnScreen(HWND window) {
 
 CMirrelDlg::CMirrelDlg()
     : m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_presenter(*this, m_counter, this) {}
+      m_presenter(*this, m_job, this) {}
 
 CMirrelDlg::~CMirrelDlg() = default;
 
@@ -157,6 +157,8 @@ LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
     m_presenter.OnFileFailure(failure);
 }
+void CMirrelDlg::OnJobFinished(const mirrel::JobEnd& end) { m_presenter.OnJobFinished(end); }
+
 void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
 bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
 

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/CountProgress.h"
 #include "engine/LineCounter.h"
+#include "engine/ProgressTexts.h"
 #include "presenter/DialogView.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 
 // clang-format off
@@ -24,7 +25,7 @@
 // for the call), lParam the running total.
 inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 
-class CMirrelDlg final : public mirrel::CountProgressReceiver,
+class CMirrelDlg final : public mirrel::ProgressTextReceiver,
                          private mirrel::presenter::DialogView {
 public:
     CMirrelDlg();
@@ -41,10 +42,13 @@ public:
     // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
+    void OnJobFinished(const mirrel::JobEnd& end) override;
     void OnStillCounting() override;
     bool StopRequested() override;
 
     mirrel::LineCounter m_counter;
+
+    mirrel::presenter::LineCounterJob m_job{m_counter};
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
