@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
+#include <new>
+#include <thread>
 #include <utility>
 
 namespace mirrel {
@@ -15,6 +16,10 @@ constexpr std::size_t kWindowSize = 256;
 // Threads are woken, and put to sleep, in batches of this many files: a wake-up for every file
 // cost more than the threads gained on two cores (a context switch for every other file).
 constexpr std::uint64_t kBatch = 16;
+
+// Address space that workers leave to the walk's thread under a limit (ulimit -v): its listings,
+// paths and pending directories.
+constexpr std::size_t kAddressSpaceForTheWalk = 16u << 20;
 
 // How often the receiver hears OnStillCounting while the walk waits for a slow file.
 constexpr auto kPulseInterval = std::chrono::milliseconds(10);
@@ -30,12 +35,20 @@ int DefaultJobs() {
 CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, int threads)
     : m_window(kWindowSize), m_source(source), m_buffer(buffer) {
     if (threads > kMaxJobs) threads = kMaxJobs;
-    try {
-        m_threads.reserve(static_cast<std::size_t>(threads));
-        for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
-    } catch (const std::exception&) {
-        // No thread or no memory for one: the walk's thread counts what the workers it has leave.
+    // A worker that cannot be had (no thread, no buffer, or too little address space left beside
+    // what the walk itself needs) leaves its share to the others and to the walk's thread.
+    for (; m_started < threads; ++m_started) {
+        const std::size_t cost = platform::WorkerStackSize() + ReadBuffer::kSize;
+        if (platform::AddressSpaceLeft() < cost + kAddressSpaceForTheWalk) break;
+        Worker& worker = m_workers[static_cast<std::size_t>(m_started)];
+        worker.pool = this;
+        if (!worker.buffer.Allocate() || !worker.thread.Start(RunWorker, &worker)) break;
     }
+}
+
+void CountWorkers::RunWorker(void* worker) {
+    auto* const self = static_cast<Worker*>(worker);
+    self->pool->Work(self->buffer);
 }
 
 CountWorkers::~CountWorkers() {
@@ -45,7 +58,7 @@ CountWorkers::~CountWorkers() {
         m_stopping = true;
     }
     m_work.notify_all();
-    for (std::thread& thread : m_threads) thread.join();
+    for (int i = 0; i < m_started; ++i) m_workers[static_cast<std::size_t>(i)].thread.Join();
 }
 
 bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
@@ -144,7 +157,7 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
     }
     bool stopped = false;
     SilentCount count;
-    if (alone || slot.retry == Retry::TooManyOpen) {
+    if (alone || slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory) {
         count = CountWithWorkersOut(slot, receiver, true, stopped);
     } else {
         if (slot.retry == Retry::None)
@@ -235,10 +248,7 @@ bool CountWorkers::WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgress
     return true;
 }
 
-void CountWorkers::Work() {
-    ReadBuffer buffer;
-    // Without its buffer a worker takes no file: the others and the walk's thread count them.
-    if (!buffer.Allocate()) return;
+void CountWorkers::Work(ReadBuffer& buffer) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         while (!m_stopping && (m_alone || m_paused || m_claimed == m_queued)) {
@@ -256,7 +266,7 @@ void CountWorkers::Work() {
         --m_reading;
         // Out of descriptors: the files held open by the workers may be what the walk alone would
         // not have met, so from here on the walk's thread counts every file itself.
-        if (slot.retry == Retry::TooManyOpen) m_alone = true;
+        if (slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory) m_alone = true;
         slot.done = true;
         if (m_walkWaiting && (number == m_waitFor || (m_waitForIdle && m_reading == 0))) {
             m_done.notify_one();
@@ -276,6 +286,11 @@ void CountWorkers::Count(Slot& slot, ReadBuffer& buffer) {
         } else {
             slot.failure = std::move(count.failure);
         }
+    } catch (const std::bad_alloc&) {
+        // Memory a worker cannot have is no reason to fail the job: one thread may still do it.
+        slot.lines = 0;
+        slot.failure.reset();
+        slot.retry = Retry::NoMemory;
     } catch (...) {
         slot.exception = std::current_exception();
     }

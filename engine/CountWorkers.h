@@ -4,6 +4,7 @@
 // before it), then its failure if it had one. The receiver sees exactly what a walk that counts
 // one file at a time would show; only when the bytes are read changes.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CountFileLines.h"
@@ -20,6 +20,7 @@
 #include "EntrySource.h"
 #include "FileFailure.h"
 #include "JobLimits.h"
+#include "platform/WorkerThread.h"
 
 namespace mirrel {
 
@@ -56,7 +57,8 @@ private:
     enum class Retry {
         None,
         TooManyOpen,  // out of descriptors: the workers give way for the rest of the job
-        Shared,  // a sharing violation, perhaps by a worker holding the file under another name
+        Shared,    // a sharing violation, perhaps by a worker holding the file under another name
+        NoMemory,  // the worker ran out of memory: the workers give way for the rest of the job
     };
     struct Slot {
         std::string path;
@@ -85,7 +87,13 @@ private:
     template <typename Ready>
     bool WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
                      Ready ready);
-    void Work();
+    struct Worker {
+        CountWorkers* pool = nullptr;
+        ReadBuffer buffer;  // got before the thread starts
+        platform::WorkerThread thread;
+    };
+    static void RunWorker(void* worker);
+    void Work(ReadBuffer& buffer);
     void Count(Slot& slot, ReadBuffer& buffer);
 
     std::vector<Slot> m_window;   // a ring: file number n lives in m_window[n % size]
@@ -105,7 +113,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_work;  // a file was queued, or the workers are to stop
     std::condition_variable m_done;  // a file was counted
-    std::vector<std::thread> m_threads;
+    std::array<Worker, kMaxJobs> m_workers;
+    int m_started = 0;  // workers running
     EntrySource& m_source;
     ReadBuffer& m_buffer;  // the walk's thread's
 };

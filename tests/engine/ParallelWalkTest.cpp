@@ -184,12 +184,39 @@ TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
         ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
 }
 
+// Leaves exactly `spare` descriptors free below a limit of 64 for the life of the object.
+class FewDescriptors {
+public:
+    explicit FewDescriptors(int spare) {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit low = m_saved;
+        low.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_hogs.push_back(fd);
+        for (int i = 0; i < spare && !m_hogs.empty(); ++i) {
+            close(m_hogs.back());
+            m_hogs.pop_back();
+        }
+    }
+    ~FewDescriptors() {
+        for (const int fd : m_hogs) close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_hogs;
+};
+
 // With few descriptors left, workers meet "too many open files" where the walk alone would not:
-// the walk's thread then counts those files itself and the result is the one of a single thread.
-TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
+// the walk's thread then counts those files itself and the result is the one of a single thread,
+// in every run: a worker's open never slips in while the walk swaps a listing for the descriptor
+// that keeps its place.
+TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThreadEveryTime) {
     TempTree tree;
     for (int i = 0; i < 40; ++i) tree.File("f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
     tree.File("sub/g.h", "1\n");
+    tree.File("sub/deeper/h.h", "1\n2\n");
     ASSERT_EQ(symlink("missing", tree.Path("sub/gone.h").c_str()), 0);
     // The sanitizers' type checks need descriptors the first time they meet a call: every call
     // made below is made once before the descriptors run out.
@@ -197,23 +224,20 @@ TEST(ParallelWalk, FewDescriptorsLeftGiveTheSameResultAsOneThread) {
     ASSERT_EQ(unlimited.messages.size(), 1u);
     ExpectSameJob(unlimited, CountWithJobs(tree.Root() + "/*", 8), "unlimited");
     for (const int spare : {1, 2, 3}) {  // 1: the listing alone fits, no file can be opened
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit low = saved;
-        low.rlim_cur = 64;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-        std::vector<int> hogs;
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) hogs.push_back(fd);
-        for (int i = 0; i < spare; ++i) {
-            close(hogs.back());
-            hogs.pop_back();
+        JobRecord one;
+        std::vector<JobRecord> many;
+        {
+            FewDescriptors few(spare);
+            one = CountWithJobs(tree.Root() + "/*", 1);
+            for (int run = 0; run < 100; ++run) {
+                many.push_back(CountWithJobs(tree.Root() + "/*", run % 2 == 0 ? 2 : 8));
+            }
         }
-        const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
-        const JobRecord many = CountWithJobs(tree.Root() + "/*", 8);
-        for (const int fd : hogs) close(fd);
-        setrlimit(RLIMIT_NOFILE, &saved);
-
-        ExpectSameJob(one, many, std::to_string(spare) + " spare descriptors");
+        for (std::size_t run = 0; run < many.size(); ++run) {
+            ExpectSameJob(one, many[run],
+                          std::to_string(spare) + " spare descriptors, run " + std::to_string(run));
+            if (::testing::Test::HasFailure()) return;
+        }
         if (spare > 1) {
             EXPECT_EQ(one.events, unlimited.events) << spare;
         } else {

@@ -492,6 +492,42 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
     EXPECT_EQ(F().readCalls, reads);  // nobody reads on after Run has returned
 }
 
+// Quit while an open waits for another program's lease to be given up (which may take the
+// kernel's lease-break time, 45 s here): the job ends at once, pulsing meanwhile.
+TEST_P(FaultInjectionJobs, StoppingWhileAnOpenWaitsForALeaseEndsTheJob) {
+    struct Quitter final : ProgressTextReceiver {
+        void OnCountProgress(const std::string& text, std::int64_t) override {
+            leasedReported = text == F().victimPath;
+        }
+        void OnFileFailure(const FileFailure&) override { ADD_FAILURE() << "a stop is no failure"; }
+        void OnStillCounting() override { pulsesAfter += leasedReported; }
+        bool StopRequested() override { return pulsesAfter >= 3; }
+        bool leasedReported = false;
+        int pulsesAfter = 0;
+    };
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    F().victimPath = tree.File("sub/leased.cpp", "1\n");
+    ActiveSystemCalls().open = [](const char* path, int flags) {
+        if (F().victimPath != path) return RealSystemCalls().open(path, flags);
+        ++F().openCalls;
+        errno = EWOULDBLOCK;  // a lease that is never given up
+        return -1;
+    };
+    LineCounter counter;
+    counter.SetRoot(tree.Root() + "/*");
+    counter.SetProjectType(1);
+    counter.SetJobs(GetParam());
+    Quitter quitter;
+    EXPECT_FALSE(counter.Run(quitter));
+    EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
+    EXPECT_GE(quitter.pulsesAfter, 3);
+    EXPECT_EQ(counter.Total(), 2);
+    const int opens = F().openCalls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(F().openCalls, opens);  // nobody waits on after Run has returned
+}
+
 TEST_P(FaultInjectionJobs, FileSystemsWithoutEntryTypesWalkTheSame) {
     TempTree tree;
     tree.File("a.cpp", "1\n");
