@@ -156,6 +156,7 @@ std::vector<Case> Cases() {
         {"first byte NUL", kCpp, Nul() + "int a;\n", {0, 0, 0}},
         {"NUL in a long commented line", kCpp, "// " + Chars(7) + Nul() + Chars(289) + "\n",
          {2, 0, 0}},
+        {"NUL just after a full piece", kCpp, "// " + Chars(125) + Nul() + "ab\n", {1, 0, 0}},
         {"NUL in the second piece of a line", kJava, Chars(130) + Nul() + Chars(200) + "\n",
          {2, 0, 0}},
         {"NUL after a CR", kVisualBasic, "' a\n\r" + Nul() + "\n", {2, 0, 0}},
