@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "LineKinds.h"
 
 namespace mirrel::line_kinds {
 
@@ -32,40 +31,26 @@ constexpr ByteClasses MakeClasses(std::string_view specials, std::uint8_t ordina
     return classes;
 }
 
-// Code, where every byte but white space makes a code line. In an interpolation hole the braces
-// count too, since a '}' may end the hole.
-constexpr ByteClasses kCFamilyCode = MakeClasses("/\"'", kCodeByte);
-constexpr ByteClasses kCSharpCode = kCFamilyCode;
-constexpr ByteClasses kCSharpHoleCode = MakeClasses("/\"'{}", kCodeByte);
-constexpr ByteClasses kJavaCode = kCFamilyCode;
-constexpr ByteClasses kVisualBasicCode = MakeClasses("'\":", kCodeByte);
-constexpr ByteClasses kVisualBasicHoleCode = MakeClasses("'\":{}", kCodeByte);
-constexpr ByteClasses kAssemblerCode = MakeClasses(";\"'", kCodeByte);
+// Code, where every byte but white space makes a code line; C# and Java share the C bytes.
+inline constexpr ByteClasses kCFamilyCode = MakeClasses("/\"'", kCodeByte);
+inline constexpr ByteClasses kCSharpHoleCode = MakeClasses("/\"'{}", kCodeByte);
+inline constexpr ByteClasses kVisualBasicCode = MakeClasses("'\":", kCodeByte);
+inline constexpr ByteClasses kVisualBasicHoleCode = MakeClasses("'\":{}", kCodeByte);
+inline constexpr ByteClasses kAssemblerCode = MakeClasses(";\"'", kCodeByte);
 
 // Comments: only what may end them matters.
-constexpr ByteClasses kLineCommentSpliced = MakeClasses("\\", kQuiet);  // C: backslash-newline
-constexpr ByteClasses kLineComment = MakeClasses("", kQuiet);
-constexpr ByteClasses kBlockComment = MakeClasses("*", kQuiet);
+inline constexpr ByteClasses kLineCommentSpliced = MakeClasses("\\", kQuiet);  // C: backslash-newline
+inline constexpr ByteClasses kLineComment = MakeClasses("", kQuiet);
+inline constexpr ByteClasses kBlockComment = MakeClasses("*", kQuiet);
 
 // Literals, by what may end them or open a hole.
-constexpr ByteClasses kDoubleQuotedEscaped = MakeClasses("\"\\", kQuiet);
-constexpr ByteClasses kSingleQuotedEscaped = MakeClasses("'\\", kQuiet);
-constexpr ByteClasses kDoubleQuoted = MakeClasses("\"", kQuiet);
-constexpr ByteClasses kSingleQuoted = MakeClasses("'", kQuiet);
-constexpr ByteClasses kDoubleQuotedEscapedHoles = MakeClasses("\"\\{", kQuiet);
-constexpr ByteClasses kDoubleQuotedHoles = MakeClasses("\"{", kQuiet);
-constexpr ByteClasses kRawDelimited = MakeClasses(")", kQuiet);
-
-constexpr const ByteClasses& CodeClasses(CommentSyntax syntax, bool inHole) {
-    switch (syntax) {
-        case CommentSyntax::CSharp: return inHole ? kCSharpHoleCode : kCSharpCode;
-        case CommentSyntax::Java: return kJavaCode;
-        case CommentSyntax::VisualBasic: return inHole ? kVisualBasicHoleCode : kVisualBasicCode;
-        case CommentSyntax::Assembler: return kAssemblerCode;
-        case CommentSyntax::CFamily: break;
-    }
-    return kCFamilyCode;
-}
+inline constexpr ByteClasses kDoubleQuotedEscaped = MakeClasses("\"\\", kQuiet);
+inline constexpr ByteClasses kSingleQuotedEscaped = MakeClasses("'\\", kQuiet);
+inline constexpr ByteClasses kDoubleQuoted = MakeClasses("\"", kQuiet);
+inline constexpr ByteClasses kSingleQuoted = MakeClasses("'", kQuiet);
+inline constexpr ByteClasses kDoubleQuotedEscapedHoles = MakeClasses("\"\\{", kQuiet);
+inline constexpr ByteClasses kDoubleQuotedHoles = MakeClasses("\"{", kQuiet);
+inline constexpr ByteClasses kRawDelimited = MakeClasses(")", kQuiet);
 
 // Letters, digits and '_': the bytes of a name or a number, for the look-back at a quote.
 constexpr bool IsWordByte(unsigned char byte) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LineKindTables.h"
+#include "LineKindScan.h"
 
 namespace mirrel {
 
@@ -15,6 +15,35 @@ constexpr unsigned char kNul = 0x00;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFile = 0x1A;
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+constexpr ScanSet kCFamilyCodeSet = MakeScanSet(kCFamilyCode);
+constexpr ScanSet kCSharpHoleCodeSet = MakeScanSet(kCSharpHoleCode);
+constexpr ScanSet kVisualBasicCodeSet = MakeScanSet(kVisualBasicCode);
+constexpr ScanSet kVisualBasicHoleCodeSet = MakeScanSet(kVisualBasicHoleCode);
+constexpr ScanSet kAssemblerCodeSet = MakeScanSet(kAssemblerCode);
+constexpr ScanSet kLineCommentSplicedSet = MakeScanSet(kLineCommentSpliced);
+constexpr ScanSet kLineCommentSet = MakeScanSet(kLineComment);
+constexpr ScanSet kDoubleQuotedEscapedSet = MakeScanSet(kDoubleQuotedEscaped);
+constexpr ScanSet kSingleQuotedEscapedSet = MakeScanSet(kSingleQuotedEscaped);
+constexpr ScanSet kDoubleQuotedSet = MakeScanSet(kDoubleQuoted);
+constexpr ScanSet kSingleQuotedSet = MakeScanSet(kSingleQuoted);
+constexpr ScanSet kDoubleQuotedEscapedHolesSet = MakeScanSet(kDoubleQuotedEscapedHoles);
+constexpr ScanSet kDoubleQuotedHolesSet = MakeScanSet(kDoubleQuotedHoles);
+constexpr ScanSet kRawDelimitedSet = MakeScanSet(kRawDelimited);
+
+// C#, Java and C share their code bytes; in an interpolation hole the braces count too, since a
+// '}' may end the hole.
+const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
+    switch (syntax) {
+        case CommentSyntax::CSharp: return inHole ? kCSharpHoleCodeSet : kCFamilyCodeSet;
+        case CommentSyntax::VisualBasic:
+            return inHole ? kVisualBasicHoleCodeSet : kVisualBasicCodeSet;
+        case CommentSyntax::Assembler: return kAssemblerCodeSet;
+        case CommentSyntax::CFamily:
+        case CommentSyntax::Java: break;
+    }
+    return kCFamilyCodeSet;
+}
 
 }  // namespace
 
@@ -39,36 +68,36 @@ LineKindCounter::State LineKindCounter::LineStartState() const {
     return m_syntax == CommentSyntax::VisualBasic ? State::StatementStart : State::Code;
 }
 
-void LineKindCounter::UseCodeTable() { m_codeClasses = CodeClasses(m_syntax, m_holeCount > 0).data(); }
+void LineKindCounter::UseCodeTable() { m_codeSet = &CodeSet(m_syntax, m_holeCount > 0); }
 
 void LineKindCounter::UseString(const StringSyntax& string) {
     m_string = string;
     const bool doubleQuote = string.quote == '"';
-    const ByteClasses* classes = &kDoubleQuoted;
+    const ScanSet* set = &kDoubleQuotedSet;
     switch (string.kind) {
         case StringKind::Escaped:
-            classes = !doubleQuote              ? &kSingleQuotedEscaped
-                      : string.interpolated     ? &kDoubleQuotedEscapedHoles
-                                                : &kDoubleQuotedEscaped;
+            set = !doubleQuote              ? &kSingleQuotedEscapedSet
+                      : string.interpolated     ? &kDoubleQuotedEscapedHolesSet
+                                                : &kDoubleQuotedEscapedSet;
             break;
-        case StringKind::Plain: classes = doubleQuote ? &kDoubleQuoted : &kSingleQuoted; break;
+        case StringKind::Plain: set = doubleQuote ? &kDoubleQuotedSet : &kSingleQuotedSet; break;
         case StringKind::Doubled:
-            classes = string.interpolated ? &kDoubleQuotedHoles : &kDoubleQuoted;
+            set = string.interpolated ? &kDoubleQuotedHolesSet : &kDoubleQuotedSet;
             break;
-        case StringKind::RawDelimited: classes = &kRawDelimited; break;
+        case StringKind::RawDelimited: set = &kRawDelimitedSet; break;
         case StringKind::RawQuoted:
-            classes = string.escapes        ? &kDoubleQuotedEscaped
-                      : string.interpolated ? &kDoubleQuotedHoles
-                                            : &kDoubleQuoted;
+            set = string.escapes        ? &kDoubleQuotedEscapedSet
+                      : string.interpolated ? &kDoubleQuotedHolesSet
+                                            : &kDoubleQuotedSet;
             break;
     }
-    m_stringClasses = classes->data();
+    m_stringSet = set;
 }
 
 void LineKindCounter::OpenString(const StringSyntax& string) {
     UseString(string);
     m_state = State::String;
-    m_lineHasCode = true;
+    m_tally.hasCode = true;
 }
 
 // Escaped and plain literals cannot span lines: an unterminated one ends with its line.
@@ -116,18 +145,6 @@ void LineKindCounter::KeepHistory(const unsigned char* data, std::size_t size) {
     }
 }
 
-void LineKindCounter::EndLine() {
-    if (m_lineHasCode) {
-        ++m_split.code;
-    } else if (m_lineHasComment) {
-        ++m_split.comment;
-    } else {
-        ++m_split.blank;
-    }
-    m_lineHasCode = false;
-    m_lineHasComment = false;
-}
-
 // An LF ends the line in every state; what the next line starts in depends on the state.
 void LineKindCounter::OnLineFeed() {
     const bool cFamily = m_syntax == CommentSyntax::CFamily;
@@ -137,11 +154,11 @@ void LineKindCounter::OnLineFeed() {
         case State::RemR:
         case State::RemRE:
         case State::Slash:
-            m_lineHasCode = true;
+            m_tally.hasCode = true;
             m_state = LineStartState();
             break;
         case State::RemREM:
-            m_lineHasComment = true;
+            m_tally.hasComment = true;
             m_state = LineStartState();
             break;
         case State::LineComment: m_state = LineStartState(); break;
@@ -184,38 +201,38 @@ void LineKindCounter::OnLineFeed() {
         case State::RawDelimiter: CloseString(); break;  // not a raw literal
         case State::RawClose: m_state = State::String; break;
     }
-    EndLine();
+    m_tally.EndLine();
     if (m_state == State::LineComment || m_state == State::BlockComment) {
-        m_lineHasComment = true;
+        m_tally.hasComment = true;
     } else if (m_state == State::String) {
-        m_lineHasCode = true;
+        m_tally.hasCode = true;
     }
 }
 
 // A byte that the Code state's classes mark special (or any byte handed back to Code).
 bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
     const unsigned char byte = data[i];
-    const std::uint8_t byteClass = m_codeClasses[byte];
+    const std::uint8_t byteClass = (*m_codeSet->classes)[byte];
     if (byteClass != kSpecial) {
-        if (byteClass == kCodeByte) m_lineHasCode = true;
+        if (byteClass == kCodeByte) m_tally.hasCode = true;
         return true;
     }
     switch (byte) {
         case '/': m_state = State::Slash; return true;
         case ';':  // assembler
-            m_lineHasComment = true;
+            m_tally.hasComment = true;
             m_state = State::LineComment;
             return true;
         case ':':  // VB: a new statement, where REM may stand
-            m_lineHasCode = true;
+            m_tally.hasCode = true;
             m_state = State::StatementStart;
             return true;
         case '{':  // in a hole
-            m_lineHasCode = true;
+            m_tally.hasCode = true;
             ++m_holes[m_holeCount - 1].braces;
             return true;
         case '}': {
-            m_lineHasCode = true;
+            m_tally.hasCode = true;
             Hole& hole = m_holes[m_holeCount - 1];
             if (hole.braces > 0) {
                 --hole.braces;
@@ -230,7 +247,7 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
         case '\'': {
             switch (m_syntax) {
                 case CommentSyntax::VisualBasic:
-                    m_lineHasComment = true;
+                    m_tally.hasComment = true;
                     m_state = State::LineComment;
                     return true;
                 case CommentSyntax::Assembler:
@@ -247,7 +264,7 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
                         (previous == '8' && Before(data, i, 2) == 'u' &&
                          !IsWordByte(Before(data, i, 3)));
                     if (afterWord && !prefix) {
-                        m_lineHasCode = true;
+                        m_tally.hasCode = true;
                         return true;
                     }
                     break;
@@ -273,7 +290,7 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
                                           (p == '8' && Before(data, i, 3) == 'u' &&
                                            !IsWordByte(Before(data, i, 4))));
             if (raw) {
-                m_lineHasCode = true;
+                m_tally.hasCode = true;
                 m_delimiterLength = 0;
                 m_state = State::RawDelimiter;
                 return true;
@@ -476,31 +493,31 @@ bool LineKindCounter::Step(const unsigned char* data, std::size_t i) {
                 m_state = m_state == State::RemR ? State::RemRE : State::RemREM;
                 return true;
             }
-            m_lineHasCode = true;  // a word that begins like REM
+            m_tally.hasCode = true;  // a word that begins like REM
             m_state = State::Code;
             return false;
         }
         case State::RemREM:
             if (IsWordByte(byte)) {  // REMARK, Remove...
-                m_lineHasCode = true;
+                m_tally.hasCode = true;
                 m_state = State::Code;
                 return false;
             }
-            m_lineHasComment = true;
+            m_tally.hasComment = true;
             m_state = State::LineComment;
             return true;
         case State::Slash:
             if (byte == '/') {
-                m_lineHasComment = true;
+                m_tally.hasComment = true;
                 m_state = State::LineComment;
                 return true;
             }
             if (byte == '*') {
-                m_lineHasComment = true;
+                m_tally.hasComment = true;
                 m_state = State::BlockComment;
                 return true;
             }
-            m_lineHasCode = true;  // a division
+            m_tally.hasCode = true;  // a division
             m_state = State::Code;
             return false;
         case State::LineComment:
@@ -528,33 +545,22 @@ bool LineKindCounter::Step(const unsigned char* data, std::size_t i) {
 
 // Passes over the bytes that cannot change the state, as far as the next one that can.
 std::size_t LineKindCounter::SkipQuiet(const unsigned char* data, std::size_t i, std::size_t size) {
-    const std::uint8_t* classes;
     switch (m_state) {
-        case State::Code: {
-            classes = m_codeClasses;
-            unsigned seen = 0;
-            while (i < size) {
-                const unsigned byteClass = classes[data[i]];
-                if (byteClass == kSpecial) break;
-                seen |= byteClass;
-                ++i;
-            }
-            if (seen != 0) m_lineHasCode = true;
-            return i;
-        }
+        case State::Code:
+            // In VB a line starts a statement, where REM may stand: the LF is the state machine's.
+            return RunCode(data, i, size, *m_codeSet, m_syntax != CommentSyntax::VisualBasic,
+                           m_consumed, m_tally);
         case State::StatementStart:
             while (i < size && IsWhiteSpace(data[i])) ++i;
             return i;
         case State::LineComment:
-            classes = m_syntax == CommentSyntax::CFamily ? kLineCommentSpliced.data()
-                                                          : kLineComment.data();
-            break;
-        case State::BlockComment: classes = kBlockComment.data(); break;
-        case State::String: classes = m_stringClasses; break;
+            return FindSpecial(data, i, size,
+                               m_syntax == CommentSyntax::CFamily ? kLineCommentSplicedSet
+                                                                  : kLineCommentSet);
+        case State::BlockComment: return RunBlockComment(data, i, size, m_consumed, m_tally);
+        case State::String: return FindSpecial(data, i, size, *m_stringSet);
         default: return i;
     }
-    while (i < size && classes[data[i]] != kSpecial) ++i;
-    return i;
 }
 
 // Returns where the scan stopped: at the end of the block, or at a NUL or 0x1A.
@@ -565,7 +571,7 @@ std::size_t LineKindCounter::Scan(const unsigned char* data, std::size_t i, std:
         const unsigned char byte = data[i];
         if (byte == kLineFeed) {
             OnLineFeed();
-            m_lineStart = m_consumed + i + 1;
+            m_tally.lineStart = m_consumed + i + 1;
             ++i;
             continue;
         }
@@ -587,7 +593,7 @@ std::size_t LineKindCounter::MatchByteOrderMark(const unsigned char* data, std::
     if (m_byteOrderMark == 3 || i < size) {
         m_pastByteOrderMark = true;
         if (m_byteOrderMark > 0 && m_byteOrderMark < 3) {
-            m_lineHasCode = true;
+            m_tally.hasCode = true;
             m_state = State::Code;
         }
     }
@@ -598,11 +604,11 @@ std::size_t LineKindCounter::MatchByteOrderMark(const unsigned char* data, std::
 // Before a NUL every byte is one character and the current line is one piece sequence, so
 // the rule's state is its lines so far and the current line's length modulo the piece.
 void LineKindCounter::EnterBinary(std::uint64_t nulOffset) {
-    m_linesBeforeBinary = m_split.Lines();
+    m_linesBeforeBinary = m_tally.split.Lines();
     m_binaryRest.emplace();
-    if (nulOffset > m_lineStart) {
+    if (nulOffset > m_tally.lineStart) {
         const unsigned piece = LineRuleCounter::kPieceLength;
-        const auto length = static_cast<unsigned>((nulOffset - m_lineStart) % piece);
+        const auto length = static_cast<unsigned>((nulOffset - m_tally.lineStart) % piece);
         unsigned char filler[LineRuleCounter::kPieceLength];
         std::memset(filler, 'x', sizeof filler);
         m_binaryRest->Feed(filler, length == 0 ? piece : length);
@@ -640,20 +646,20 @@ void LineKindCounter::Finish() {
         m_binaryRest->Finish();
         return;
     }
-    if (!m_pastByteOrderMark && m_byteOrderMark > 0 && m_byteOrderMark < 3) m_lineHasCode = true;
+    if (!m_pastByteOrderMark && m_byteOrderMark > 0 && m_byteOrderMark < 3) m_tally.hasCode = true;
     switch (m_state) {
         case State::Slash:
         case State::RemR:
-        case State::RemRE: m_lineHasCode = true; break;
-        case State::RemREM: m_lineHasComment = true; break;
+        case State::RemRE: m_tally.hasCode = true; break;
+        case State::RemREM: m_tally.hasComment = true; break;
         default: break;
     }
-    if (m_consumed > m_lineStart) EndLine();
+    if (m_consumed > m_tally.lineStart) m_tally.EndLine();
 }
 
 LineSplit LineKindCounter::Split() const {
     if (m_binaryRest) return LineSplit{m_linesBeforeBinary + m_binaryRest->Lines(), 0, 0};
-    return m_split;
+    return m_tally.split;
 }
 
 LineSplit SplitLinesInBytes(int projectType, const unsigned char* data, std::size_t size) {

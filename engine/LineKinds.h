@@ -18,18 +18,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "LineKindScan.h"
 #include "LineRule.h"
+#include "LineSplit.h"
 
 namespace mirrel {
-
-struct LineSplit {
-    std::int64_t code = 0;
-    std::int64_t comment = 0;
-    std::int64_t blank = 0;
-
-    std::int64_t Lines() const { return code + comment + blank; }
-    friend bool operator==(const LineSplit&, const LineSplit&) = default;
-};
 
 // The comment and string syntax a file is read with.
 enum class CommentSyntax : std::uint8_t {
@@ -120,7 +113,6 @@ private:
     bool StepString(unsigned char byte);
     void StartRawQuoted();
     void OnLineFeed();
-    void EndLine();
     void UseString(const StringSyntax& string);
     void OpenString(const StringSyntax& string);
     void CloseString();
@@ -134,14 +126,9 @@ private:
 
     CommentSyntax m_syntax;
     State m_state;
-    const std::uint8_t* m_codeClasses;  // byte classes of the Code state (they change in holes)
-
-    bool m_lineHasCode = false;
-    bool m_lineHasComment = false;
-    LineSplit m_split;
-
-    std::uint64_t m_consumed = 0;   // bytes read before this block (or up to the end of the file)
-    std::uint64_t m_lineStart = 0;  // offset of the current line's first byte
+    const line_kinds::ScanSet* m_codeSet;  // the Code state's bytes (braces count in holes)
+    line_kinds::LineTally m_tally;
+    std::uint64_t m_consumed = 0;  // bytes read before this block (or up to the end of the file)
     unsigned m_byteOrderMark = 0;   // bytes of a UTF-8 byte-order mark matched at the start
     bool m_pastByteOrderMark = false;
     bool m_ended = false;
@@ -149,7 +136,7 @@ private:
     std::array<unsigned char, kHistory> m_history;  // the bytes before the current block
 
     StringSyntax m_string;
-    const std::uint8_t* m_stringClasses = nullptr;  // byte classes of the String state
+    const line_kinds::ScanSet* m_stringSet = nullptr;  // the String state's bytes
     unsigned m_run = 0;  // quotes, braces or delimiter characters matched so far
     std::array<unsigned char, kMaxRawDelimiter> m_delimiter{};
     unsigned m_delimiterLength = 0;
