@@ -15,22 +15,24 @@ namespace mirrel::line_kinds {
 
 // The lines so far and what the current line holds.
 struct LineTally {
-    LineSplit split;
+    std::int64_t kinds[3] = {};  // lines of code, comment, blank
     bool hasCode = false;
     bool hasComment = false;
     std::uint64_t lineStart = 0;  // offset of the current line's first byte in the file
 
+    // The index in `kinds` of a line: code over comment over blank (without a branch: the kind
+    // of a line is hard to predict).
+    static unsigned KindOf(bool code, bool comment) {
+        return static_cast<unsigned>(!code) * (2u - static_cast<unsigned>(comment));
+    }
+
     void EndLine() {
-        if (hasCode) {
-            ++split.code;
-        } else if (hasComment) {
-            ++split.comment;
-        } else {
-            ++split.blank;
-        }
+        ++kinds[KindOf(hasCode, hasComment)];
         hasCode = false;
         hasComment = false;
     }
+
+    LineSplit Split() const { return LineSplit{kinds[0], kinds[1], kinds[2]}; }
 };
 
 // A byte class table with its special and quiet bytes as nibble masks: a byte (h, l) below 0x80

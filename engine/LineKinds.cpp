@@ -604,7 +604,7 @@ std::size_t LineKindCounter::MatchByteOrderMark(const unsigned char* data, std::
 // Before a NUL every byte is one character and the current line is one piece sequence, so
 // the rule's state is its lines so far and the current line's length modulo the piece.
 void LineKindCounter::EnterBinary(std::uint64_t nulOffset) {
-    m_linesBeforeBinary = m_tally.split.Lines();
+    m_linesBeforeBinary = m_tally.Split().Lines();
     m_binaryRest.emplace();
     if (nulOffset > m_tally.lineStart) {
         const unsigned piece = LineRuleCounter::kPieceLength;
@@ -659,7 +659,7 @@ void LineKindCounter::Finish() {
 
 LineSplit LineKindCounter::Split() const {
     if (m_binaryRest) return LineSplit{m_linesBeforeBinary + m_binaryRest->Lines(), 0, 0};
-    return m_tally.split;
+    return m_tally.Split();
 }
 
 LineSplit SplitLinesInBytes(int projectType, const unsigned char* data, std::size_t size) {
