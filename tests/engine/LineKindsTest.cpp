@@ -198,6 +198,28 @@ TEST(LineKinds, EveryCaseSplitsTheSameInBlocksOfAnySize) {
     }
 }
 
+// The vector loops take 32 bytes at a time; feeding one byte at a time never reaches them. So a
+// line end, a comment end or a stop byte at every position of a few chunks must split alike.
+TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
+    std::string run(100, ' ');
+    for (std::size_t k = 3; k < run.size(); k += 7) run[k] = 'a';
+    for (const std::string prefix : {"", "/*", "\n\n"}) {
+        for (const std::string insert : {"\n", "\n\n", "\n  \n", "*/", "*", "/", "\"", "\x1A"}) {
+            for (std::size_t at = 0; at <= 70; ++at) {
+                std::string text = prefix + run + "\n";
+                text.insert(prefix.size() + at, insert);
+                std::vector<std::size_t> bytes(text.size());
+                for (std::size_t end = 1; end <= text.size(); ++end) bytes[end - 1] = end;
+                for (const int type : {kCpp, kVisualBasic}) {
+                    ASSERT_EQ(SplitWhole(type, text), SplitInBlocks(type, text, bytes))
+                        << "type " << type << ", after '" << prefix << "', '" << insert
+                        << "' at " << at;
+                }
+            }
+        }
+    }
+}
+
 // Random sources built from the pieces that move the scanner between states, with the bytes that
 // matter to the line rule mixed in.
 std::string RandomSource(std::mt19937& random) {
