@@ -63,10 +63,14 @@ const std::vector<std::string>& LinesOf(int projectType) {
     };
     switch (projectType) {
         case 2:
-        case 3: return kCSharp;
-        case 4: return kVb;
-        case 5: return kAsm;
-        default: return kCpp;
+        case 3:
+            return kCSharp;
+        case 4:
+            return kVb;
+        case 5:
+            return kAsm;
+        default:
+            return kCpp;
     }
 }
 

@@ -62,7 +62,8 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                                                         std::size_t size, const ScanSet& set,
                                                         bool lineFeedsStayInCode,
                                                         std::uint64_t base, LineTally& shared) {
-    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler knows.
+    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
+    // knows.
     LineTally tally = shared;
     const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
     const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
@@ -73,9 +74,9 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
         const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
         std::uint32_t lineFeeds =
-            lineFeedsStayInCode
-                ? static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
-                : 0;
+            lineFeedsStayInCode ? static_cast<std::uint32_t>(
+                                      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
+                                : 0;
         const std::uint32_t stops = special & ~lineFeeds;
         const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
         lineFeeds &= BitsBetween(0, limit);
@@ -91,7 +92,8 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
             const std::uint32_t solid = code | special;
             const auto landing = static_cast<std::uint32_t>(
                 static_cast<std::uint64_t>(~solid) + (static_cast<std::uint64_t>(lineFeeds) << 1));
-            const auto blank = static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
+            const auto blank =
+                static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
             const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
             tally.kinds[0] += inside - blank;
             tally.kinds[2] += blank;
@@ -117,13 +119,14 @@ __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned c
                                                                 std::size_t i, std::size_t size,
                                                                 std::uint64_t base,
                                                                 LineTally& shared) {
-    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler knows.
+    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
+    // knows.
     LineTally tally = shared;
     for (; i + 32 <= size; i += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const std::uint32_t stars = Equal(bytes, '*');
-        std::uint32_t stops = (stars & (Equal(bytes, '/') >> 1)) | Equal(bytes, 0x00) |
-                              Equal(bytes, 0x1A);
+        std::uint32_t stops =
+            (stars & (Equal(bytes, '/') >> 1)) | Equal(bytes, 0x00) | Equal(bytes, 0x1A);
         // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
         if ((stars >> 31) != 0 && (i + 32 == size || data[i + 32] == '/')) stops |= 1u << 31;
         const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-
 namespace mirrel::line_kinds {
 
 enum ByteClass : std::uint8_t {
-    kQuiet = 0,    // passed over: white space in code, any ordinary byte elsewhere
-    kCodeByte = 1, // passed over, and makes its line a code line
-    kSpecial = 2,  // handled one at a time
+    kQuiet = 0,     // passed over: white space in code, any ordinary byte elsewhere
+    kCodeByte = 1,  // passed over, and makes its line a code line
+    kSpecial = 2,   // handled one at a time
 };
 
 using ByteClasses = std::array<std::uint8_t, 256>;
@@ -24,7 +23,8 @@ constexpr bool IsWhiteSpace(unsigned char byte) {
 constexpr ByteClasses MakeClasses(std::string_view specials, std::uint8_t ordinary) {
     ByteClasses classes{};
     for (unsigned byte = 0; byte < 256; ++byte) {
-        classes[byte] = IsWhiteSpace(static_cast<unsigned char>(byte)) ? std::uint8_t{kQuiet} : ordinary;
+        classes[byte] =
+            IsWhiteSpace(static_cast<unsigned char>(byte)) ? std::uint8_t{kQuiet} : ordinary;
     }
     classes['\n'] = classes[0x00] = classes[0x1A] = kSpecial;
     for (const char special : specials) classes[static_cast<unsigned char>(special)] = kSpecial;
@@ -39,7 +39,8 @@ inline constexpr ByteClasses kVisualBasicHoleCode = MakeClasses("'\":{}", kCodeB
 inline constexpr ByteClasses kAssemblerCode = MakeClasses(";\"'", kCodeByte);
 
 // Comments: only what may end them matters.
-inline constexpr ByteClasses kLineCommentSpliced = MakeClasses("\\", kQuiet);  // C: backslash-newline
+inline constexpr ByteClasses kLineCommentSpliced =
+    MakeClasses("\\", kQuiet);  // C: backslash-newline
 inline constexpr ByteClasses kLineComment = MakeClasses("", kQuiet);
 inline constexpr ByteClasses kBlockComment = MakeClasses("*", kQuiet);
 

@@ -35,12 +35,15 @@ constexpr ScanSet kRawDelimitedSet = MakeScanSet(kRawDelimited);
 // '}' may end the hole.
 const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
     switch (syntax) {
-        case CommentSyntax::CSharp: return inHole ? kCSharpHoleCodeSet : kCFamilyCodeSet;
+        case CommentSyntax::CSharp:
+            return inHole ? kCSharpHoleCodeSet : kCFamilyCodeSet;
         case CommentSyntax::VisualBasic:
             return inHole ? kVisualBasicHoleCodeSet : kVisualBasicCodeSet;
-        case CommentSyntax::Assembler: return kAssemblerCodeSet;
+        case CommentSyntax::Assembler:
+            return kAssemblerCodeSet;
         case CommentSyntax::CFamily:
-        case CommentSyntax::Java: break;
+        case CommentSyntax::Java:
+            break;
     }
     return kCFamilyCodeSet;
 }
@@ -49,11 +52,16 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
 
 CommentSyntax CommentSyntaxOf(int projectType) {
     switch (projectType) {
-        case 2: return CommentSyntax::CSharp;
-        case 3: return CommentSyntax::Java;
-        case 4: return CommentSyntax::VisualBasic;
-        case 5: return CommentSyntax::Assembler;
-        default: return CommentSyntax::CFamily;  // type 1, and a count by extension
+        case 2:
+            return CommentSyntax::CSharp;
+        case 3:
+            return CommentSyntax::Java;
+        case 4:
+            return CommentSyntax::VisualBasic;
+        case 5:
+            return CommentSyntax::Assembler;
+        default:
+            return CommentSyntax::CFamily;  // type 1, and a count by extension
     }
 }
 
@@ -76,19 +84,23 @@ void LineKindCounter::UseString(const StringSyntax& string) {
     const ScanSet* set = &kDoubleQuotedSet;
     switch (string.kind) {
         case StringKind::Escaped:
-            set = !doubleQuote              ? &kSingleQuotedEscapedSet
-                      : string.interpolated     ? &kDoubleQuotedEscapedHolesSet
-                                                : &kDoubleQuotedEscapedSet;
+            set = !doubleQuote          ? &kSingleQuotedEscapedSet
+                  : string.interpolated ? &kDoubleQuotedEscapedHolesSet
+                                        : &kDoubleQuotedEscapedSet;
             break;
-        case StringKind::Plain: set = doubleQuote ? &kDoubleQuotedSet : &kSingleQuotedSet; break;
+        case StringKind::Plain:
+            set = doubleQuote ? &kDoubleQuotedSet : &kSingleQuotedSet;
+            break;
         case StringKind::Doubled:
             set = string.interpolated ? &kDoubleQuotedHolesSet : &kDoubleQuotedSet;
             break;
-        case StringKind::RawDelimited: set = &kRawDelimitedSet; break;
+        case StringKind::RawDelimited:
+            set = &kRawDelimitedSet;
+            break;
         case StringKind::RawQuoted:
             set = string.escapes        ? &kDoubleQuotedEscapedSet
-                      : string.interpolated ? &kDoubleQuotedHolesSet
-                                            : &kDoubleQuotedSet;
+                  : string.interpolated ? &kDoubleQuotedHolesSet
+                                        : &kDoubleQuotedSet;
             break;
     }
     m_stringSet = set;
@@ -150,7 +162,9 @@ void LineKindCounter::OnLineFeed() {
     const bool cFamily = m_syntax == CommentSyntax::CFamily;
     switch (m_state) {
         case State::Code:
-        case State::StatementStart: m_state = LineStartState(); break;
+        case State::StatementStart:
+            m_state = LineStartState();
+            break;
         case State::RemR:
         case State::RemRE:
         case State::Slash:
@@ -161,10 +175,16 @@ void LineKindCounter::OnLineFeed() {
             m_tally.hasComment = true;
             m_state = LineStartState();
             break;
-        case State::LineComment: m_state = LineStartState(); break;
-        case State::LineCommentBackslash: m_state = State::LineComment; break;  // continued
+        case State::LineComment:
+            m_state = LineStartState();
+            break;
+        case State::LineCommentBackslash:
+            m_state = State::LineComment;
+            break;  // continued
         case State::BlockComment:
-        case State::BlockCommentStar: m_state = State::BlockComment; break;
+        case State::BlockCommentStar:
+            m_state = State::BlockComment;
+            break;
         case State::QuoteRun:
             if (m_run >= 3) {
                 StartRawQuoted();
@@ -198,8 +218,12 @@ void LineKindCounter::OnLineFeed() {
                 OpenHole();
             }
             break;
-        case State::RawDelimiter: CloseString(); break;  // not a raw literal
-        case State::RawClose: m_state = State::String; break;
+        case State::RawDelimiter:
+            CloseString();
+            break;  // not a raw literal
+        case State::RawClose:
+            m_state = State::String;
+            break;
     }
     m_tally.EndLine();
     if (m_state == State::LineComment || m_state == State::BlockComment) {
@@ -218,7 +242,9 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
         return true;
     }
     switch (byte) {
-        case '/': m_state = State::Slash; return true;
+        case '/':
+            m_state = State::Slash;
+            return true;
         case ';':  // assembler
             m_tally.hasComment = true;
             m_state = State::LineComment;
@@ -258,24 +284,26 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
                     // is an encoding prefix of a character literal: L'a', u'a', U'a', u8'a'.
                     const unsigned char previous = Before(data, i, 1);
                     const bool afterWord = IsWordByte(previous);
-                    const bool prefix =
-                        ((previous == 'L' || previous == 'u' || previous == 'U') &&
-                         !IsWordByte(Before(data, i, 2))) ||
-                        (previous == '8' && Before(data, i, 2) == 'u' &&
-                         !IsWordByte(Before(data, i, 3)));
+                    const bool prefix = ((previous == 'L' || previous == 'u' || previous == 'U') &&
+                                         !IsWordByte(Before(data, i, 2))) ||
+                                        (previous == '8' && Before(data, i, 2) == 'u' &&
+                                         !IsWordByte(Before(data, i, 3)));
                     if (afterWord && !prefix) {
                         m_tally.hasCode = true;
                         return true;
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             OpenString({StringKind::Escaped, '\''});
             return true;
         }
-        case '"': break;
-        default: return true;  // not reached: every special byte is named above
+        case '"':
+            break;
+        default:
+            return true;  // not reached: every special byte is named above
     }
 
     // A double quote.
@@ -284,11 +312,11 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
             // R"delim( opens a raw literal, also after the prefixes u8, u, U and L.
             const unsigned char r = Before(data, i, 1);
             const unsigned char p = Before(data, i, 2);
-            const bool raw = r == 'R' && (!IsWordByte(p) ||
-                                          ((p == 'L' || p == 'u' || p == 'U') &&
-                                           !IsWordByte(Before(data, i, 3))) ||
-                                          (p == '8' && Before(data, i, 3) == 'u' &&
-                                           !IsWordByte(Before(data, i, 4))));
+            const bool raw =
+                r == 'R' &&
+                (!IsWordByte(p) ||
+                 ((p == 'L' || p == 'u' || p == 'U') && !IsWordByte(Before(data, i, 3))) ||
+                 (p == '8' && Before(data, i, 3) == 'u' && !IsWordByte(Before(data, i, 4))));
             if (raw) {
                 m_tally.hasCode = true;
                 m_delimiterLength = 0;
@@ -334,7 +362,9 @@ bool LineKindCounter::StepCode(const unsigned char* data, std::size_t i) {
             OpenString(string);
             return true;
         }
-        case CommentSyntax::Assembler: OpenString({StringKind::Plain, '"'}); return true;
+        case CommentSyntax::Assembler:
+            OpenString({StringKind::Plain, '"'});
+            return true;
     }
     return true;
 }
@@ -468,7 +498,8 @@ bool LineKindCounter::StepString(unsigned char byte) {
                 m_state = State::String;
             }
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -477,7 +508,8 @@ bool LineKindCounter::StepString(unsigned char byte) {
 bool LineKindCounter::Step(const unsigned char* data, std::size_t i) {
     const unsigned char byte = data[i];
     switch (m_state) {
-        case State::Code: return StepCode(data, i);
+        case State::Code:
+            return StepCode(data, i);
         case State::StatementStart:
             if (IsWhiteSpace(byte)) return true;
             if (byte == 'R' || byte == 'r') {
@@ -539,7 +571,8 @@ bool LineKindCounter::Step(const unsigned char* data, std::size_t i) {
                 m_state = State::BlockComment;
             }
             return true;
-        default: return StepString(byte);
+        default:
+            return StepString(byte);
     }
 }
 
@@ -554,12 +587,15 @@ std::size_t LineKindCounter::SkipQuiet(const unsigned char* data, std::size_t i,
             while (i < size && IsWhiteSpace(data[i])) ++i;
             return i;
         case State::LineComment:
-            return FindSpecial(data, i, size,
-                               m_syntax == CommentSyntax::CFamily ? kLineCommentSplicedSet
-                                                                  : kLineCommentSet);
-        case State::BlockComment: return RunBlockComment(data, i, size, m_consumed, m_tally);
-        case State::String: return FindSpecial(data, i, size, *m_stringSet);
-        default: return i;
+            return FindSpecial(
+                data, i, size,
+                m_syntax == CommentSyntax::CFamily ? kLineCommentSplicedSet : kLineCommentSet);
+        case State::BlockComment:
+            return RunBlockComment(data, i, size, m_consumed, m_tally);
+        case State::String:
+            return FindSpecial(data, i, size, *m_stringSet);
+        default:
+            return i;
     }
 }
 
@@ -650,9 +686,14 @@ void LineKindCounter::Finish() {
     switch (m_state) {
         case State::Slash:
         case State::RemR:
-        case State::RemRE: m_tally.hasCode = true; break;
-        case State::RemREM: m_tally.hasComment = true; break;
-        default: break;
+        case State::RemRE:
+            m_tally.hasCode = true;
+            break;
+        case State::RemREM:
+            m_tally.hasComment = true;
+            break;
+        default:
+            break;
     }
     if (m_consumed > m_tally.lineStart) m_tally.EndLine();
 }

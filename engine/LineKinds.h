@@ -68,22 +68,22 @@ private:
         LineCommentBackslash,  // C: a backslash, maybe followed by white space, in a // comment
         BlockComment,
         BlockCommentStar,
-        QuoteRun,         // opening quotes being counted: "" is empty, """ opens a raw string
-        String,           // inside a literal; m_string says which kind
-        StringEscape,     // after a backslash
+        QuoteRun,           // opening quotes being counted: "" is empty, """ opens a raw string
+        String,             // inside a literal; m_string says which kind
+        StringEscape,       // after a backslash
         StringEscapeSpace,  // C: a backslash followed by white space, perhaps a line splice
-        StringQuote,      // quotes inside a literal that may close it
-        StringBrace,      // '{' in an interpolated literal: a hole or a literal brace
-        RawDelimiter,     // C++: reading the delimiter of R"delim(
-        RawClose,         // C++: matching )delim"
+        StringQuote,        // quotes inside a literal that may close it
+        StringBrace,        // '{' in an interpolated literal: a hole or a literal brace
+        RawDelimiter,       // C++: reading the delimiter of R"delim(
+        RawClose,           // C++: matching )delim"
     };
 
     enum class StringKind : std::uint8_t {
-        Escaped,      // backslash escapes; ends at the end of the line when unterminated
-        Plain,        // no escapes; ends at the end of the line when unterminated
-        Doubled,      // "" stands for a quote; spans lines (C# verbatim, VB)
-        RawDelimited, // C++ R"delim(...)delim"
-        RawQuoted,    // ends at a run of m_rawQuotes quotes (C# raw strings, Java text blocks)
+        Escaped,       // backslash escapes; ends at the end of the line when unterminated
+        Plain,         // no escapes; ends at the end of the line when unterminated
+        Doubled,       // "" stands for a quote; spans lines (C# verbatim, VB)
+        RawDelimited,  // C++ R"delim(...)delim"
+        RawQuoted,     // ends at a run of m_rawQuotes quotes (C# raw strings, Java text blocks)
     };
 
     struct StringSyntax {
@@ -129,7 +129,7 @@ private:
     const line_kinds::ScanSet* m_codeSet;  // the Code state's bytes (braces count in holes)
     line_kinds::LineTally m_tally;
     std::uint64_t m_consumed = 0;  // bytes read before this block (or up to the end of the file)
-    unsigned m_byteOrderMark = 0;   // bytes of a UTF-8 byte-order mark matched at the start
+    unsigned m_byteOrderMark = 0;  // bytes of a UTF-8 byte-order mark matched at the start
     bool m_pastByteOrderMark = false;
     bool m_ended = false;
     bool m_finished = false;

@@ -39,7 +39,8 @@ mirrel::LineSplit SplitInBlocks(int projectType, const unsigned char* data, std:
     mirrel::LineRuleCounter rule;
     std::size_t at = 0;
     while (at < size) {
-        const std::size_t block = std::min<std::size_t>(size - at, 1 + NextRandom(state) % maxBlock);
+        const std::size_t block =
+            std::min<std::size_t>(size - at, 1 + NextRandom(state) % maxBlock);
         const std::unique_ptr<unsigned char[]> copy(new unsigned char[block]);
         std::copy(data + at, data + at + block, copy.get());
         at += block;

@@ -72,10 +72,13 @@ std::vector<Case> Cases() {
         {"// backslash before text", kCpp, "// C:\\dir\\ file\ncode;\n", {1, 1, 0}},
         {"// continued onto a blank line", kCpp, "// a\\\n\nint b;\n", {1, 2, 0}},
         {"unterminated block comment", kCpp, "int a;\n/* open\n\n   ", {1, 3, 0}},
-        {"raw string hides comments", kCpp, "s = R\"x(\n/* a\n// b\n)\" )y\"\n)x\";\n// c\n",
+        {"raw string hides comments",
+         kCpp,
+         "s = R\"x(\n/* a\n// b\n)\" )y\"\n)x\";\n// c\n",
          {5, 1, 0}},
         {"raw string without delimiter", kCpp, "s = R\"(a)\"; // c\n/* d */\n", {1, 1, 0}},
-        {"raw string prefixes", kCpp,
+        {"raw string prefixes",
+         kCpp,
          "a = u8R\"(\n/*)\";\nb = LR\"(\n/*)\";\nc = uR\"(/*)\";\nd = UR\"(/*)\";\n// e\n",
          {6, 1, 0}},
         {"R at the end of a name is no prefix", kCpp, "FOOR\"(\";\n/* c */\n", {1, 1, 0}},
@@ -84,56 +87,76 @@ std::vector<Case> Cases() {
         {"hex digit separator", kCpp, "n = 0xFF'FF; /* a\nb */\n", {1, 1, 0}},
         {"character prefix is no separator", kCpp, "c = L'\"'; /* a\n*/\n", {1, 1, 0}},
         {"u8 character prefix", kCpp, "c = u8'\"'; /* a\n*/\n", {1, 1, 0}},
-        {"line longer than a piece in a comment", kCpp, "/*\n" + Chars(300) + "\n*/\n",
-         {0, 3, 0}},
+        {"line longer than a piece in a comment", kCpp, "/*\n" + Chars(300) + "\n*/\n", {0, 3, 0}},
         {"long line comment", kCpp, "// " + Chars(500, '/') + "\n", {0, 1, 0}},
-        {"long code line with a comment", kCpp, Chars(200) + " // " + Chars(200) + "\n",
-         {1, 0, 0}},
-        {"0x1A in a comment ends the file", kCpp, "int a;\n/* b \x1A c */ int d;\nint e;\n",
+        {"long code line with a comment", kCpp, Chars(200) + " // " + Chars(200) + "\n", {1, 0, 0}},
+        {"0x1A in a comment ends the file",
+         kCpp,
+         "int a;\n/* b \x1A c */ int d;\nint e;\n",
          {1, 1, 0}},
         {"0x1A after code", kCpp, "int a;\x1A\n\n", {1, 0, 0}},
-        {"0x1A at a line start", kCpp, "// a\n\x1A" "b\n", {0, 1, 0}},
+        {"0x1A at a line start",
+         kCpp,
+         "// a\n\x1A"
+         "b\n",
+         {0, 1, 0}},
         {"a count by extension reads C", 0, "s = R\"(/*)\"; // c\n/* d */\n", {1, 1, 0}},
 
         // C#.
         {"C# comments", kCSharp, "// c\nint a; /* b */\n\n/* d\n */\n", {1, 3, 1}},
-        {"verbatim string spans lines", kCSharp, "s = @\"a\n/* no\n\"\" // no\";\n/* c */\n",
+        {"verbatim string spans lines",
+         kCSharp,
+         "s = @\"a\n/* no\n\"\" // no\";\n/* c */\n",
          {3, 1, 0}},
-        {"backslash ends nothing in a verbatim string", kCSharp, "p = @\"C:\\\"; /* c\n*/\n",
+        {"backslash ends nothing in a verbatim string",
+         kCSharp,
+         "p = @\"C:\\\"; /* c\n*/\n",
          {1, 1, 0}},
         {"empty string", kCSharp, "s = \"\"; // c\n/* d */\n", {1, 1, 0}},
         {"unterminated string ends with its line", kCSharp, "s = \"abc\n// c\n", {1, 1, 0}},
-        {"interpolation holds strings", kCSharp,
-         "t = $\"{(s == \"a\" ? \"/*\" : \"b\")}\";\n// c\nint x;\n", {2, 1, 0}},
+        {"interpolation holds strings",
+         kCSharp,
+         "t = $\"{(s == \"a\" ? \"/*\" : \"b\")}\";\n// c\nint x;\n",
+         {2, 1, 0}},
         {"doubled braces are text", kCSharp, "s = $\"{{ /* }}\";\nint b;\n", {2, 0, 0}},
         {"nested interpolation", kCSharp, "s = $\"a{$\"b{c}\"}d /* \";\nint e;\n", {2, 0, 0}},
-        {"braces inside a hole", kCSharp, "s = $\"{new[] { 1 }.Length} /*\";\nint e;\n",
-         {2, 0, 0}},
+        {"braces inside a hole", kCSharp, "s = $\"{new[] { 1 }.Length} /*\";\nint e;\n", {2, 0, 0}},
         {"interpolated verbatim", kCSharp, "s = $@\"{a}\n/* no */\";\nint b;\n", {3, 0, 0}},
-        {"verbatim interpolated, quotes first", kCSharp, "s = @$\"\"\"{a}/*\";\nint b;\n",
+        {"verbatim interpolated, quotes first",
+         kCSharp,
+         "s = @$\"\"\"{a}/*\";\nint b;\n",
          {2, 0, 0}},
-        {"raw string", kCSharp, "s = \"\"\"\n  /* no */\n  \"\" // no\n  \"\"\";\n// c\n",
+        {"raw string",
+         kCSharp,
+         "s = \"\"\"\n  /* no */\n  \"\" // no\n  \"\"\";\n// c\n",
          {4, 1, 0}},
-        {"raw string of four quotes", kCSharp, "s = \"\"\"\"\n\"\"\" /*\n\"\"\"\";\nint a;\n",
+        {"raw string of four quotes",
+         kCSharp,
+         "s = \"\"\"\"\n\"\"\" /*\n\"\"\"\";\nint a;\n",
          {4, 0, 0}},
-        {"raw interpolated", kCSharp, "s = $$\"\"\"\n{{{a}}} /* no\n\"\"\";\nint b;\n",
-         {4, 0, 0}},
+        {"raw interpolated", kCSharp, "s = $$\"\"\"\n{{{a}}} /* no\n\"\"\";\nint b;\n", {4, 0, 0}},
         {"quote in a character literal", kCSharp, "c = '\"'; /* x\n*/\n", {1, 1, 0}},
         {"no backslash continuation in C#", kCSharp, "// a \\\nint b;\n", {1, 1, 0}},
 
         // Java.
         {"Java comments", kJava, "// c\nint a; /* b */\n\n/**\n * doc\n */\n", {1, 4, 1}},
-        {"text block", kJava, "s = \"\"\"\n    /* no\n    \"\" // no\n    \"\"\";\n// c\n",
+        {"text block",
+         kJava,
+         "s = \"\"\"\n    /* no\n    \"\" // no\n    \"\"\";\n// c\n",
          {4, 1, 0}},
-        {"escaped quotes in a text block", kJava, "s = \"\"\"\n  a \\\"\"\" /* no\n  \"\"\";\nint b;\n",
+        {"escaped quotes in a text block",
+         kJava,
+         "s = \"\"\"\n  a \\\"\"\" /* no\n  \"\"\";\nint b;\n",
          {4, 0, 0}},
         {"empty string", kJava, "s = \"\"; // c\n/* d */\n", {1, 1, 0}},
         {"character literals", kJava, "c = '\"'; d = '\\''; /* x\n*/\n", {1, 1, 0}},
 
         // VB.
         {"VB comments", kVisualBasic, "' c\nDim a = 1 ' trailing\n\n", {1, 1, 1}},
-        {"REM at a statement start", kVisualBasic,
-         "REM a\n  rem b\nRemark = 1\nREM\nx = 1 : REM c\n:REM d\n", {3, 3, 0}},
+        {"REM at a statement start",
+         kVisualBasic,
+         "REM a\n  rem b\nRemark = 1\nREM\nx = 1 : REM c\n:REM d\n",
+         {3, 3, 0}},
         {"REM inside a line is a name", kVisualBasic, "Dim REM2 = REM3\nx = REM\n", {2, 0, 0}},
         {"REM with CR LF and tab", kVisualBasic, "REM\ta\r\nx = 1\r\nREM\r\n", {1, 2, 0}},
         {"apostrophe in a string", kVisualBasic, "s = \"don't\" ' c\n' d\n", {1, 1, 0}},
@@ -144,8 +167,7 @@ std::vector<Case> Cases() {
 
         // Assembler.
         {"assembler comments", kAssembler, "; c\nmov ax, 1 ; trailing\n\n  ;x\n", {1, 2, 1}},
-        {"semicolon in strings", kAssembler, "db \"a;b\", 0\ndb 'it''s; ok'\n; c\n",
-         {2, 1, 0}},
+        {"semicolon in strings", kAssembler, "db \"a;b\", 0\ndb 'it''s; ok'\n; c\n", {2, 1, 0}},
         {"other quote inside a string", kAssembler, "db '\"', 0 ; c\n; d\n", {1, 1, 0}},
         {"unterminated string ends with its line", kAssembler, "db 'oops\n; c\n", {1, 1, 0}},
         {"no slash comments in assembler", kAssembler, "// a\n/* b */\n", {2, 0, 0}},
@@ -154,10 +176,14 @@ std::vector<Case> Cases() {
         {"NUL at a line start ends the count", kCpp, "// a\n" + Nul() + "// b\n", {1, 0, 0}},
         {"NUL inside a line", kCpp, "// a\nb" + Nul() + "c\n\n/* d */\n", {4, 0, 0}},
         {"first byte NUL", kCpp, Nul() + "int a;\n", {0, 0, 0}},
-        {"NUL in a long commented line", kCpp, "// " + Chars(7) + Nul() + Chars(289) + "\n",
+        {"NUL in a long commented line",
+         kCpp,
+         "// " + Chars(7) + Nul() + Chars(289) + "\n",
          {2, 0, 0}},
         {"NUL just after a full piece", kCpp, "// " + Chars(125) + Nul() + "ab\n", {1, 0, 0}},
-        {"NUL in the second piece of a line", kJava, Chars(130) + Nul() + Chars(200) + "\n",
+        {"NUL in the second piece of a line",
+         kJava,
+         Chars(130) + Nul() + Chars(200) + "\n",
          {2, 0, 0}},
         {"NUL after a CR", kVisualBasic, "' a\n\r" + Nul() + "\n", {2, 0, 0}},
         {"NUL after 0x1A is never read", kCpp, "// a\n\x1A" + Nul(), {0, 1, 0}},
@@ -212,8 +238,8 @@ TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
                 for (std::size_t end = 1; end <= text.size(); ++end) bytes[end - 1] = end;
                 for (const int type : {kCpp, kVisualBasic}) {
                     ASSERT_EQ(SplitWhole(type, text), SplitInBlocks(type, text, bytes))
-                        << "type " << type << ", after '" << prefix << "', '" << insert
-                        << "' at " << at;
+                        << "type " << type << ", after '" << prefix << "', '" << insert << "' at "
+                        << at;
                 }
             }
         }
@@ -224,9 +250,10 @@ TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
 // matter to the line rule mixed in.
 std::string RandomSource(std::mt19937& random) {
     static const char* const kPieces[] = {
-        "//", "/*", "*/", "*", "/", "\"", "\"\"\"", "'", "\\", "\\ ", "R\"x(", ")x\"", ")", "R\"(",
-        "u8R\"", "@\"", "$\"", "$@\"", "$$\"\"\"", "{", "}", "{{", "}}", "REM ", "rem", ":", ";",
-        "1'0", "L'", "\n", "\n", "\n", "\r\n", "\r", " ", "\t", "int a", "x", "\xEF\xBB\xBF"};
+        "//",    "/*",   "*/",   "*",    "/",     "\"",  "\"\"\"", "'",    "\\",          "\\ ",
+        "R\"x(", ")x\"", ")",    "R\"(", "u8R\"", "@\"", "$\"",    "$@\"", "$$\"\"\"",    "{",
+        "}",     "{{",   "}}",   "REM ", "rem",   ":",   ";",      "1'0",  "L'",          "\n",
+        "\n",    "\n",   "\r\n", "\r",   " ",     "\t",  "int a",  "x",    "\xEF\xBB\xBF"};
     std::uniform_int_distribution<int> pick(0, 999);
     std::string text;
     const int pieces = pick(random) % 60;
@@ -259,8 +286,7 @@ TEST(LineKinds, RandomSourcesSplitIntoTheRulesLinesInAnyBlocks) {
             at = std::min(text.size(), at + 1 + random() % 12);
             ends.push_back(at);
         }
-        ASSERT_EQ(SplitInBlocks(type, text, ends), whole) << "round " << round << ", type "
-                                                          << type;
+        ASSERT_EQ(SplitInBlocks(type, text, ends), whole) << "round " << round << ", type " << type;
     }
 }
 
