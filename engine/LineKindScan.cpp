@@ -1,0 +1,246 @@
+#include "LineKindScan.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MIRREL_HAVE_AVX2_PATH 1
+#endif
+
+namespace mirrel::line_kinds {
+namespace {
+
+constexpr unsigned char kLineFeed = 0x0A;
+
+// Bits from `from` up to, not including, `to` (0 <= from <= to <= 32).
+std::uint32_t BitsBetween(unsigned from, unsigned to) {
+    return static_cast<std::uint32_t>(((std::uint64_t{1} << to) - 1) &
+                                      ~((std::uint64_t{1} << from) - 1));
+}
+
+// Handles the special byte at p of a block comment: true to go on, false to stop there.
+bool PassInBlockComment(const unsigned char* data, std::size_t p, std::size_t size,
+                        std::uint64_t base, LineTally& tally) {
+    const unsigned char byte = data[p];
+    if (byte == kLineFeed) {
+        tally.EndLine();
+        tally.hasComment = true;
+        tally.lineStart = base + p + 1;
+        return true;
+    }
+    return byte == '*' && p + 1 < size && data[p + 1] != '/';
+}
+
+#ifdef MIRREL_HAVE_AVX2_PATH
+struct Masks {
+    std::uint32_t special;
+    std::uint32_t quiet;
+};
+
+__attribute__((target("avx2"))) __m256i Table(const std::array<std::uint8_t, 16>& nibbles) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
+}
+
+// Membership of 32 bytes in a nibble-mask set.
+__attribute__((target("avx2"))) std::uint32_t InSet(__m256i low, __m256i high, __m256i lowTable,
+                                                    __m256i highTable) {
+    const __m256i hits =
+        _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
+    return ~static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) __m256i SplitNibbles(const unsigned char* data, __m256i& low,
+                                                     __m256i& high) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    low = _mm256_and_si256(bytes, nibble);
+    high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    return bytes;
+}
+
+__attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
+                                                        std::size_t size, const ScanSet& set,
+                                                        bool lineFeedsStayInCode,
+                                                        std::uint64_t base, LineTally& shared) {
+    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
+    // knows.
+    LineTally tally = shared;
+    const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
+    const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
+    const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
+    for (; i + 32 <= size; i += 32) {
+        __m256i low, high;
+        const __m256i bytes = SplitNibbles(data + i, low, high);
+        const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
+        const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
+        std::uint32_t lineFeeds =
+            lineFeedsStayInCode ? static_cast<std::uint32_t>(
+                                      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
+                                : 0;
+        const std::uint32_t stops = special & ~lineFeeds;
+        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
+        lineFeeds &= BitsBetween(0, limit);
+        unsigned from = 0;
+        if (lineFeeds != 0) {
+            // The first line may have begun before this chunk: it carries the tally's flags.
+            const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
+            tally.hasCode |= (code & BitsBetween(0, first)) != 0;
+            tally.EndLine();
+            // The lines between two LFs of the chunk are code or blank. A line is blank when the
+            // byte after its white space is the next LF: adding a bit just past each LF to the
+            // white space runs carries it to the next byte that is not white space.
+            const std::uint32_t solid = code | special;
+            const auto landing = static_cast<std::uint32_t>(
+                static_cast<std::uint64_t>(~solid) + (static_cast<std::uint64_t>(lineFeeds) << 1));
+            const auto blank =
+                static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
+            const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
+            tally.kinds[0] += inside - blank;
+            tally.kinds[2] += blank;
+            from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+            tally.lineStart = base + i + from;
+        }
+        tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
+        if (stops != 0) {
+            shared = tally;
+            return i + limit;
+        }
+    }
+    shared = tally;
+    return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, shared);
+}
+
+__attribute__((target("avx2"))) std::uint32_t Equal(__m256i bytes, unsigned char value) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+__attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned char* data,
+                                                                std::size_t i, std::size_t size,
+                                                                std::uint64_t base,
+                                                                LineTally& shared) {
+    // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
+    // knows.
+    LineTally tally = shared;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const std::uint32_t stars = Equal(bytes, '*');
+        std::uint32_t stops =
+            (stars & (Equal(bytes, '/') >> 1)) | Equal(bytes, 0x00) | Equal(bytes, 0x1A);
+        // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
+        if ((stars >> 31) != 0 && (i + 32 == size || data[i + 32] == '/')) stops |= 1u << 31;
+        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
+        const std::uint32_t lineFeeds = Equal(bytes, kLineFeed) & BitsBetween(0, limit);
+        if (lineFeeds != 0) {
+            tally.EndLine();  // the first line may hold code before the comment
+            tally.kinds[1] += __builtin_popcount(lineFeeds) - 1;
+            tally.hasComment = true;
+            tally.lineStart = base + i + 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+        }
+        if (stops != 0) {
+            shared = tally;
+            return i + limit;
+        }
+    }
+    shared = tally;
+    return RunBlockCommentPortable(data, i, size, base, shared);
+}
+
+__attribute__((target("avx2"))) std::size_t FindSpecialAvx2(const unsigned char* data,
+                                                            std::size_t i, std::size_t size,
+                                                            const ScanSet& set) {
+    const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
+    for (; i + 32 <= size; i += 32) {
+        __m256i low, high;
+        SplitNibbles(data + i, low, high);
+        const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
+        if (special != 0) return i + static_cast<unsigned>(__builtin_ctz(special));
+    }
+    const ByteClasses& classes = *set.classes;
+    while (i < size && classes[data[i]] != kSpecial) ++i;
+    return i;
+}
+
+bool HaveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kAvx2 = HaveAvx2();
+#endif
+
+}  // namespace
+
+std::size_t RunCodePortable(const unsigned char* data, std::size_t i, std::size_t size,
+                            const ScanSet& set, bool lineFeedsStayInCode, std::uint64_t base,
+                            LineTally& shared) {
+    LineTally tally = shared;
+    const ByteClasses& classes = *set.classes;
+    unsigned seen = 0;
+    for (; i < size; ++i) {
+        const unsigned byteClass = classes[data[i]];
+        if (byteClass != kSpecial) {
+            seen |= byteClass;
+            continue;
+        }
+        if (!lineFeedsStayInCode || data[i] != kLineFeed) break;
+        if (seen != 0) tally.hasCode = true;
+        seen = 0;
+        tally.EndLine();
+        tally.lineStart = base + i + 1;
+    }
+    if (seen != 0) tally.hasCode = true;
+    shared = tally;
+    return i;
+}
+
+std::size_t RunBlockCommentPortable(const unsigned char* data, std::size_t i, std::size_t size,
+                                    std::uint64_t base, LineTally& tally) {
+    for (; i < size; ++i) {
+        if (kBlockComment[data[i]] == kSpecial && !PassInBlockComment(data, i, size, base, tally)) {
+            break;
+        }
+    }
+    return i;
+}
+
+#ifdef MIRREL_HAVE_AVX2_PATH
+std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
+                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally) {
+    return kAvx2 ? RunCodeAvx2(data, i, size, set, lineFeedsStayInCode, base, tally)
+                 : RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+}
+
+std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,
+                            std::uint64_t base, LineTally& tally) {
+    return kAvx2 ? RunBlockCommentAvx2(data, i, size, base, tally)
+                 : RunBlockCommentPortable(data, i, size, base, tally);
+}
+
+std::size_t FindSpecial(const unsigned char* data, std::size_t i, std::size_t size,
+                        const ScanSet& set) {
+    if (kAvx2) return FindSpecialAvx2(data, i, size, set);
+    const ByteClasses& classes = *set.classes;
+    while (i < size && classes[data[i]] != kSpecial) ++i;
+    return i;
+}
+#else
+std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
+                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally) {
+    return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+}
+
+std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,
+                            std::uint64_t base, LineTally& tally) {
+    return RunBlockCommentPortable(data, i, size, base, tally);
+}
+
+std::size_t FindSpecial(const unsigned char* data, std::size_t i, std::size_t size,
+                        const ScanSet& set) {
+    const ByteClasses& classes = *set.classes;
+    while (i < size && classes[data[i]] != kSpecial) ++i;
+    return i;
+}
+#endif
+
+}  // namespace mirrel::line_kinds
