@@ -325,11 +325,10 @@ TEST_F(PresenterTest, DropOfOneItemShowsItsPathAndStoresItsRoot) {
         const char* what;
         std::string dropped, path, root;
     };
-    for (const Case& c : {Case{"folder", folder.Path(), folder.Path(), TreeOf(folder.Path())},
-                          Case{"item that does not exist", "/missing/a.cpp", "/missing/a.cpp",
-                               "/missing/a.cpp"},
-                          Case{"path over 259 characters", deep, deep.substr(0, 259),
-                               deep.substr(0, 259)}}) {
+    for (const Case& c :
+         {Case{"folder", folder.Path(), folder.Path(), TreeOf(folder.Path())},
+          Case{"item that does not exist", "/missing/a.cpp", "/missing/a.cpp", "/missing/a.cpp"},
+          Case{"path over 259 characters", deep, deep.substr(0, 259), deep.substr(0, 259)}}) {
         SCOPED_TRACE(c.what);
         presenter.OnDropFiles({c.dropped});
         EXPECT_EQ(view.TakeShown(), Events{"path: " + c.path});
@@ -377,9 +376,8 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
     view.Take();
     StartJob(3);
     onReport = nullptr;
-    EXPECT_EQ(view.TakeShown(),
-              (Events{"status: /t/a.java", "total: 0", "status: /t/b.java", "total: 1",
-                      "status: Complete!", "total: 3", "post"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: /t/a.java", "total: 0", "status: /t/b.java",
+                                        "total: 1", "status: Complete!", "total: 3", "post"}));
     EXPECT_EQ(rootsDuringJob, std::vector<std::string>(3, TreeOf("/t")));
     EXPECT_FALSE(presenter.IsJobRunning());
     EXPECT_EQ(presenter.HeldInput(),
@@ -390,10 +388,9 @@ TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
 
     job.script = {File("/dropped/c.asm", 3)};
     presenter.RunHeldInput();
-    EXPECT_EQ(view.TakeShown(),
-              (Events{"choose: Please choose a directory...", "path: /next", "path: /dropped/c.asm",
-                      "help", "status: /dropped/c.asm", "total: 0", "status: Complete!",
-                      "total: 3"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"choose: Please choose a directory...", "path: /next",
+                                        "path: /dropped/c.asm", "help", "status: /dropped/c.asm",
+                                        "total: 0", "status: Complete!", "total: 3"}));
     EXPECT_EQ(job.root, "/dropped/c.asm");
     EXPECT_EQ(job.runs, (std::vector<int>{3, 5}));
     EXPECT_TRUE(presenter.HeldInput().empty());
