@@ -1,34 +1,45 @@
-// The main window's rules, on a view that records what it was told and a clock the test moves:
-// first texts, Start and its checks, what each report shows, choosing the root, the input held
-// during a job, and the bounded repaint.
+// The main window's rules, on a view that records what it was told, a scripted job and a clock the
+// test moves: first texts, Start and its checks, what each report shows, choosing the root, the
+// input held during a job, and the bounded repaint. No tree is walked, so this runs under Wine too.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
+#include "engine/JobFailure.h"
 #include "engine/ProgressTexts.h"
 #include "mirrel/Version.h"
 #include "platform/Paths.h"
 #include "presenter/DialogView.h"
-#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/PathElision.h"
-#include "tests/support/TestTree.h"
+#include "tests/presenter/ScriptedJob.h"
 
 namespace {
 
-using mirrel::LineCounter;
+using mirrel::FileErrorCause;
+using mirrel::JobFailure;
 using mirrel::presenter::DialogView;
 using mirrel::presenter::HeldCommand;
 using mirrel::presenter::MainPresenter;
-using mirrel::testing::TempTree;
+using mirrel::testing::Fail;
+using mirrel::testing::File;
+using mirrel::testing::Pulse;
+using mirrel::testing::ScriptedJob;
+using mirrel::testing::Unreadable;
 using Events = std::vector<std::string>;
+using Reason = JobFailure::Reason;
 using namespace std::chrono_literals;
+
+// The root of a directory's whole tree on this system.
+std::string TreeOf(const std::string& directory) {
+    return directory + std::string(mirrel::platform::kAllEntriesSuffix);
+}
 
 // Everything the presenter asked of its window, as one stream of "what: text" lines.
 class RecordingView final : public DialogView {
@@ -95,8 +106,8 @@ public:
     std::function<void()> onPump;  // input that arrives while the window system is let in
 };
 
-// The presenter with the test between it and the job: each report moves the clock by `perReport`
-// and notes what the presenter keeps for display right after it.
+// The presenter with the test between it and the job: each report moves the clock by `perReport`,
+// each pulse by `perPulse`, and what the presenter keeps for display is noted after each report.
 class PresenterTest : public ::testing::Test, public mirrel::ProgressTextReceiver {
 public:
     PresenterTest() : presenter(view, job, this, [this] { return now; }) {
@@ -114,7 +125,10 @@ public:
         presenter.OnFileFailure(failure);
     }
     void OnJobFinished(const mirrel::JobEnd& end) override { presenter.OnJobFinished(end); }
-    void OnStillCounting() override { presenter.OnStillCounting(); }
+    void OnStillCounting() override {
+        now += perPulse;
+        presenter.OnStillCounting();
+    }
     bool StopRequested() override { return presenter.StopRequested(); }
 
     void Choose(const std::string& directory) {
@@ -127,10 +141,10 @@ public:
     }
 
     RecordingView view;
-    LineCounter counter;
-    mirrel::presenter::LineCounterJob job{counter};
+    ScriptedJob job;
     std::chrono::steady_clock::time_point now{};
     std::chrono::steady_clock::duration perReport = 0ms;
+    std::chrono::steady_clock::duration perPulse = 0ms;
     std::vector<std::pair<std::string, std::string>> kept;
     std::function<void(std::size_t reports)> onReport;
     MainPresenter presenter;
@@ -138,8 +152,7 @@ public:
 
 TEST(PresenterFirstTexts, ListPromptPathPromptCreditLineAndEmptyTotal) {
     RecordingView view;
-    LineCounter counter;
-    mirrel::presenter::LineCounterJob job(counter);
+    ScriptedJob job;
     MainPresenter presenter(view, job);
     presenter.OnInitDialog();
     EXPECT_EQ(view.TakeShown(),
@@ -154,24 +167,25 @@ TEST(PresenterFirstTexts, ListPromptPathPromptCreditLineAndEmptyTotal) {
 // Start
 
 TEST_F(PresenterTest, StartWithoutAProjectTypeOnlyAsksForOneEvenWithoutDirectory) {
+    job.script = {File("/src/a.cpp", 1)};
     for (int type : {0, -1}) {  // the prompt selected; an empty list selects nothing
         SCOPED_TRACE(type);
         StartJob(type);
         EXPECT_EQ(view.TakeShown(), Events{"box: Choose Your Project Type!!!"});
-        EXPECT_EQ(counter.ProjectType(), 0);
     }
-    TempTree tree;
-    tree.File("a.cpp", "1\n");
-    Choose(tree.Root());
+    Choose("/src");
     view.Take();
     StartJob(0);
     EXPECT_EQ(view.TakeShown(), Events{"box: Choose Your Project Type!!!"});
+    EXPECT_TRUE(job.runs.empty());
 }
 
-TEST_F(PresenterTest, StartWithoutDirectoryFailsQuietlyAndLeavesTheTotal) {
+// A job that fails before its first report (no directory chosen, say) leaves the empty total.
+TEST_F(PresenterTest, JobFailingBeforeAnyReportSaysFailedQuietlyAndLeavesTheTotal) {
+    job.script = {Fail({Reason::NoRoot, {}, 0})};
     StartJob(2);
     EXPECT_EQ(view.TakeShown(), Events{"status: Failed!"});
-    EXPECT_EQ(counter.ProjectType(), 2);
+    EXPECT_EQ(job.runs, std::vector<int>{2});
     EXPECT_EQ(presenter.TotalText(), "");
 }
 
@@ -179,74 +193,52 @@ TEST_F(PresenterTest, StartWithoutDirectoryFailsQuietlyAndLeavesTheTotal) {
 // What each report shows
 
 TEST_F(PresenterTest, EveryReportShowsItsFileThenTheTotalBeforeIt) {
-    TempTree tree;
-    const std::string a = tree.File("a.cpp", "1\n2\n3\n");
-    tree.File("skip.txt", "1\n");
-    Choose(tree.Root());
-    view.Take();
+    job.script = {File("/t/a.cpp", 3), Pulse(), File("/t/sub/b.h", 4)};
     presenter.SetRefreshInterval(0ms);
     StartJob(1);
-    EXPECT_EQ(view.TakeShown(),
-              (Events{"status: " + a, "total: 0", "status: Complete!", "total: 3"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: /t/a.cpp", "total: 0", "status: /t/sub/b.h",
+                                        "total: 3", "status: Complete!", "total: 7"}));
     EXPECT_EQ(presenter.StatusText(), "Complete!");
 }
 
-TEST_F(PresenterTest, TreeWithoutAdmittedFilesCompletesWithZero) {
-    TempTree tree;
-    tree.File("a.Cpp", "1\n");
-    Choose(tree.Root());
-    view.Take();
+TEST_F(PresenterTest, JobWithoutFilesCompletesWithZero) {
+    job.script = {Pulse(), Pulse()};  // entries were walked, none admitted
     StartJob(1);
     EXPECT_EQ(view.TakeShown(), (Events{"status: Complete!", "total: 0"}));
 }
 
 TEST_F(PresenterTest,
        FailedJobShowsFailedWithTheLastReportsTotalAndTheNextJobKeepsItUntilItsFirstReport) {
-    TempTree bad;
-    bad.File("a.cpp", "1\n2\n");
-    const std::string b = bad.File("sub/b.cpp", "1\n");
-    ASSERT_EQ(::symlink("loop", bad.Path("sub/loop").c_str()), 0);  // cannot be listed
-    Choose(bad.Root());
+    job.script = {File("/t/a.cpp", 2), File("/t/sub/b.cpp", 1),
+                  Fail({Reason::CannotList, "/t/sub/loop", 40})};
     presenter.SetRefreshInterval(0ms);
-    view.Take();
     StartJob(1);
-    const Events events = view.TakeShown();
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(Events(events.end() - 3, events.end()),
-              (Events{"status: " + b, "total: 2", "status: Failed!"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: /t/a.cpp", "total: 0", "status: /t/sub/b.cpp",
+                                        "total: 2", "status: Failed!"}));
     EXPECT_EQ(presenter.TotalText(), "2");  // without the last file's line
 
     // Nothing is reset when the next job starts: its first report changes the total.
-    TempTree good;
-    const std::string c = good.File("c.cpp", "1\n");
-    Choose(good.Root());
-    view.Take();
+    job.script = {File("/u/c.cpp", 1)};
     StartJob(1);
     EXPECT_EQ(view.TakeShown(),
-              (Events{"status: " + c, "total: 0", "status: Complete!", "total: 1"}));
+              (Events{"status: /u/c.cpp", "total: 0", "status: Complete!", "total: 1"}));
 }
 
 TEST_F(PresenterTest, FileFailureBoxComesAfterItsReportHasReachedTheWindow) {
-    TempTree tree;
-    const std::string gone = tree.Path("gone.cpp");
-    ASSERT_EQ(::symlink("missing.cpp", gone.c_str()), 0);
-    Choose(tree.Root());
-    view.Take();
+    job.script = {File("/t/a.cpp", 2), Unreadable("/t/gone.cpp", FileErrorCause::fileNotFound),
+                  File("/t/b.cpp", 1)};
     presenter.SetRefreshInterval(1h);  // no repaint of its own
     StartJob(1);
     EXPECT_EQ(view.TakeShown(),
-              (Events{"status: " + gone, "total: 0", "box: " + gone + " was not found.",
-                      "status: Complete!", "total: 0"}));
+              (Events{"status: /t/gone.cpp", "total: 2", "box: /t/gone.cpp was not found.",
+                      "status: Complete!", "total: 3"}));
 }
 
 // ---------------------------------------------------------------------------------------------
 // The bounded repaint
 
 TEST_F(PresenterTest, RunningJobRepaintsAndLetsTheWindowSystemInOncePerInterval) {
-    TempTree tree;
-    for (int i = 0; i < 40; ++i) tree.File("f" + std::to_string(i) + ".h", "x\n");
-    Choose(tree.Root());
-    view.Take();
+    for (int i = 0; i < 40; ++i) job.script.push_back(File("/t/f" + std::to_string(i) + ".h", 1));
     perReport = 10ms;  // 41 reports, the completion included, over 410 ms
     StartJob(1);
     const Events events = view.TakeOnly({"status", "total", "pump"});
@@ -265,15 +257,23 @@ TEST_F(PresenterTest, RunningJobRepaintsAndLetsTheWindowSystemInOncePerInterval)
 }
 
 TEST_F(PresenterTest, StoppedClockShowsOnlyTheLastReportButKeepsEachForDisplay) {
-    TempTree tree;
-    const std::string a = tree.File("a.cpp", "1\n");
-    const std::string b = tree.File("sub/b.cpp", "1\n2\n");
-    Choose(tree.Root());
-    view.Take();
+    job.script = {File("/t/a.cpp", 1), File("/t/sub/b.cpp", 2)};
     StartJob(1);
     EXPECT_EQ(view.TakeShown(), (Events{"status: Complete!", "total: 3"}));
     EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::string>>{
-                        {a, "0"}, {b, "1"}, {"Complete!", "3"}}));
+                        {"/t/a.cpp", "0"}, {"/t/sub/b.cpp", "1"}, {"Complete!", "3"}}));
+}
+
+// A file that takes long to read gives no report, only pulses: on the same clock they bring its
+// report to the window and let the window system in.
+TEST_F(PresenterTest, PulsesBetweenReportsKeepTheWindowAlive) {
+    job.script = {File("/t/big.cpp", 9)};
+    job.script.insert(job.script.end(), 8, Pulse());
+    perPulse = 20ms;
+    StartJob(1);
+    EXPECT_EQ(view.TakeOnly({"status", "total", "pump"}),
+              (Events{"status: /t/big.cpp", "total: 0", "pump", "pump", "pump", "pump",
+                      "status: Complete!", "total: 9"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,36 +283,56 @@ TEST_F(PresenterTest, BrowseShowsThePathAndStoresItsTreeAndCancelKeepsTheChoice)
     Choose("/src/project");
     EXPECT_EQ(view.TakeShown(),
               (Events{"choose: Please choose a directory...", "path: /src/project"}));
-    EXPECT_EQ(counter.Root(), "/src/project/*");
+    EXPECT_EQ(job.root, TreeOf("/src/project"));
     Choose("/");
-    EXPECT_EQ(counter.Root(), "//*");
+    EXPECT_EQ(job.root, TreeOf("/"));
 
     view.chosen.reset();
     presenter.OnBrowse();
     EXPECT_EQ(view.TakeShown(), (Events{"choose: Please choose a directory...", "path: /",
                                         "choose: Please choose a directory..."}));
-    EXPECT_EQ(counter.Root(), "//*");
+    EXPECT_EQ(job.root, TreeOf("/"));
 }
 
+// A folder made for one test with the standard library, so that it exists on either system.
+class TempFolder {
+public:
+    TempFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("mirrel-presenter-" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The item's path is cut as the window takes it, and its root follows what the item is (the
+// cases of the drop rules are DropRulesTest's).
 TEST_F(PresenterTest, DropOfOneItemShowsItsPathAndStoresItsRoot) {
-    TempTree tree;
-    const std::string folder = tree.Dir("folder");
-    const std::string file = tree.File("folder/a.cpp", "1\n");
-    const std::string hidden = tree.Dir(".hidden");
-    std::string deep = tree.Root();
+    const TempFolder folder;
+    std::string deep = "/missing";
     while (deep.size() < 300) deep += "/" + std::string(40, 'd');
     struct Case {
         const char* what;
         std::string dropped, path, root;
     };
     for (const Case& c :
-         {Case{"folder", folder, folder, folder + "/*"}, Case{"file", file, file, file},
-          Case{"hidden folder", hidden, hidden, hidden},
+         {Case{"folder", folder.Path(), folder.Path(), TreeOf(folder.Path())},
+          Case{"item that does not exist", "/missing/a.cpp", "/missing/a.cpp", "/missing/a.cpp"},
           Case{"path over 259 characters", deep, deep.substr(0, 259), deep.substr(0, 259)}}) {
         SCOPED_TRACE(c.what);
         presenter.OnDropFiles({c.dropped});
         EXPECT_EQ(view.TakeShown(), Events{"path: " + c.path});
-        EXPECT_EQ(counter.Root(), c.root);
+        EXPECT_EQ(job.root, c.root);
     }
 }
 
@@ -322,7 +342,7 @@ TEST_F(PresenterTest, DropOfTwoItemsIsRefusedAndChangesNothing) {
     presenter.OnDropFiles({"/a", "/b"});
     presenter.OnDropFiles({});  // nothing usable in the drop
     EXPECT_EQ(view.TakeShown(), Events{"box: Just can prase only one directory!"});
-    EXPECT_EQ(counter.Root(), "/src/*");
+    EXPECT_EQ(job.root, TreeOf("/src"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,57 +357,50 @@ TEST_F(PresenterTest, HelpAndQuitOutsideAJobActAtOnce) {
 // Commands given during a job wait for its end and run in their order; a held Start counts with
 // the type that was selected when it was pressed.
 TEST_F(PresenterTest, InputDuringAJobIsHeldAndHandledInOrderAfterIt) {
-    TempTree tree;
-    const std::string a = tree.File("a.java", "1\n");
-    tree.File("b.asm", "1\n2\n");
-    TempTree next;
-    const std::string dropped = next.Dir("dropped");
-    next.File("dropped/c.asm", "1\n2\n3\n");
-    Choose(tree.Root());
-    const std::string root = counter.Root();
+    job.script = {File("/t/a.java", 1), File("/t/b.java", 2)};
+    Choose("/t");
     presenter.SetRefreshInterval(0ms);
     std::vector<std::string> rootsDuringJob;
     onReport = [&](std::size_t reports) {
         if (reports == 1) {
-            view.chosen = next.Root();
+            view.chosen = "/next";
             presenter.OnBrowse();
-            presenter.OnDropFiles({dropped});
+            presenter.OnDropFiles({"/dropped/c.asm"});
             presenter.OnHelp();
             view.type = 5;
             presenter.OnStart();
             view.type = 2;  // chosen after Start was pressed
         }
-        rootsDuringJob.push_back(counter.Root());
+        rootsDuringJob.push_back(job.root);
     };
     view.Take();
     StartJob(3);
     onReport = nullptr;
-    EXPECT_EQ(view.TakeShown(),
-              (Events{"status: " + a, "total: 0", "status: Complete!", "total: 1", "post"}));
-    EXPECT_EQ(rootsDuringJob, (std::vector<std::string>{root, root}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: /t/a.java", "total: 0", "status: /t/b.java",
+                                        "total: 1", "status: Complete!", "total: 3", "post"}));
+    EXPECT_EQ(rootsDuringJob, std::vector<std::string>(3, TreeOf("/t")));
     EXPECT_FALSE(presenter.IsJobRunning());
     EXPECT_EQ(presenter.HeldInput(),
               (std::vector<HeldCommand>{{HeldCommand::Kind::Browse, {}, 0},
-                                        {HeldCommand::Kind::Drop, {dropped}, 0},
+                                        {HeldCommand::Kind::Drop, {"/dropped/c.asm"}, 0},
                                         {HeldCommand::Kind::Help, {}, 0},
                                         {HeldCommand::Kind::Start, {}, 5}}));
 
+    job.script = {File("/dropped/c.asm", 3)};
     presenter.RunHeldInput();
-    EXPECT_EQ(view.TakeShown(),
-              (Events{"choose: Please choose a directory...", "path: " + next.Root(),
-                      "path: " + dropped, "help", "status: " + dropped + "/c.asm", "total: 0",
-                      "status: Complete!", "total: 3"}));
-    EXPECT_EQ(counter.Root(), dropped + "/*");
-    EXPECT_EQ(counter.ProjectType(), 5);
+    EXPECT_EQ(view.TakeShown(), (Events{"choose: Please choose a directory...", "path: /next",
+                                        "path: /dropped/c.asm", "help", "status: /dropped/c.asm",
+                                        "total: 0", "status: Complete!", "total: 3"}));
+    EXPECT_EQ(job.root, "/dropped/c.asm");
+    EXPECT_EQ(job.runs, (std::vector<int>{3, 5}));
     EXPECT_TRUE(presenter.HeldInput().empty());
 }
 
-// Quit, Esc or the close box during a job abandon it at once and end the dialog; what was held
-// is dropped, and nothing says "Failed!".
+// Quit, Esc or the close box during a job abandon it at the next report or pulse and end the
+// dialog; what was held is dropped, and nothing says "Failed!".
 TEST_F(PresenterTest, QuitDuringAJobStopsItAndEndsTheDialog) {
-    TempTree tree;
-    for (int i = 0; i < 6; ++i) tree.File("f" + std::to_string(i) + ".cs", "x\n");
-    Choose(tree.Root());
+    for (int i = 0; i < 6; ++i) job.script.push_back(File("/t/f" + std::to_string(i) + ".cs", 1));
+    Choose("/t");
     presenter.SetRefreshInterval(0ms);
     onReport = [&](std::size_t reports) {
         if (reports != 2) return;
@@ -399,13 +412,14 @@ TEST_F(PresenterTest, QuitDuringAJobStopsItAndEndsTheDialog) {
     StartJob(2);
     onReport = nullptr;
     EXPECT_EQ(kept.size(), 2u);  // no report after the Quit
-    EXPECT_EQ(counter.Failure().reason, mirrel::JobFailure::Reason::Stopped);
+    EXPECT_EQ(job.ends, std::vector<Reason>{Reason::Stopped});
     const Events events = view.TakeShown();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "end");
     for (const std::string& event : events) EXPECT_NE(event, "status: Failed!");
     for (const std::string& event : events) EXPECT_NE(event, "post");
     EXPECT_TRUE(presenter.HeldInput().empty());
+    EXPECT_EQ(job.root, TreeOf("/t"));
 
     // Shown again, the dialog counts as before.
     StartJob(2);
@@ -413,10 +427,27 @@ TEST_F(PresenterTest, QuitDuringAJobStopsItAndEndsTheDialog) {
     EXPECT_EQ(presenter.TotalText(), "6");
 }
 
+// A job that reads one large file reports nothing for a long time: a Quit that comes in while
+// a pulse lets the window system in stops it there.
+TEST_F(PresenterTest, QuitWhileAJobOnlyPulsesStopsItAtThatPulse) {
+    job.script = {File("/t/big.cpp", 1)};
+    job.script.insert(job.script.end(), 1000, Pulse());
+    job.script.push_back(File("/t/next.cpp", 1));
+    presenter.SetRefreshInterval(0ms);
+    int pumps = 0;
+    view.onPump = [&] {
+        if (++pumps == 3) presenter.OnQuit();
+    };
+    StartJob(1);
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(job.ends, std::vector<Reason>{Reason::Stopped});
+    EXPECT_EQ(view.events.back(), "end");
+    EXPECT_EQ(presenter.StatusText(), "/t/big.cpp");
+}
+
 TEST_F(PresenterTest, QuitDuringAHeldJobDropsTheCommandsAfterIt) {
-    TempTree tree;
-    tree.File("a.h", "x\n");
-    Choose(tree.Root());
+    job.script = {File("/t/a.h", 1)};
+    Choose("/t");
     presenter.SetRefreshInterval(0ms);
     onReport = [&](std::size_t reports) {
         if (reports == 1) {
@@ -432,13 +463,13 @@ TEST_F(PresenterTest, QuitDuringAHeldJobDropsTheCommandsAfterIt) {
     const Events events = view.TakeShown();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "end");
-    EXPECT_EQ(counter.Root(), tree.Root() + "/*");
+    EXPECT_EQ(job.root, TreeOf("/t"));
+    EXPECT_EQ(job.ends, (std::vector<Reason>{Reason::None, Reason::Stopped}));
 }
 
 TEST_F(PresenterTest, InputDuringAHeldJobWaitsBehindTheCommandsHeldBeforeIt) {
-    TempTree tree;
-    const std::string a = tree.File("a.vb", "1\n");
-    Choose(tree.Root());
+    job.script = {File("/t/a.vb", 1)};
+    Choose("/t");
     presenter.SetRefreshInterval(0ms);
     onReport = [&](std::size_t reports) {
         if (reports == 1) {
@@ -451,8 +482,8 @@ TEST_F(PresenterTest, InputDuringAHeldJobWaitsBehindTheCommandsHeldBeforeIt) {
     StartJob(4);
     view.Take();
     presenter.RunHeldInput();
-    EXPECT_EQ(view.TakeShown(), (Events{"status: " + a, "total: 0", "status: Complete!", "total: 1",
-                                        "post", "path: /first"}));
+    EXPECT_EQ(view.TakeShown(), (Events{"status: /t/a.vb", "total: 0", "status: Complete!",
+                                        "total: 1", "post", "path: /first"}));
     presenter.RunHeldInput();
     EXPECT_EQ(view.TakeShown(), Events{"path: /second"});
 }
@@ -461,38 +492,31 @@ TEST_F(PresenterTest, InputDuringAHeldJobWaitsBehindTheCommandsHeldBeforeIt) {
 // The busy cursor and the status bar's tip
 
 TEST_F(PresenterTest, BusyCursorForTheWholeJobButNotWhileABoxWaitsForTheUser) {
-    TempTree tree;
-    const std::string gone = tree.Path("gone.cpp");
-    ASSERT_EQ(::symlink("missing.cpp", gone.c_str()), 0);
-    Choose(tree.Root());
-    view.Take();
+    job.script = {Unreadable("/t/gone.cpp", FileErrorCause::fileNotFound)};
     StartJob(1);
     EXPECT_EQ(view.TakeOnly({"busy", "idle", "box"}),
-              (Events{"busy", "idle", "box: " + gone + " was not found.", "busy", "idle"}));
+              (Events{"busy", "idle", "box: /t/gone.cpp was not found.", "busy", "idle"}));
     StartJob(0);  // no job: the cursor stays
     EXPECT_EQ(view.TakeOnly({"busy", "idle"}), Events{});
 }
 
 TEST_F(PresenterTest, StatusTipIsTheWholePathOfTheFileShownOrWhyTheJobFailed) {
-    TempTree tree;
-    const std::string a = tree.File("a.cpp", "1\n");
     presenter.SetRefreshInterval(0ms);
 
-    StartJob(1);  // no directory yet
+    job.script = {Fail({Reason::NoRoot, {}, 0})};
+    StartJob(1);
     EXPECT_EQ(view.TakeOnly({"status", "tip"}),
               (Events{"status: Failed!", "tip: no directory was chosen"}));
 
-    Choose(tree.Root());
-    view.Take();
+    job.script = {File("/t/a.cpp", 1)};
     StartJob(1);
-    EXPECT_EQ(view.TakeOnly({"tip"}), (Events{"tip: " + a, "tip: "}));
+    EXPECT_EQ(view.TakeOnly({"tip"}), (Events{"tip: /t/a.cpp", "tip: "}));
 
-    ASSERT_EQ(::symlink("loop", tree.Path("loop").c_str()), 0);
+    job.script = {File("/t/a.cpp", 1), Fail({Reason::PathTooLong, "/t/deep", 0})};
     StartJob(1);
-    const Events tips = view.TakeOnly({"tip"});
-    ASSERT_FALSE(tips.empty());
-    EXPECT_EQ(tips.back(), "tip: " + tree.Path("loop") +
-                               " could not be listed: Too many levels of symbolic links");
+    EXPECT_EQ(view.TakeOnly({"tip"}),
+              (Events{"tip: /t/a.cpp",
+                      "tip: /t/deep could not be listed: the path has 260 characters or more"}));
 }
 
 // ---------------------------------------------------------------------------------------------

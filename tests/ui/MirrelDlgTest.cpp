@@ -109,15 +109,14 @@ struct Report {
     std::int64_t total;
 };
 
-// The dialog with a window onto its reports: what each one carried, what the widgets showed just
-// before it, and what the dialog holds for display right after it.
+// The dialog with a window onto its reports: what each one carried and what the widgets showed
+// right after it.
 class ObservedDlg : public CMirrelDlg {
 public:
     void OnCountProgress(const std::string& text, std::int64_t total) override {
-        before.push_back(Widgets());
         CMirrelDlg::OnCountProgress(text, total);
         reports.push_back({text, total});
-        kept.push_back({StatusText(), TotalText()});
+        after.push_back(Widgets());
         if (onReport) onReport(reports.size());
     }
 
@@ -129,8 +128,7 @@ public:
     using CMirrelDlg::SetRefreshInterval;
 
     std::vector<Report> reports;
-    std::vector<Shown> before;
-    std::vector<Shown> kept;
+    std::vector<Shown> after;
     std::function<void(std::size_t count)> onReport;
 };
 
@@ -368,7 +366,7 @@ TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletio
     for (std::size_t i = 0; i + 1 < dlg.reports.size(); ++i) {
         const Report& report = dlg.reports[i];
         EXPECT_EQ(report.total, sum) << report.text;
-        EXPECT_EQ(dlg.kept[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
+        EXPECT_EQ(dlg.after[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
         sum += tree.LinesOf(report.text);
         seen.insert(report.text);
     }
@@ -453,27 +451,6 @@ TEST_F(DialogTest, DeepPathInTheStatusBarKeepsItsStartAndFileName) {
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026/the-file-name.cpp"))) << Bytes(shown);
     EXPECT_TRUE(shown.startsWith(QString::fromStdString(tree.Root()).left(5))) << Bytes(shown);
     EXPECT_LE(Bar()->fontMetrics().horizontalAdvance(shown), Bar()->width());
-}
-
-TEST_F(DialogTest, JobAfterAFailedOneKeepsTheOldTotalUntilItsFirstReport) {
-    TempTree bad;
-    FailingTree(bad);
-    Choose(bad.Root());
-    RunJob(1);
-    const Shown failed = dlg.Widgets();
-    ASSERT_EQ(failed.status, "Failed!");
-
-    TempTree good;
-    good.File("x/y.cs", 6);
-    good.File("z.cs", 2);
-    Choose(good.Root());
-    dlg.reports.clear();
-    dlg.before.clear();
-    RunJob(2);
-    ASSERT_EQ(dlg.reports.size(), 3u);
-    EXPECT_EQ(dlg.before.front(), failed);
-    EXPECT_EQ(dlg.reports.front().total, 0);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "8"}));
 }
 
 TEST_F(DialogTest, ChangingTheTypeBetweenJobsCountsTheNewTypesFiles) {
@@ -564,15 +541,11 @@ QByteArray Url(const std::string& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n";
 }
 
+// A drop reaches the presenter decoded (the root for each kind of item is DropRulesTest's).
 TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
     TempTree tree;
     const std::string folder = tree.Dir("plain");
     const std::string file = tree.File("plain/main.cpp", 3);
-    const std::string hidden = tree.Dir(".hidden");
-    const std::string readOnly = tree.Dir("locked");
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
-    const std::string dangling = tree.Link("gone", tree.Path("nowhere"));
-    const std::string linkToFolder = tree.Link("via-link", folder);
 
     struct Case {
         const char* what;
@@ -582,10 +555,6 @@ TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
     const std::vector<Case> cases = {
         {"one folder", folder, folder + "/*"},
         {"one file", file, file},
-        {"a hidden folder", hidden, hidden},
-        {"a read-only folder", readOnly, readOnly},
-        {"an item whose status cannot be read", dangling, dangling},
-        {"a link to a folder", linkToFolder, linkToFolder + "/*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -594,7 +563,6 @@ TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
         EXPECT_EQ(dlg.m_counter.Root(), c.root);
     }
     EXPECT_TRUE(messages.empty());
-    ::chmod(readOnly.c_str(), 0755);
 }
 
 TEST_F(DialogTest, DroppedHiddenFolderCountsLikeThePatternForm) {
@@ -647,17 +615,6 @@ TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
     ASSERT_EQ(dlg.reports.size(), 2u);
     EXPECT_EQ(dlg.reports.front().text, odd + "/x.cpp");
     EXPECT_EQ(dlg.Widgets().total, "2");
-}
-
-TEST_F(DialogTest, DroppedPathLongerThan259CharactersIsCut) {
-    TempTree tree;
-    std::string path = tree.Root();
-    while (path.size() < 300) path += "/" + std::string(40, 'd');
-    fs::create_directories(path);
-    EXPECT_TRUE(Drop(dlg, Url(path)));
-    const std::string cut = path.substr(0, 259);
-    EXPECT_EQ(PathBox()->text(), QString::fromStdString(cut));
-    EXPECT_EQ(dlg.m_counter.Root().substr(0, 259), cut);
 }
 
 // ---------------------------------------------------------------------------------------------

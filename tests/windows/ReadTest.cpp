@@ -8,7 +8,8 @@
 
 #include "WindowsTree.h"
 #include "engine/CountFileLines.h"
-#include "engine/ProgressTexts.h"
+#include "engine/CountProgress.h"
+#include "engine/FileSystemSource.h"
 
 namespace mirrel {
 namespace {
@@ -87,11 +88,12 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
     TempTree tree;
     const std::string path = tree.File("big.cpp", std::string(3 << 20, '\n'));
     const std::wstring wide = testing::WideFromNarrow(path);
-    struct Probe final : ProgressTextReceiver {
+    struct Probe final : CountProgressReceiver {
         const std::wstring* path;
         int tries = 0, refused = 0;
-        void OnCountProgress(const std::string&, std::int64_t) override {}
-        void OnFileFailure(const FileFailure& failure) override { ADD_FAILURE() << failure.path; }
+        void OnFileReport(const std::string&, std::int64_t) override {}
+        void OnFileCounted(const CountedFile&) override {}
+        void OnJobEnded(const JobEnd&) override {}
         void OnStillCounting() override {
             ++tries;
             const HANDLE other = CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -104,7 +106,12 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
         }
     } probe;
     probe.path = &wide;
-    EXPECT_EQ(CountFileLines(path, probe), 3 << 20);
+    FileSystemSource source;
+    ReadBuffer buffer;
+    ASSERT_TRUE(buffer.Allocate());
+    const SilentCount count = CountFileLinesPulsing(source, path, buffer, probe);
+    EXPECT_EQ(count.lines, 3 << 20);
+    EXPECT_FALSE(count.failure.has_value());
     EXPECT_GT(probe.tries, 0);
     EXPECT_EQ(probe.refused, probe.tries);
 }

@@ -12,10 +12,12 @@
 #include "engine/LineCounter.h"
 #include "engine/SearchPattern.h"
 #include "platform/DirectoryListing.h"
+#include "presenter/DropRules.h"
 
 namespace mirrel {
 namespace {
 
+using presenter::RootForDroppedItem;
 using testing::JobRecord;
 using testing::ListingOrder;
 using testing::Report;
