@@ -1,8 +1,10 @@
 #include "CountFileLines.h"
 
 #include <new>
+#include <optional>
 
 #include "FileSystemSource.h"
+#include "LineKinds.h"
 #include "LineRule.h"
 
 namespace mirrel {
@@ -12,9 +14,13 @@ namespace {
 template <typename KeepGoing>
 class LineSink final : public ByteSink {
 public:
-    explicit LineSink(KeepGoing& keepGoing) : m_keepGoing(keepGoing) {}
+    LineSink(KeepGoing& keepGoing, const CountOptions& options) : m_keepGoing(keepGoing) {
+        if (options.split) m_kinds.emplace(options.projectType);
+    }
     bool Feed(const unsigned char* data, std::size_t size) override {
-        if (!m_counter.Feed(data, size)) return false;  // the rest is never read
+        const bool more = m_counter.Feed(data, size);
+        if (m_kinds) m_kinds->Feed(data, size);  // the same block: it ends where the rule does
+        if (!more) return false;                 // the rest is never read
         if (m_keepGoing()) return true;
         m_abandoned = true;
         return false;
@@ -25,26 +31,32 @@ public:
         return false;
     }
     bool Abandoned() const { return m_abandoned; }
-    std::int64_t Lines() {
+    // The lines, and their split when one was asked for; once, after the last Feed.
+    std::int64_t Finish(LineSplit& split) {
         if (m_abandoned) return 0;
         m_counter.Finish();
+        if (m_kinds) {
+            m_kinds->Finish();
+            split = m_kinds->Split();
+        }
         return m_counter.Lines();
     }
 
 private:
     KeepGoing& m_keepGoing;
     LineRuleCounter m_counter;
+    std::optional<LineKindCounter> m_kinds;
     bool m_abandoned = false;
 };
 
 template <typename KeepGoing>
 SilentCount Count(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                  KeepGoing keepGoing) {
-    LineSink<KeepGoing> sink(keepGoing);
+                  const CountOptions& options, KeepGoing keepGoing) {
+    LineSink<KeepGoing> sink(keepGoing, options);
     SilentCount result;
     result.failure = source.Read(path, buffer.Data(), ReadBuffer::kSize, sink);
     if (sink.Abandoned()) return {};  // a wait given up is no failure of the file's
-    if (!result.failure) result.lines = sink.Lines();
+    if (!result.failure) result.lines = sink.Finish(result.split);
     return result;
 }
 
@@ -56,24 +68,24 @@ bool ReadBuffer::Allocate() {
 }
 
 SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                  CountProgressReceiver& receiver) {
-    return Count(source, path, buffer, [&receiver] {
+                                  const CountOptions& options, CountProgressReceiver& receiver) {
+    return Count(source, path, buffer, options, [&receiver] {
         receiver.OnStillCounting();
         return !receiver.StopRequested();  // abandoned: the job ends without a word about this file
     });
 }
 
 SilentCount CountFileLinesSilently(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                   const std::atomic<bool>& abandon) {
-    return Count(source, path, buffer,
+                                   const CountOptions& options, const std::atomic<bool>& abandon) {
+    return Count(source, path, buffer, options,
                  [&abandon] { return !abandon.load(std::memory_order_relaxed); });
 }
 
-SilentCount CountFileLines(const std::string& path) {
+SilentCount CountFileLines(const std::string& path, const CountOptions& options) {
     FileSystemSource source;
     ReadBuffer buffer;
     if (!buffer.Allocate()) throw std::bad_alloc();
-    return Count(source, path, buffer, [] { return true; });
+    return Count(source, path, buffer, options, [] { return true; });
 }
 
 }  // namespace mirrel

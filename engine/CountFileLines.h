@@ -11,8 +11,15 @@
 #include "CountProgress.h"
 #include "EntrySource.h"
 #include "FileFailure.h"
+#include "LineSplit.h"
 
 namespace mirrel {
+
+// What is counted of each file besides its lines.
+struct CountOptions {
+    bool split = false;   // its lines split into code, comment and blank (LineKinds.h)
+    int projectType = 0;  // whose comment syntax the split reads
+};
 
 // The block that one thread reads files through. Each thread that counts has its own, allocated
 // before it takes its first file, so that a thread that cannot get one counts nothing instead of
@@ -33,6 +40,7 @@ private:
 // has 0 lines and no failure; the caller knows it stopped the count.
 struct SilentCount {
     std::int64_t lines = 0;
+    LineSplit split;                     // with CountOptions::split; all zero otherwise
     std::optional<FileFailure> failure;  // set when the file could not be opened or read
 };
 
@@ -41,14 +49,14 @@ struct SilentCount {
 // be opened or read to its end counts 0, with the failure: lines already read are dropped. Tells
 // the receiver nothing else.
 SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                  CountProgressReceiver& receiver);
+                                  const CountOptions& options, CountProgressReceiver& receiver);
 
 // The same count for a worker thread: `abandon` is looked at after every block and while the
 // source waits, so that a large file stops promptly.
 SilentCount CountFileLinesSilently(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                   const std::atomic<bool>& abandon);
+                                   const CountOptions& options, const std::atomic<bool>& abandon);
 
 // One file of the file system on its own, e.g. for a test: no pulses, a fresh buffer.
-SilentCount CountFileLines(const std::string& path);
+SilentCount CountFileLines(const std::string& path, const CountOptions& options = {});
 
 }  // namespace mirrel

@@ -9,6 +9,7 @@
 
 #include "FileFailure.h"
 #include "JobFailure.h"
+#include "LineSplit.h"
 
 namespace mirrel {
 
@@ -17,6 +18,7 @@ struct CountedFile {
     const std::string& path;     // as in the file's report
     std::int64_t lines = 0;      // 0 when it failed
     const FileFailure* failure;  // null when the file was read to its end
+    LineSplit split{};           // when the job splits lines: code + comment + blank = lines
 };
 
 // How a job ended. After a failed job `total` holds the lines of the files counted before.

@@ -32,8 +32,9 @@ int DefaultJobs() {
     return online > static_cast<unsigned>(kMaxJobs) ? kMaxJobs : static_cast<int>(online);
 }
 
-CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, int threads)
-    : m_window(kWindowSize), m_source(source), m_buffer(buffer) {
+CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountOptions& options,
+                           int threads)
+    : m_window(kWindowSize), m_source(source), m_buffer(buffer), m_options(options) {
     if (threads > kMaxJobs) threads = kMaxJobs;
     // A worker that cannot be had (no thread, no buffer, or too little address space left beside
     // what the walk itself needs) leaves its share to the others and to the walk's thread.
@@ -74,6 +75,7 @@ bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiv
     slot.retry = Retry::None;
     slot.listed = listed;
     slot.lines = 0;
+    slot.split = {};
     slot.failure.reset();
     slot.exception = nullptr;
     bool wake;
@@ -142,7 +144,8 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
     if (slot.retry != Retry::None) return CountHere(slot, receiver, total);
     ++m_oldest;
     if (slot.exception) std::rethrow_exception(std::exchange(slot.exception, nullptr));
-    receiver.OnFileCounted({slot.path, slot.lines, slot.failure ? &*slot.failure : nullptr});
+    receiver.OnFileCounted(
+        {slot.path, slot.lines, slot.failure ? &*slot.failure : nullptr, slot.split});
     total += slot.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
@@ -161,7 +164,7 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
         count = CountWithWorkersOut(slot, receiver, true, stopped);
     } else {
         if (slot.retry == Retry::None)
-            count = CountFileLinesPulsing(m_source, slot.path, m_buffer, receiver);
+            count = CountFileLinesPulsing(m_source, slot.path, m_buffer, m_options, receiver);
         const auto cause = count.failure ? count.failure->cause : FileErrorCause::none;
         if (slot.retry == Retry::Shared || cause == FileErrorCause::sharingViolation) {
             // Perhaps a worker holds the same file under another name (a hard or symbolic link)
@@ -172,7 +175,8 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
         }
     }
     if (stopped || receiver.StopRequested()) return Step::Stop;
-    receiver.OnFileCounted({slot.path, count.lines, count.failure ? &*count.failure : nullptr});
+    receiver.OnFileCounted(
+        {slot.path, count.lines, count.failure ? &*count.failure : nullptr, count.split});
     total += count.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
@@ -196,7 +200,7 @@ SilentCount CountWorkers::CountWithWorkersOut(Slot& slot, CountProgressReceiver&
         }
     }
     if (forGood) KeepPlace(slot.listed && !m_walkListing);
-    SilentCount count = CountFileLinesPulsing(m_source, slot.path, m_buffer, receiver);
+    SilentCount count = CountFileLinesPulsing(m_source, slot.path, m_buffer, m_options, receiver);
     if (forGood) KeepPlace(!m_walkListing && m_oldest != m_queued);
     {
         std::lock_guard lock(m_mutex);
@@ -276,8 +280,10 @@ void CountWorkers::Work(ReadBuffer& buffer) {
 
 void CountWorkers::Count(Slot& slot, ReadBuffer& buffer) {
     try {
-        SilentCount count = CountFileLinesSilently(m_source, slot.path, buffer, m_abandon);
+        SilentCount count =
+            CountFileLinesSilently(m_source, slot.path, buffer, m_options, m_abandon);
         slot.lines = count.lines;
+        slot.split = count.split;
         const auto cause = count.failure ? count.failure->cause : FileErrorCause::none;
         if (cause == FileErrorCause::tooManyOpenFiles) {
             slot.retry = Retry::TooManyOpen;

@@ -29,7 +29,7 @@ public:
     // Starts `threads` workers that read from `source` (1 to kMaxJobs; fewer if the system refuses
     // to start more or a worker cannot get its read buffer: the walk's thread then counts what
     // nobody took). `buffer` is the walk's thread's own.
-    CountWorkers(EntrySource& source, ReadBuffer& buffer, int threads);
+    CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountOptions& options, int threads);
     // Abandons what is still queued (a file being read stops after its current block) and joins
     // every worker, also when the job ends by an exception.
     ~CountWorkers();
@@ -67,6 +67,7 @@ private:
         bool listed = false;    // the walk held the file's listing open when it was queued
         Retry retry = Retry::None;
         std::int64_t lines = 0;
+        LineSplit split;
         std::optional<FileFailure> failure;
         std::exception_ptr exception;  // what the count threw, thrown again on the walk's thread
     };
@@ -117,6 +118,7 @@ private:
     int m_started = 0;  // workers running
     EntrySource& m_source;
     ReadBuffer& m_buffer;  // the walk's thread's
+    const CountOptions m_options;
 };
 
 }  // namespace mirrel

@@ -42,7 +42,8 @@ bool LineCounter::Run(CountProgressReceiver& receiver, EntrySource& source) {
 bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
     // Owned by this job: whichever way the walk is left, the workers are stopped and joined.
     std::optional<CountWorkers> workers;
-    if (m_nJobs > 1) workers.emplace(source, m_buffer, m_nJobs);
+    const CountOptions options{m_bSplit, m_nProjectType};
+    if (m_nJobs > 1) workers.emplace(source, m_buffer, options, m_nJobs);
     CountWorkers* const pool = workers ? &*workers : nullptr;
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
@@ -122,10 +123,11 @@ bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressR
         }
         receiver.OnFileReport(entry.path, m_nTotal);
         if (receiver.StopRequested()) return Stop();
-        const SilentCount count = CountFileLinesPulsing(source, entry.path, m_buffer, receiver);
+        const SilentCount count = CountFileLinesPulsing(source, entry.path, m_buffer,
+                                                        {m_bSplit, m_nProjectType}, receiver);
         if (receiver.StopRequested()) return Stop();
         receiver.OnFileCounted(
-            {entry.path, count.lines, count.failure ? &*count.failure : nullptr});
+            {entry.path, count.lines, count.failure ? &*count.failure : nullptr, count.split});
         m_nTotal += count.lines;
         if (receiver.StopRequested()) return Stop();
     }

@@ -46,6 +46,10 @@ public:
         m_vecExcluded = std::move(patterns);
     }
 
+    // Whether each counted file's lines are also split into code, comment and blank lines, read
+    // with the comment syntax of the project type (CountedFile::split). Off by default.
+    void SetSplit(bool split) { m_bSplit = split; }
+
     // How many threads open and read files: 1 counts each file on the calling thread as it is
     // listed; more read ahead on worker threads (at most kMaxJobs). Reports and failures are the
     // same either way. Default: the number of online processors.
@@ -90,6 +94,7 @@ private:
     std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
     int m_nJobs = DefaultJobs();               // threads that read files
     ReadBuffer m_buffer;                       // the calling thread's, kept from job to job
+    bool m_bSplit = false;                     // files' lines are split by kind too
 };
 
 }  // namespace mirrel

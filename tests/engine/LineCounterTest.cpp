@@ -254,6 +254,50 @@ TEST(LineCounterRun, PulsesBetweenReportsForUncountedEntriesAndLargeFiles) {
     EXPECT_EQ(counter.Total(), 4 << 20);
 }
 
+// Each file's split into code, comment and blank lines travels with its lines: it adds up to them,
+// reads the syntax of the job's type, is the same on any number of threads, and is left at zero
+// unless asked for.
+TEST(LineCounterRun, SplitsEachFilesLinesWhenAsked) {
+    struct SplitRecorder final : ProgressTextReceiver {
+        void OnCountProgress(const std::string&, std::int64_t) override {}
+        void OnFileCounted(const CountedFile& file) override {
+            EXPECT_EQ(file.split.Lines(), split ? file.lines : 0) << file.path;
+            splits[file.path.substr(file.path.rfind('/') + 1)] = file.split;
+        }
+        bool split = true;
+        std::map<std::string, LineSplit> splits;
+    };
+    TempTree tree;
+    tree.File("a.cpp", "// note\nint a; /* x */\n\n/*\n\n*/\n");
+    tree.File("sub/b.h", std::string(300, 'x') + "\n  \n// \"\n");
+    tree.File("c.cs", "var s = @\"a \"\" // no\";\n// yes\n");
+    tree.File("d.asm", "mov ax, 1 ; set\n; only\n\n");
+    const std::map<std::string, LineSplit> cpp{{"a.cpp", {1, 4, 1}}, {"b.h", {1, 1, 1}}};
+    for (const int jobs : {1, 4}) {
+        LineCounter counter;
+        counter.SetRoot(tree.Root() + "/*");
+        counter.SetJobs(jobs);
+        counter.SetSplit(true);
+        SplitRecorder recorder;
+        counter.SetProjectType(1);
+        ASSERT_TRUE(counter.Run(recorder));
+        EXPECT_EQ(recorder.splits, cpp) << jobs << " jobs";
+        recorder.splits.clear();
+        counter.SetProjectType(2);
+        ASSERT_TRUE(counter.Run(recorder));
+        EXPECT_EQ(recorder.splits, (std::map<std::string, LineSplit>{{"c.cs", {1, 1, 0}}}));
+        recorder.splits.clear();
+        counter.SetProjectType(5);
+        ASSERT_TRUE(counter.Run(recorder));
+        EXPECT_EQ(recorder.splits, (std::map<std::string, LineSplit>{{"d.asm", {1, 1, 1}}}));
+
+        counter.SetSplit(false);
+        recorder.split = false;
+        counter.SetProjectType(1);
+        ASSERT_TRUE(counter.Run(recorder));
+    }
+}
+
 TEST(LineCounterRun, TypesOutsideOneToFive) {
     TempTree tree;
     tree.File("sub/a.cpp", "1\n");

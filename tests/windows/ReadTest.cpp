@@ -109,7 +109,7 @@ TEST(WindowsRead, NobodyElseOpensTheFileWhileItIsCounted) {
     FileSystemSource source;
     ReadBuffer buffer;
     ASSERT_TRUE(buffer.Allocate());
-    const SilentCount count = CountFileLinesPulsing(source, path, buffer, probe);
+    const SilentCount count = CountFileLinesPulsing(source, path, buffer, {}, probe);
     EXPECT_EQ(count.lines, 3 << 20);
     EXPECT_FALSE(count.failure.has_value());
     EXPECT_GT(probe.tries, 0);
