@@ -1,5 +1,7 @@
 #include "WideText.h"
 
+#include "Utf8.h"
+
 namespace mirrel::platform {
 namespace {
 
@@ -29,44 +31,13 @@ void AppendUtf8(std::string& out, char32_t point) {
 // Decodes the sequence at narrow[i], surrogate code points included; advances i. A byte that
 // starts no well-formed sequence decodes as U+FFFD and is passed over alone.
 char32_t DecodeAt(std::string_view narrow, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(narrow[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    std::size_t length;
-    char32_t point;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;  // surrogates (ED A0..BF) are allowed: that is the point
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
+    const Utf8Sequence sequence = ReadUtf8(narrow, i, true);
+    if (sequence.length == 0) {
         ++i;
         return kReplacement;
     }
-    if (i + length > narrow.size() || byte(i + 1) < low || byte(i + 1) > high) {
-        ++i;
-        return kReplacement;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-            ++i;
-            return kReplacement;
-        }
-        point = (point << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return point;
+    i += sequence.length;
+    return sequence.point;
 }
 
 template <typename Sink>
