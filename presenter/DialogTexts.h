@@ -14,4 +14,8 @@ inline constexpr std::string_view kChooseTypeText = "Choose Your Project Type!!!
 inline constexpr std::string_view kOneItemOnlyText = "Just can prase only one directory!";
 inline constexpr std::string_view kFailedText = "Failed!";
 
+// Shown by the program for its main window, on Linux and on Windows alike.
+inline constexpr std::string_view kHelpFailedText = "Failed to launch help.";
+inline constexpr std::string_view kInternalErrorText = "Internal application error.";
+
 }  // namespace mirrel::presenter

@@ -20,7 +20,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/MessageBox.h"
 #include "ui/StatusWindow.h"
 
 namespace {
@@ -66,9 +65,10 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const QString& ti
 
 }  // namespace
 
-CMirrelDlg::CMirrelDlg(QWidget* parent)
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_shell(shell),
       m_chooser(ChooseWithQtDialog),
       m_presenter(*this, m_counter, this) {
     setWindowTitle(QStringLiteral("MirrelLine"));
@@ -246,7 +246,7 @@ void CMirrelDlg::SetBusy(bool busy) {
     }
 }
 
-void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
+void CMirrelDlg::ShowMessage(std::string_view text) { m_shell.ShowMessageBox(text); }
 
 std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     return m_chooser(this, DisplayText(title));
@@ -268,6 +268,4 @@ void CMirrelDlg::PostHeldInput() {
 
 void CMirrelDlg::EndDialog() { QDialog::reject(); }
 
-void CMirrelDlg::ShowHelp() {
-    if (m_showHelp) m_showHelp();
-}
+void CMirrelDlg::ShowHelp() { m_shell.ShowHelp(); }

@@ -6,9 +6,8 @@
 
 #include <exception>
 
-#include "app/MessageBox.h"
-#include "app/win32/MirrelApp.h"
 #include "platform/WideText.h"
+#include "presenter/DialogTexts.h"
 #include "presenter/PathElision.h"
 #include "resource.h"
 
@@ -21,7 +20,6 @@ using mirrel::platform::WideFromNarrow;
 constexpr UINT UM_RUNHELDINPUT = WM_APP + 1;
 
 constexpr std::string_view kStatusBarFailedText = "Create Statusbar failed!";
-constexpr std::string_view kInternalErrorText = "Internal application error.";
 constexpr long kStatusTextMargin = 8;  // the bar's own space around the text of a part, in pixels
 
 // The template puts the window at 0, 0 and asks for no centring; it opens centred on its screen.
@@ -38,8 +36,9 @@ void CenterOnScreen(HWND window) {
 
 }  // namespace
 
-CMirrelDlg::CMirrelDlg()
-    : m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell)
+    : m_shell(shell),
+      m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_presenter(*this, m_counter, this) {}
 
 CMirrelDlg::~CMirrelDlg() = default;
@@ -61,7 +60,7 @@ INT_PTR CALLBACK CMirrelDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, 
     try {
         return dialog->HandleMessage(message, wParam, lParam);
     } catch (const std::exception&) {
-        if (message != WM_PAINT) mirrel::app::ShowMessageBox(kInternalErrorText);
+        if (message != WM_PAINT) dialog->m_shell.ShowMessageBox(mirrel::presenter::kInternalErrorText);
         return message == WM_INITDIALOG ? FALSE : TRUE;
     }
 }
@@ -236,7 +235,7 @@ void CMirrelDlg::SetBusy(bool busy) {
     SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
-void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
+void CMirrelDlg::ShowMessage(std::string_view text) { m_shell.ShowMessageBox(text); }
 
 std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     const std::wstring wideTitle = WideFromNarrow(title);
@@ -275,4 +274,4 @@ void CMirrelDlg::PostHeldInput() { PostMessageW(m_hWnd, UM_RUNHELDINPUT, 0, 0); 
 
 void CMirrelDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }
 
-void CMirrelDlg::ShowHelp() { CMirrelApp::OnHelp(); }
+void CMirrelDlg::ShowHelp() { m_shell.ShowHelp(); }

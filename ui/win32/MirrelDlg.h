@@ -14,9 +14,10 @@
 #include "engine/LineCounter.h"
 #include "presenter/DialogView.h"
 #include "presenter/MainPresenter.h"
+#include "presenter/ProgramShell.h"
 
 // clang-format off
-#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
+#include "platform/win32/WindowsHeaders.h"  // first: shellapi.h needs windows.h
 #include <shellapi.h>  // HDROP
 // clang-format on
 
@@ -27,7 +28,8 @@ inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 class CMirrelDlg final : public mirrel::CountProgressReceiver,
                          private mirrel::presenter::DialogView {
 public:
-    CMirrelDlg();
+    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell);
     ~CMirrelDlg();
     CMirrelDlg(const CMirrelDlg&) = delete;
     CMirrelDlg& operator=(const CMirrelDlg&) = delete;
@@ -74,6 +76,7 @@ private:
     void EndDialog() override;
     void ShowHelp() override;
 
+    mirrel::presenter::ProgramShell& m_shell;
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
     HWND m_hStatusBar = nullptr;  // null when it could not be created
