@@ -18,4 +18,10 @@ inline constexpr std::string_view kFailedText = "Failed!";
 inline constexpr std::string_view kHelpFailedText = "Failed to launch help.";
 inline constexpr std::string_view kInternalErrorText = "Internal application error.";
 
+// What assistive technology reads for the controls whose drawn text says little or nothing: the
+// path box, the "..." button, and the number after "Total:".
+inline constexpr std::string_view kPathBoxName = "Directory";
+inline constexpr std::string_view kBrowseButtonName = "Browse for a directory";
+inline constexpr std::string_view kTotalName = "Total";
+
 }  // namespace mirrel::presenter

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "presenter/DialogTexts.h"
 #include "ui/StatusWindow.h"
 
 namespace {
@@ -130,6 +131,12 @@ void CMirrelDlg::CreateControls() {
     m_pTotal->setTextFormat(Qt::PlainText);
     place(m_pTotal, 61, 58, 89, 8);
 
+    // Names for screen readers where the drawn text says little; what is drawn stays.
+    m_pPath->setAccessibleName(DisplayText(mirrel::presenter::kPathBoxName));
+    m_pBrowse->setAccessibleName(DisplayText(mirrel::presenter::kBrowseButtonName));
+    m_pTotal->setAccessibleName(DisplayText(mirrel::presenter::kTotalName));
+    m_pTotalLabel->setBuddy(m_pTotal);
+
     // The template's height of 30 includes the dropped list; the closed box takes its own height.
     m_pProjectType = new QComboBox(this);
     m_pProjectType->setObjectName(QStringLiteral("IDC_PROJECT_TYPE"));
@@ -227,7 +234,12 @@ void CMirrelDlg::SetStatusText(std::string_view text) {
     if (m_hStatusBar != nullptr) m_hStatusBar->showMessage(DisplayText(text));
 }
 
-void CMirrelDlg::SetTotalText(std::string_view text) { m_pTotal->setText(DisplayText(text)); }
+// The total's accessible name is "Total": its number goes with it as the description.
+void CMirrelDlg::SetTotalText(std::string_view text) {
+    const QString shown = DisplayText(text);
+    m_pTotal->setText(shown);
+    m_pTotal->setAccessibleDescription(shown);
+}
 
 void CMirrelDlg::SetPathText(std::string_view text) { m_pPath->setText(DisplayText(text)); }
 
