@@ -76,10 +76,13 @@ private:
     void EndDialog() override;
     void ShowHelp() override;
 
+    void CreateStatusTip();
+
     mirrel::presenter::ProgramShell& m_shell;
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
     HWND m_hStatusBar = nullptr;  // null when it could not be created
-    bool m_bBusy = false;         // a job runs: the wait cursor over the window
+    HWND m_hStatusTip = nullptr;  // the bar's tooltip; null without a bar
+    bool m_bBusy = false;         // a job runs: the busy cursor over the window
     mirrel::presenter::MainPresenter m_presenter;
 };
