@@ -67,8 +67,9 @@ void CMirrelApp::ShowHelp() {
     page.erase(page.find_last_of(L"\\/") + 1);
     page += L"help\\index.html";
     const bool present = GetFileAttributesW(page.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!present || reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow(), L"open", page.c_str(),
-                                                            nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+    if (!present ||
+        reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow(), L"open", page.c_str(), nullptr,
+                                                nullptr, SW_SHOWNORMAL)) <= 32) {
         ShowMessageBox(mirrel::presenter::kHelpFailedText);
     }
 }

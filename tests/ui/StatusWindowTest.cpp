@@ -29,8 +29,9 @@ TEST(StatusWindow, NewMessageRepaintsAllOfItsText) {
 
     const QString deep = QStringLiteral("/home/ann/projects/engine/src/deeper/and/deeper/still/");
     // Long paths whose ends differ in every pixel column: the first is painted, then replaced.
-    for (const QString& name : {QStringLiteral("MMMMMMMMMMMMMMMM.cpp"),
-                                QStringLiteral("iiiiiiiiiiiiiiii.h"), QStringLiteral("Complete!")}) {
+    for (const QString& name :
+         {QStringLiteral("MMMMMMMMMMMMMMMM.cpp"), QStringLiteral("iiiiiiiiiiiiiiii.h"),
+          QStringLiteral("Complete!")}) {
         SCOPED_TRACE(name.toStdString());
         bar.showMessage(name == QStringLiteral("Complete!") ? name : deep + name);
         QTest::qWait(50);

@@ -18,7 +18,8 @@ struct Naming {
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -162,12 +163,14 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
             // The object id arrives as a 32-bit value, sign-extended or not.
             if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
                 IAccessible* standard = nullptr;
-                if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
+                if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT,
+                                                        __uuidof(IAccessible),
                                                         reinterpret_cast<void**>(&standard)))) {
                     auto* named = new (std::nothrow) NamedAccessible(standard, control, *naming);
                     standard->Release();
                     if (named != nullptr) {
-                        const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
+                        const LRESULT result =
+                            LresultFromObject(__uuidof(IAccessible), wParam, named);
                         named->Release();
                         return result;
                     }

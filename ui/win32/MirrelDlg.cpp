@@ -61,7 +61,8 @@ INT_PTR CALLBACK CMirrelDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, 
     try {
         return dialog->HandleMessage(message, wParam, lParam);
     } catch (const std::exception&) {
-        if (message != WM_PAINT) dialog->m_shell.ShowMessageBox(mirrel::presenter::kInternalErrorText);
+        if (message != WM_PAINT)
+            dialog->m_shell.ShowMessageBox(mirrel::presenter::kInternalErrorText);
         return message == WM_INITDIALOG ? FALSE : TRUE;
     }
 }
@@ -120,7 +121,8 @@ BOOL CMirrelDlg::OnInitDialog() {
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // Names for screen readers where the drawn text says little: the template stays as it is.
     using mirrel::ui::SetAccessibleName;
-    SetAccessibleName(GetDlgItem(m_hWnd, IDC_PATH), WideFromNarrow(mirrel::presenter::kPathBoxName));
+    SetAccessibleName(GetDlgItem(m_hWnd, IDC_PATH),
+                      WideFromNarrow(mirrel::presenter::kPathBoxName));
     SetAccessibleName(GetDlgItem(m_hWnd, IDC_BROWSE),
                       WideFromNarrow(mirrel::presenter::kBrowseButtonName));
     SetAccessibleName(GetDlgItem(m_hWnd, IDC_TOTAL), WideFromNarrow(mirrel::presenter::kTotalName),

@@ -100,7 +100,8 @@ HWND TooltipOwnedBy(HWND dialog) {
             auto* s = reinterpret_cast<Search*>(data);
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
-            if (std::wstring_view(name) == TOOLTIPS_CLASSW && GetWindow(window, GW_OWNER) == s->owner) {
+            if (std::wstring_view(name) == TOOLTIPS_CLASSW &&
+                GetWindow(window, GW_OWNER) == s->owner) {
                 s->found = window;
                 return FALSE;
             }
@@ -116,9 +117,9 @@ struct Accessible {
 
 Accessible ReadAccessible(HWND control) {
     IAccessible* accessible = nullptr;
-    const HRESULT found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                                     __uuidof(IAccessible),
-                                                     reinterpret_cast<void**>(&accessible));
+    const HRESULT found =
+        AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
     if (FAILED(found)) return {L"(no accessible object: " + std::to_wstring(found) + L")", {}};
     VARIANT self;
     VariantInit(&self);
