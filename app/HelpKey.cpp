@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "app/MessageBox.h"
+#include "presenter/DialogTexts.h"
 
 namespace mirrel::app {
 
@@ -40,20 +40,16 @@ void OpenWithDesktop(const QUrl& url, std::function<void()> failed) {
     opener->start();
 }
 
-void LaunchHelp(const QString& page, const UrlOpener& open) {
+void LaunchHelp(const QString& page, const UrlOpener& open, const MessageBoxOperation& tell) {
     if (!QFileInfo(page).isFile()) {
-        ShowMessageBox(kHelpFailedText);
+        tell(presenter::kHelpFailedText);
         return;
     }
-    open(QUrl::fromLocalFile(page), [] { ShowMessageBox(kHelpFailedText); });
+    open(QUrl::fromLocalFile(page), [tell] { tell(presenter::kHelpFailedText); });
 }
 
-HelpKey::HelpKey(QWidget* window, QString page, UrlOpener open)
-    : m_window(window), m_strPage(std::move(page)), m_open(std::move(open)) {
-    if (!m_open) m_open = OpenWithDesktop;
-}
-
-void HelpKey::Launch() { LaunchHelp(m_strPage, m_open); }
+HelpKey::HelpKey(QWidget* window, std::function<void()> request)
+    : m_window(window), m_request(std::move(request)) {}
 
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
@@ -63,13 +59,7 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!m_window || !widget || widget->window() != m_window) return false;
-    if (!key->isAutoRepeat()) {
-        if (m_request) {
-            m_request();
-        } else {
-            Launch();
-        }
-    }
+    if (!key->isAutoRepeat() && m_request) m_request();
     return true;
 }
 

@@ -7,13 +7,11 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
-#include <utility>
+#include <string_view>
 
 class QWidget;
 
 namespace mirrel::app {
-
-inline constexpr const char* kHelpFailedText = "Failed to launch help.";
 
 // <program dir>/../share/mirrel/help/index.html, where both the install and the build tree put it.
 QString InstalledHelpPage();
@@ -27,32 +25,26 @@ using UrlOpener = std::function<void(const QUrl& url, std::function<void()> fail
 // opener that is still running when Mirrel ends is left running, with the browser it may be.
 void OpenWithDesktop(const QUrl& url, std::function<void()> failed);
 
-// Opens `page` with `open`; shows kHelpFailedText when the page is missing or cannot be shown.
-void LaunchHelp(const QString& page, const UrlOpener& open);
+// Opens `page` with `open`; shows kHelpFailedText with `tell` when the page is missing or cannot
+// be shown.
+using MessageBoxOperation = std::function<void(std::string_view text)>;
+void LaunchHelp(const QString& page, const UrlOpener& open, const MessageBoxOperation& tell);
 
-// An application event filter: answers F1 pressed anywhere in `window` (key events go to the focus
-// widget, so a filter on the window alone would miss them). Auto-repeat is swallowed so that a held
-// key opens the page once.
+// An application event filter: F1 pressed anywhere in `window` calls `request` (key events go to
+// the focus widget, so a filter on the window alone would miss them). The window decides when help
+// is shown: the main window holds it while a count runs. Auto-repeat is swallowed so that a held
+// key asks once.
 class HelpKey : public QObject {
     Q_OBJECT
 
 public:
-    explicit HelpKey(QWidget* window, QString page = InstalledHelpPage(), UrlOpener open = {});
-
-    // Opens the page now.
-    void Launch();
-
-    // F1 calls `request` instead of Launch, for a window that decides when help is shown (the
-    // main window holds it while a count runs).
-    void RouteThrough(std::function<void()> request) { m_request = std::move(request); }
+    HelpKey(QWidget* window, std::function<void()> request);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> m_window;
-    QString m_strPage;
-    UrlOpener m_open;
     std::function<void()> m_request;
 };
 

@@ -2,18 +2,19 @@
 
 #include <QEvent>
 
-#include "app/MessageBox.h"
+#include "presenter/DialogTexts.h"
+#include "presenter/ProgramShell.h"
 
 namespace mirrel::app {
 
-void ReportInternalError(const QEvent* event) {
+void ReportInternalError(const QEvent* event, presenter::ProgramShell& shell) {
     static bool reporting = false;
     if (reporting || event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {
         return;
     }
     reporting = true;
     try {
-        ShowMessageBox(kInternalErrorText);
+        shell.ShowMessageBox(presenter::kInternalErrorText);
     } catch (...) {
         // Out of memory even for the box: the program still goes on.
     }

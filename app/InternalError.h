@@ -3,13 +3,15 @@
 
 class QEvent;
 
+namespace mirrel::presenter {
+class ProgramShell;
+}
+
 namespace mirrel::app {
 
-inline constexpr const char* kInternalErrorText = "Internal application error.";
-
 // Called from the application's catch-all around event delivery. Shows kInternalErrorText through
-// the message-box operation, except for a paint event (a box would repaint the window and throw
+// `shell`'s message box, except for a paint event (a box would repaint the window and throw
 // again) and while such a box is already open. The program then goes on.
-void ReportInternalError(const QEvent* event);
+void ReportInternalError(const QEvent* event, presenter::ProgramShell& shell);
 
 }  // namespace mirrel::app

@@ -7,7 +7,6 @@
 
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
-#include "app/MessageBox.h"
 #include "app/WarningBox.h"
 #include "res/MainFrameIcon.h"
 #include "ui/MirrelDlg.h"
@@ -22,18 +21,23 @@ CMirrelApp::CMirrelApp(int& argc, char** argv) : QApplication(argc, argv) {
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
     setDesktopFileName(QStringLiteral("mirrel"));
-    mirrel::app::InstallWarningBoxHandler([this]() -> QWidget* { return m_pMainWnd; });
 }
 
-CMirrelApp::~CMirrelApp() {
-    // The handler refers to this object; fall back to the default before it goes.
-    mirrel::app::SetMessageBoxHandler({});
+CMirrelApp::~CMirrelApp() = default;
+
+void CMirrelApp::ShowMessageBox(std::string_view text) {
+    mirrel::app::ShowWarningBox(m_pMainWnd, text);
+}
+
+void CMirrelApp::ShowHelp() {
+    mirrel::app::LaunchHelp(mirrel::app::InstalledHelpPage(), mirrel::app::OpenWithDesktop,
+                            [this](std::string_view text) { ShowMessageBox(text); });
 }
 
 int CMirrelApp::InitInstance() {
     std::optional<CMirrelDlg> dlg;
     try {
-        dlg.emplace();
+        dlg.emplace(*this);
     } catch (const std::exception& error) {
         // No window to run: end with no box (there is no owner for one), but not as a success.
         std::fprintf(stderr, "%s: the window could not be created: %s\n",
@@ -41,13 +45,10 @@ int CMirrelApp::InitInstance() {
         return 1;
     }
     m_pMainWnd = &*dlg;
-    mirrel::app::HelpKey help(&*dlg);
-    help.RouteThrough([&dlg] { dlg->OnHelp(); });
-    dlg->SetHelpHandler([&help] { help.Launch(); });
+    mirrel::app::HelpKey help(&*dlg, [&dlg] { dlg->OnHelp(); });
     installEventFilter(&help);
     dlg->exec();
     removeEventFilter(&help);
-    dlg->SetHelpHandler({});
     m_pMainWnd = nullptr;
     return 0;
 }
@@ -56,7 +57,7 @@ bool CMirrelApp::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        mirrel::app::ReportInternalError(event);
+        mirrel::app::ReportInternalError(event, *this);
         return true;
     }
 }

@@ -4,17 +4,26 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <string_view>
+
+#include "presenter/ProgramShell.h"
 
 class CMirrelDlg;
 
-class CMirrelApp : public QApplication {
+class CMirrelApp : public QApplication, public mirrel::presenter::ProgramShell {
     Q_OBJECT
 
 public:
-    // Installs the message-box handler and the program icon; argv[0] names the program file and so
-    // the caption of every message box. Other arguments are left to Qt and otherwise ignored.
+    // Sets the program icon; argv[0] names the program file and so the caption of every message
+    // box. Other arguments are left to Qt and otherwise ignored.
     CMirrelApp(int& argc, char** argv);
     ~CMirrelApp() override;
+
+    // The program's message box, a warning box owned by the main dialog while it runs.
+    void ShowMessageBox(std::string_view text) override;
+
+    // Mirrel's help page, installed beside the program, in the desktop's browser.
+    void ShowHelp() override;
 
     // Creates the main dialog, runs it modally and returns the exit status once it has ended: 0, or
     // 1 when the dialog could not be created. No event loop runs afterwards.

@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <utility>
-
-#include "app/MessageBox.h"
 
 namespace mirrel::app {
 
@@ -15,11 +12,6 @@ void ShowWarningBox(QWidget* owner, std::string_view text) {
     // Paths are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
-}
-
-void InstallWarningBoxHandler(std::function<QWidget*()> owner) {
-    SetMessageBoxHandler(
-        [owner = std::move(owner)](std::string_view text) { ShowWarningBox(owner(), text); });
 }
 
 }  // namespace mirrel::app

@@ -1,7 +1,6 @@
 #pragma once
 // How the window shows the program's messages: a modal warning box with an OK button.
 
-#include <functional>
 #include <string_view>
 
 class QWidget;
@@ -12,9 +11,5 @@ namespace mirrel::app {
 // returns when the user has closed it. The caption is the application name, never set by Mirrel,
 // so Qt takes the program file's name.
 void ShowWarningBox(QWidget* owner, std::string_view text);
-
-// Makes ShowWarningBox the handler of mirrel::app::ShowMessageBox; `owner` is asked for the owner at
-// each call, since the main dialog comes and goes.
-void InstallWarningBoxHandler(std::function<QWidget*()> owner);
 
 }  // namespace mirrel::app

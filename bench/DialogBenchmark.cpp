@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
 #include "engine/LineCounter.h"
 #include "engine/ProgressTexts.h"
+#include "presenter/ProgramShell.h"
 #include "ui/MirrelDlg.h"
 
 extern char** environ;
@@ -115,9 +115,19 @@ public:
     }
 };
 
+// No message box is expected while the benchmark counts; one that comes is reported.
+class UnexpectedMessages final : public mirrel::presenter::ProgramShell {
+public:
+    void ShowMessageBox(std::string_view text) override {
+        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    void ShowHelp() override {}
+};
+
 // The dialog as it would be if every report reached the widgets at once.
 class EveryReportDlg : public CMirrelDlg {
 public:
+    using CMirrelDlg::CMirrelDlg;
     void OnCountProgress(const std::string& text, std::int64_t total) override {
         CMirrelDlg::OnCountProgress(text, total);
         FlushDisplay();
@@ -169,10 +179,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    mirrel::app::SetMessageBoxHandler([](std::string_view text) {
-        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()),
-                     text.data());
-    });
+    UnexpectedMessages shell;
 
     std::string made;
     if (tree.empty()) {
@@ -188,9 +195,9 @@ int main(int argc, char** argv) {
     }
     const std::string root = tree + "/*";
 
-    CMirrelDlg dialog;
+    CMirrelDlg dialog(shell);
     Prepare(dialog, tree);
-    EveryReportDlg eager;
+    EveryReportDlg eager(shell);
     Prepare(eager, tree);
 
     int result = 0;

@@ -16,4 +16,14 @@ inline constexpr std::string_view kChooseTypeText = "Choose Your Project Type!!!
 inline constexpr std::string_view kOneItemOnlyText = "Just can prase only one directory!";
 inline constexpr std::string_view kFailedText = "Failed!";
 
+// Shown by the program for its main window, on Linux and on Windows alike.
+inline constexpr std::string_view kHelpFailedText = "Failed to launch help.";
+inline constexpr std::string_view kInternalErrorText = "Internal application error.";
+
+// What assistive technology reads for the controls whose drawn text says little or nothing: the
+// path box, the "..." button, and the number after "Total:".
+inline constexpr std::string_view kPathBoxName = "Directory";
+inline constexpr std::string_view kBrowseButtonName = "Browse for a directory";
+inline constexpr std::string_view kTotalName = "Total";
+
 }  // namespace mirrel::presenter

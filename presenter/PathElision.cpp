@@ -39,12 +39,12 @@ long LargestThatFits(std::size_t most, const FitsTest& fits, Make made) {
 
 }  // namespace
 
-std::string ElidePath(std::string_view text, const FitsTest& fits) {
+std::string ElidePath(std::string_view text, const FitsTest& fits, std::string_view separators) {
     if (fits(text)) return std::string(text);
     const std::vector<std::size_t> starts = CharacterStarts(text);
     const std::size_t characters = starts.size() - 1;
 
-    const std::size_t slash = text.rfind('/');
+    const std::size_t slash = text.find_last_of(separators);
     if (slash != std::string_view::npos && slash > 0) {
         // The start of the directory part, then the whole name.
         const std::string tail = std::string(kEllipsis) + std::string(text.substr(slash));

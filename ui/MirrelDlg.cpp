@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/MessageBox.h"
+#include "presenter/DialogTexts.h"
 #include "ui/StatusWindow.h"
 
 namespace {
@@ -66,9 +66,10 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const QString& ti
 
 }  // namespace
 
-CMirrelDlg::CMirrelDlg(QWidget* parent)
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_shell(shell),
       m_chooser(ChooseWithQtDialog),
       m_presenter(*this, m_job, this) {
     setWindowTitle(QStringLiteral("MirrelLine"));
@@ -129,6 +130,12 @@ void CMirrelDlg::CreateControls() {
     m_pTotal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pTotal->setTextFormat(Qt::PlainText);
     place(m_pTotal, 61, 58, 89, 8);
+
+    // Names for screen readers where the drawn text says little; what is drawn stays.
+    m_pPath->setAccessibleName(DisplayText(mirrel::presenter::kPathBoxName));
+    m_pBrowse->setAccessibleName(DisplayText(mirrel::presenter::kBrowseButtonName));
+    m_pTotal->setAccessibleName(DisplayText(mirrel::presenter::kTotalName));
+    m_pTotalLabel->setBuddy(m_pTotal);
 
     // The template's height of 30 includes the dropped list; the closed box takes its own height.
     m_pProjectType = new QComboBox(this);
@@ -229,7 +236,12 @@ void CMirrelDlg::SetStatusText(std::string_view text) {
     if (m_hStatusBar != nullptr) m_hStatusBar->showMessage(DisplayText(text));
 }
 
-void CMirrelDlg::SetTotalText(std::string_view text) { m_pTotal->setText(DisplayText(text)); }
+// The total's accessible name is "Total": its number goes with it as the description.
+void CMirrelDlg::SetTotalText(std::string_view text) {
+    const QString shown = DisplayText(text);
+    m_pTotal->setText(shown);
+    m_pTotal->setAccessibleDescription(shown);
+}
 
 void CMirrelDlg::SetPathText(std::string_view text) { m_pPath->setText(DisplayText(text)); }
 
@@ -248,7 +260,7 @@ void CMirrelDlg::SetBusy(bool busy) {
     }
 }
 
-void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
+void CMirrelDlg::ShowMessage(std::string_view text) { m_shell.ShowMessageBox(text); }
 
 std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     return m_chooser(this, DisplayText(title));
@@ -270,6 +282,4 @@ void CMirrelDlg::PostHeldInput() {
 
 void CMirrelDlg::EndDialog() { QDialog::reject(); }
 
-void CMirrelDlg::ShowHelp() {
-    if (m_showHelp) m_showHelp();
-}
+void CMirrelDlg::ShowHelp() { m_shell.ShowHelp(); }

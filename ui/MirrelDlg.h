@@ -17,6 +17,7 @@
 #include "presenter/DialogView.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
+#include "presenter/ProgramShell.h"
 
 class QComboBox;
 class QDragEnterEvent;
@@ -33,7 +34,8 @@ class CMirrelDlg : public QDialog,
     Q_OBJECT
 
 public:
-    explicit CMirrelDlg(QWidget* parent = nullptr);
+    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent = nullptr);
     ~CMirrelDlg() override;
 
     // Asks the user for a directory; the chosen path as file-system bytes, or nothing when the user
@@ -41,10 +43,6 @@ public:
     using DirectoryChooser =
         std::function<std::optional<std::string>(QWidget* parent, const QString& title)>;
     void SetDirectoryChooser(DirectoryChooser chooser);
-
-    // Shows the help page (the application's, which knows where it is installed). Without one,
-    // F1 does nothing.
-    void SetHelpHandler(std::function<void()> showHelp) { m_showHelp = std::move(showHelp); }
 
     // The job's reports pass through here on their way to the presenter.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
@@ -117,8 +115,8 @@ private:
     QLabel* m_pTotal = nullptr;
     QComboBox* m_pProjectType = nullptr;
 
+    mirrel::presenter::ProgramShell& m_shell;
     DirectoryChooser m_chooser;
-    std::function<void()> m_showHelp;
     bool m_bBusy = false;  // the busy cursor is set
     mirrel::presenter::MainPresenter m_presenter;
 };

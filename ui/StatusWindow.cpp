@@ -15,7 +15,11 @@ constexpr int kTextMargin = 3;  // between the sunken frame and the text
 
 }  // namespace
 
-StatusWindow::StatusWindow(QWidget* parent) : QStatusBar(parent) {}
+StatusWindow::StatusWindow(QWidget* parent) : QStatusBar(parent) {
+    // QStatusBar repaints only its own message area, which stops short of the bar's right end;
+    // the text here runs nearly to the frame, so a new message repaints the whole bar.
+    connect(this, &QStatusBar::messageChanged, this, [this] { update(); });
+}
 
 QRect StatusWindow::TextRect() const { return rect().adjusted(2, 3, -2, -1); }
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/MessageBox.h"
 #include "platform/WideText.h"
+#include "presenter/DialogTexts.h"
 #include "ui/win32/MirrelDlg.h"
 
 CMirrelApp theApp;
 
 namespace {
-
-constexpr std::string_view kHelpFailedText = "Failed to launch help.";
 
 std::wstring ProgramFile() {
     std::wstring path(MAX_PATH, L'\0');
@@ -40,21 +38,13 @@ std::wstring ApplicationTitle() {
     return name;
 }
 
-void ShowWarningBox(std::string_view text) {
-    static const std::wstring title = ApplicationTitle();
-    const HWND owner = theApp.m_pMainWnd != nullptr ? theApp.m_pMainWnd->GetSafeHwnd() : nullptr;
-    MessageBoxW(owner, mirrel::platform::WideFromNarrow(text).c_str(), title.c_str(),
-                MB_OK | MB_ICONEXCLAMATION);
-}
-
 }  // namespace
 
 BOOL CMirrelApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    mirrel::app::SetMessageBoxHandler(ShowWarningBox);
     {
-        CMirrelDlg dlg;
+        CMirrelDlg dlg(*this);
         m_pMainWnd = &dlg;
         dlg.DoModal();
         m_pMainWnd = nullptr;
@@ -62,15 +52,25 @@ BOOL CMirrelApp::InitInstance() {
     return FALSE;
 }
 
-void CMirrelApp::OnHelp() {
+HWND CMirrelApp::MainWindow() const {
+    return m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
+}
+
+void CMirrelApp::ShowMessageBox(std::string_view text) {
+    static const std::wstring title = ApplicationTitle();
+    MessageBoxW(MainWindow(), mirrel::platform::WideFromNarrow(text).c_str(), title.c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMirrelApp::ShowHelp() {
     std::wstring page = ProgramFile();
     page.erase(page.find_last_of(L"\\/") + 1);
     page += L"help\\index.html";
-    const HWND owner = theApp.m_pMainWnd != nullptr ? theApp.m_pMainWnd->GetSafeHwnd() : nullptr;
     const bool present = GetFileAttributesW(page.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!present || reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", page.c_str(), nullptr,
-                                                            nullptr, SW_SHOWNORMAL)) <= 32) {
-        mirrel::app::ShowMessageBox(kHelpFailedText);
+    if (!present ||
+        reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow(), L"open", page.c_str(), nullptr,
+                                                nullptr, SW_SHOWNORMAL)) <= 32) {
+        ShowMessageBox(mirrel::presenter::kHelpFailedText);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "platform/WideText.h"
 
 // clang-format off
-#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
+#include "platform/win32/WindowsHeaders.h"  // before shellapi.h, which needs it
 #include <shellapi.h>
 // clang-format on
 

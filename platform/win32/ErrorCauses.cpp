@@ -1,6 +1,6 @@
 #include "ErrorCauses.h"
 
-#include "platform/SystemCalls.h"
+#include "platform/win32/WindowsHeaders.h"
 
 namespace mirrel::platform {
 

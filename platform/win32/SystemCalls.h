@@ -3,13 +3,7 @@
 // misbehave on purpose (short reads, read errors, vanishing files, listings that break off).
 // Production code never changes the table; it always points at the real calls.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 namespace mirrel::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/SystemErrorText.h"
 
-#include "platform/SystemCalls.h"
+#include "platform/win32/WindowsHeaders.h"
 #include "platform/WideText.h"
 
 namespace mirrel::platform {

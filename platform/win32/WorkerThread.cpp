@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/SystemCalls.h"
+#include "platform/win32/WindowsHeaders.h"
 
 namespace mirrel::platform {
 namespace {

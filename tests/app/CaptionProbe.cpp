@@ -1,5 +1,5 @@
 // Started by CaptionTest under several file names: runs the real application, shows a message box
-// from inside its dialog through the real handler, and prints the box's caption.
+// from inside its dialog through the application's own operation, and prints the box's caption.
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -7,11 +7,10 @@
 
 #include "ModalProbe.h"
 #include "app/MirrelApp.h"
-#include "app/MessageBox.h"
 
 int main(int argc, char** argv) {
     CMirrelApp theApp(argc, argv);
-    OnNextModal([](QWidget* dialog) {
+    OnNextModal([&theApp](QWidget* dialog) {
         if (!dialog) return;
         OnNextModal(
             [](QWidget* widget) {
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
                 }
             },
             dialog);
-        mirrel::app::ShowMessageBox("probe");
+        theApp.ShowMessageBox("probe");
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     return theApp.InitInstance();

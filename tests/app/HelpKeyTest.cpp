@@ -12,30 +12,34 @@
 #include <vector>
 
 #include "app/HelpKey.h"
-#include "app/MessageBox.h"
+#include "presenter/DialogTexts.h"
 
 namespace {
 
 struct HelpFixture : ::testing::Test {
     HelpFixture() {
-        previous = mirrel::app::SetMessageBoxHandler(
-            [this](std::string_view t) { messages.emplace_back(t); });
         page = dir.filePath("index.html");
         QFile file(page);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         button.setFocus();
     }
-    ~HelpFixture() override {
-        qApp->removeEventFilter(help.get());
-        mirrel::app::SetMessageBoxHandler(std::move(previous));
-    }
+    ~HelpFixture() override { qApp->removeEventFilter(help.get()); }
+    // F1 in the dialog launches `helpPage` through a stand-in opener that succeeds or fails.
     void Install(const QString& helpPage, bool opens) {
-        help = std::make_unique<mirrel::app::HelpKey>(
-            &dialog, helpPage, [this, opens](const QUrl& url, std::function<void()> failed) {
-                opened.push_back(url);
-                if (!opens) failed();
-            });
+        if (help) qApp->removeEventFilter(help.get());
+        help = std::make_unique<mirrel::app::HelpKey>(&dialog, [this, helpPage, opens] {
+            mirrel::app::LaunchHelp(
+                helpPage,
+                [this, opens](const QUrl& url, std::function<void()> failed) {
+                    opened.push_back(url);
+                    if (!opens) failed();
+                },
+                Tell());
+        });
         qApp->installEventFilter(help.get());
+    }
+    mirrel::app::MessageBoxOperation Tell() {
+        return [this](std::string_view text) { messages.emplace_back(text); };
     }
 
     QTemporaryDir dir;
@@ -45,7 +49,6 @@ struct HelpFixture : ::testing::Test {
     std::unique_ptr<mirrel::app::HelpKey> help;
     std::vector<QUrl> opened;
     std::vector<std::string> messages;
-    mirrel::app::MessageBoxHandler previous;
 };
 
 TEST_F(HelpFixture, F1OpensThePageOnlyWithoutShiftCtrlAlt) {
@@ -116,7 +119,7 @@ TEST_F(HelpFixture, OpenerThatCannotStartOrReportsFailureGivesTheMessage) {
         bool ended = false;
         mirrel::app::OpenWithDesktop(QUrl::fromLocalFile(page), [&] {
             ended = true;
-            mirrel::app::ShowMessageBox(mirrel::app::kHelpFailedText);
+            Tell()(mirrel::presenter::kHelpFailedText);
         });
         // The opener ends on its own; give it time to.
         EXPECT_TRUE(QTest::qWaitFor(

@@ -2,28 +2,36 @@
 // program goes on; one thrown while painting is dropped without a box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
-
 namespace {
 
+// Reads and closes each message box that the application shows while this object lives: the
+// boxes come from the application's catch-all itself, through its own message-box operation.
 class CaptureMessages {
 public:
-    CaptureMessages()
-        : m_previous(mirrel::app::SetMessageBoxHandler(
-              [this](std::string_view text) { texts.emplace_back(text); })) {}
-    ~CaptureMessages() { mirrel::app::SetMessageBoxHandler(std::move(m_previous)); }
+    CaptureMessages() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(5);
+    }
     std::vector<std::string> texts;
 
 private:
-    mirrel::app::MessageBoxHandler m_previous;
+    QTimer m_timer;
 };
 
 class ThrowingPaint : public QWidget {

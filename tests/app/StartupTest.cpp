@@ -11,7 +11,6 @@
 
 #include "ModalProbe.h"
 #include "app/MirrelApp.h"
-#include "app/MessageBox.h"
 #include "res/MainFrameIcon.h"
 #include "ui/MirrelDlg.h"
 
@@ -57,7 +56,7 @@ TEST(Startup, MessageBoxIsAModalWarningOwnedByTheDialog) {
                 box->button(QMessageBox::Ok)->click();
             },
             dialog);
-        mirrel::app::ShowMessageBox("<b>/tmp/a&b.cpp</b> was not found.");
+        App().ShowMessageBox("<b>/tmp/a&b.cpp</b> was not found.");
         returnedAfterOk = seen.modal;
         QTest::keyClick(dialog, Qt::Key_Escape);
     });

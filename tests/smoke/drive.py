@@ -110,11 +110,18 @@ class MainWindow:
         (self.project_type,) = children(dialog, pyatspi.ROLE_COMBO_BOX)
         (self.path_box,) = children(dialog, pyatspi.ROLE_TEXT)
         self.buttons = {button.name: button for button in children(dialog, pyatspi.ROLE_PUSH_BUTTON)}
-        (self.total,) = [label for label in children(dialog, pyatspi.ROLE_LABEL) if label.name != "Total:"]
+        (self.total,) = [label for label in children(dialog, pyatspi.ROLE_LABEL) if label.name == "Total"]
+        (self.total_label,) = [label for label in children(dialog, pyatspi.ROLE_LABEL) if label.name == "Total:"]
         (self.status,) = children(dialog, pyatspi.ROLE_STATUS_BAR)
 
     def path_text(self):
         return self.path_box.queryText().getText(0, -1)
+
+    def labelled_by(self, accessible):
+        """The accessibles that the bus says label `accessible`."""
+        return [relation.getTarget(i) for relation in accessible.getRelationSet()
+                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                for i in range(relation.getNTargets())]
 
 
 def choose_type(mirrel, window, downs):
@@ -126,7 +133,7 @@ def choose_type(mirrel, window, downs):
 def choose_directory(mirrel, window, directory):
     """Opens the chooser with "...", enters `directory` in it and presses "Choose". False when the
     chooser did not come up."""
-    click(window.buttons["..."])
+    click(window.buttons["Browse for a directory"])
     chooser = mirrel.accessible("Please choose a directory...")
     if chooser is None:
         return False

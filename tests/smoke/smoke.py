@@ -146,6 +146,11 @@ def count_stage():
     if not check(mirrel.window is not None and dialog is not None, "the window is on the accessibility bus"):
         return
     window = MainWindow(dialog)
+    # Screen readers name the controls whose drawn text says little.
+    check(window.path_box.name == "Directory", f"the path box is named ({window.path_box.name!r})")
+    check(sorted(window.buttons) == ["Browse for a directory", "Quit", "Start"],
+          f"the buttons are named ({sorted(window.buttons)})")
+    check(window.total_label in window.labelled_by(window.total), "\"Total:\" labels the total")
 
     choose_type(mirrel, window, 1)
     check(wait_for(lambda: window.project_type.name == "C++ || C", 5),
@@ -157,7 +162,8 @@ def count_stage():
     click(window.buttons["Start"])
     check(wait_for(lambda: window.status.name == "Complete!", 20),
           f"the status bar ends with Complete! ({window.status.name!r})")
-    check(window.total.name == str(expected), f"the window's total is {expected} ({window.total.name!r})")
+    check(window.total.description == str(expected),
+          f"the window's total is {expected} ({window.total.description!r})")
 
     mirrel.press("Escape")
     check(mirrel.ended(), "Esc ends the program after a count")

@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "app/WarningBox.h"
-#include "app/MessageBox.h"
 #include "platform/SystemCalls.h"
+#include "presenter/ProgramShell.h"
 #include "ui/MirrelDlg.h"
 #include "ui/StatusWindow.h"
 
@@ -109,10 +109,24 @@ struct Report {
     std::int64_t total;
 };
 
+// Stands in for the application: hands each message box to the test instead of showing it.
+class RecordingShell : public mirrel::presenter::ProgramShell {
+public:
+    void ShowMessageBox(std::string_view text) override {
+        if (onMessage) onMessage(text);
+    }
+    void ShowHelp() override { ++helpShown; }
+
+    std::function<void(std::string_view text)> onMessage;
+    int helpShown = 0;
+};
+
 // The dialog with a window onto its reports: what each one carried and what the widgets showed
 // right after it.
 class ObservedDlg : public CMirrelDlg {
 public:
+    explicit ObservedDlg(mirrel::presenter::ProgramShell& shell) : CMirrelDlg(shell) {}
+
     void OnCountProgress(const std::string& text, std::int64_t total) override {
         CMirrelDlg::OnCountProgress(text, total);
         reports.push_back({text, total});
@@ -136,11 +150,11 @@ class DialogTest : public ::testing::Test {
 public:
     void SetUp() override {
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
-        m_previousHandler = mirrel::app::SetMessageBoxHandler([this](std::string_view text) {
+        shell.onMessage = [this](std::string_view text) {
             messages.emplace_back(text);
             boxShown.push_back(dlg.Widgets());
             if (onMessage) onMessage(std::string(text));
-        });
+        };
         dlg.SetDirectoryChooser([this](QWidget* parent, const QString& title) {
             chooserParent = parent;
             chooserTitle = title;
@@ -148,7 +162,6 @@ public:
         });
     }
     void TearDown() override {
-        mirrel::app::SetMessageBoxHandler(std::move(m_previousHandler));
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
     }
 
@@ -177,16 +190,14 @@ public:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 
-    ObservedDlg dlg;
+    RecordingShell shell;
+    ObservedDlg dlg{shell};
     std::vector<std::string> messages;
     std::vector<Shown> boxShown;
     std::function<void(const std::string&)> onMessage;
     std::optional<std::string> chooserAnswer;
     QWidget* chooserParent = nullptr;
     QString chooserTitle;
-
-private:
-    mirrel::app::MessageBoxHandler m_previousHandler;
 };
 
 const QString kPrompt = QStringLiteral("Please choose a directory...");
@@ -503,7 +514,7 @@ TEST_F(DialogTest, BrowseCancelledKeepsTheEarlierChoice) {
 }
 
 TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
-    CMirrelDlg plain;
+    CMirrelDlg plain(shell);
     plain.show();
     QString title;
     bool directoriesOnly = false;

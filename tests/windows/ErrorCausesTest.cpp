@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/SystemCalls.h"
+#include "platform/win32/WindowsHeaders.h"
 #include "platform/win32/ErrorCauses.h"
 
 namespace mirrel::platform {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemCalls.h"
+#include "platform/win32/WindowsHeaders.h"
 #include "platform/WideText.h"
 #include "tests/support/RecordingReceiver.h"
 

@@ -6,11 +6,11 @@
 
 #include <exception>
 
-#include "app/MessageBox.h"
-#include "app/win32/MirrelApp.h"
 #include "platform/WideText.h"
+#include "presenter/DialogTexts.h"
 #include "presenter/PathElision.h"
 #include "resource.h"
+#include "ui/win32/AccessibleName.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ using mirrel::platform::WideFromNarrow;
 constexpr UINT UM_RUNHELDINPUT = WM_APP + 1;
 
 constexpr std::string_view kStatusBarFailedText = "Create Statusbar failed!";
-constexpr std::string_view kInternalErrorText = "Internal application error.";
 constexpr long kStatusTextMargin = 8;  // the bar's own space around the text of a part, in pixels
 
 // The template puts the window at 0, 0 and asks for no centring; it opens centred on its screen.
@@ -38,8 +37,9 @@ void CenterOnScreen(HWND window) {
 
 }  // namespace
 
-CMirrelDlg::CMirrelDlg()
-    : m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell)
+    : m_shell(shell),
+      m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_presenter(*this, m_job, this) {}
 
 CMirrelDlg::~CMirrelDlg() = default;
@@ -61,7 +61,8 @@ INT_PTR CALLBACK CMirrelDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, 
     try {
         return dialog->HandleMessage(message, wParam, lParam);
     } catch (const std::exception&) {
-        if (message != WM_PAINT) mirrel::app::ShowMessageBox(kInternalErrorText);
+        if (message != WM_PAINT)
+            dialog->m_shell.ShowMessageBox(mirrel::presenter::kInternalErrorText);
         return message == WM_INITDIALOG ? FALSE : TRUE;
     }
 }
@@ -106,7 +107,7 @@ INT_PTR CMirrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<INT_PTR>(m_hIcon);
         case WM_SETCURSOR:
             if (!m_bBusy) return FALSE;
-            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
             SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
             return TRUE;
         default:
@@ -118,14 +119,43 @@ BOOL CMirrelDlg::OnInitDialog() {
     CenterOnScreen(m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // Names for screen readers where the drawn text says little: the template stays as it is.
+    using mirrel::ui::SetAccessibleName;
+    SetAccessibleName(GetDlgItem(m_hWnd, IDC_PATH),
+                      WideFromNarrow(mirrel::presenter::kPathBoxName));
+    SetAccessibleName(GetDlgItem(m_hWnd, IDC_BROWSE),
+                      WideFromNarrow(mirrel::presenter::kBrowseButtonName));
+    SetAccessibleName(GetDlgItem(m_hWnd, IDC_TOTAL), WideFromNarrow(mirrel::presenter::kTotalName),
+                      true);
     m_hStatusBar =
         CreateStatusWindowW(WS_CHILD | WS_VISIBLE | WS_BORDER, L"", m_hWnd, IDC_STATUSBAR);
     if (m_hStatusBar == nullptr) {
         ShowMessage(kStatusBarFailedText);
         return FALSE;
     }
+    CreateStatusTip();
     m_presenter.OnInitDialog();
     return TRUE;  // the focus goes to the first tab stop, "Start"
+}
+
+// The bar keeps the exact style it was made with, which shows no tips of its own: a tooltip
+// control of the dialog's shows the bar's tip (a whole path, or why a count failed) on hover.
+void CMirrelDlg::CreateStatusTip() {
+    m_hStatusTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    if (m_hStatusTip == nullptr) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_hStatusBar);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    if (!SendMessageW(m_hStatusTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        DestroyWindow(m_hStatusTip);
+        m_hStatusTip = nullptr;
+    }
 }
 
 void CMirrelDlg::OnStart() { m_presenter.OnStart(); }
@@ -225,20 +255,25 @@ void CMirrelDlg::SetPathText(std::string_view text) {
     SetDlgItemTextW(m_hWnd, IDC_PATH, WideFromNarrow(text).c_str());
 }
 
-// The bar keeps the exact style it was made with, which has no tooltips: the tip waits there for
-// a bar that shows tips.
+// An empty tip is never shown.
 void CMirrelDlg::SetStatusTip(std::string_view text) {
-    if (m_hStatusBar == nullptr) return;
-    SendMessageW(m_hStatusBar, SB_SETTIPTEXTW, 0,
-                 reinterpret_cast<LPARAM>(WideFromNarrow(text).c_str()));
+    if (m_hStatusTip == nullptr) return;
+    std::wstring wide = WideFromNarrow(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_hStatusBar);
+    tool.lpszText = wide.data();
+    SendMessageW(m_hStatusTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+// The window still takes Quit during a count, so the cursor says "working in the background".
 void CMirrelDlg::SetBusy(bool busy) {
     m_bBusy = busy;
-    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_APPSTARTING : IDC_ARROW));
 }
 
-void CMirrelDlg::ShowMessage(std::string_view text) { mirrel::app::ShowMessageBox(text); }
+void CMirrelDlg::ShowMessage(std::string_view text) { m_shell.ShowMessageBox(text); }
 
 std::optional<std::string> CMirrelDlg::ChooseDirectory(std::string_view title) {
     const std::wstring wideTitle = WideFromNarrow(title);
@@ -277,4 +312,4 @@ void CMirrelDlg::PostHeldInput() { PostMessageW(m_hWnd, UM_RUNHELDINPUT, 0, 0); 
 
 void CMirrelDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }
 
-void CMirrelDlg::ShowHelp() { CMirrelApp::OnHelp(); }
+void CMirrelDlg::ShowHelp() { m_shell.ShowHelp(); }

@@ -15,9 +15,10 @@
 #include "presenter/DialogView.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
+#include "presenter/ProgramShell.h"
 
 // clang-format off
-#include "platform/SystemCalls.h"  // windows.h, which shellapi.h needs first
+#include "platform/win32/WindowsHeaders.h"  // first: shellapi.h needs windows.h
 #include <shellapi.h>  // HDROP
 // clang-format on
 
@@ -28,7 +29,8 @@ inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 class CMirrelDlg final : public mirrel::ProgressTextReceiver,
                          private mirrel::presenter::DialogView {
 public:
-    CMirrelDlg();
+    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell);
     ~CMirrelDlg();
     CMirrelDlg(const CMirrelDlg&) = delete;
     CMirrelDlg& operator=(const CMirrelDlg&) = delete;
@@ -78,9 +80,13 @@ private:
     void EndDialog() override;
     void ShowHelp() override;
 
+    void CreateStatusTip();
+
+    mirrel::presenter::ProgramShell& m_shell;
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
     HWND m_hStatusBar = nullptr;  // null when it could not be created
-    bool m_bBusy = false;         // a job runs: the wait cursor over the window
+    HWND m_hStatusTip = nullptr;  // the bar's tooltip; null without a bar
+    bool m_bBusy = false;         // a job runs: the busy cursor over the window
     mirrel::presenter::MainPresenter m_presenter;
 };

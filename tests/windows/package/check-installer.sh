@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The installer installs silently into a folder of our choice, the installed programs run, and the
-# uninstaller leaves nothing behind: no file, no folder, no entry in the list of installed programs.
+# The installer installs silently into a folder of our choice, for all users (the Start menu entry
+# beside the entry in HKLM), the installed programs run, and the uninstaller leaves nothing behind:
+# no file, no folder, no Start menu entry, no entry in the list of installed programs. Wine's menu
+# builder stays off: nothing is made for the desktop's menus, inside the prefix or out of it.
 #   check-installer.sh WINE_RUN PREFIX SETUP.exe ZIP
 set -euo pipefail
 wine_run=$1 prefix=$2 setup=$3 zip=$4
@@ -10,7 +12,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 folder='C:\MirrelInstallTest'
 unix_folder="$prefix/drive_c/MirrelInstallTest"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirrel'
+all_users_menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+# What an earlier run that stopped part-way may have left.
 rm -rf "$unix_folder"
+find "$prefix/drive_c" -iname 'Mirrel.lnk' -path '*Start Menu*' -delete
 tree=$(mktemp -d)
 out=$(mktemp)
 trap 'rm -rf "$tree" "$out"' EXIT
@@ -25,6 +30,11 @@ zipped=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort)
 [[ "$installed" == "$zipped" ]] || fail "zip and installer differ: [$zipped] [$installed]"
 win reg query "$key" >"$out" </dev/null || true
 grep -q "DisplayVersion" "$out" || fail "no entry in the installed programs"
+[[ -f "$all_users_menu/Mirrel.lnk" ]] || fail "no Start menu entry for all users"
+own=$(find "$prefix/drive_c/users" -iname 'Mirrel.lnk')
+[[ -z "$own" ]] || fail "a Start menu entry for one user only: $own"
+made=$(find "$prefix/home" -ipath '*mirrel*' 2>/dev/null || true)
+[[ -z "$made" ]] || fail "Wine's menu builder made: $made"
 
 # The installed tool counts.
 printf 'a\r\nb\r\n' > "$tree/a.cpp"
@@ -41,5 +51,6 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 [[ ! -e "$unix_folder" ]] || fail "left behind: $(find "$unix_folder")"
+[[ ! -e "$all_users_menu/Mirrel.lnk" ]] || fail "the Start menu entry is left behind"
 if win reg query "$key" >/dev/null 2>&1; then fail "the installed programs still list Mirrel"; fi
 echo "installer: installs, runs and uninstalls cleanly"

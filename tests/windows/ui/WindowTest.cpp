@@ -1,0 +1,249 @@
+// The Windows dialog in this process, under Wine and Xvfb: made from its template, run modally,
+// and driven with the messages a user's actions send. What it shows is read the way other programs
+// read it: tooltips, accessible objects, the cursor.
+#include <gtest/gtest.h>
+
+// clang-format off
+#include "platform/win32/WindowsHeaders.h"
+#include <commctrl.h>
+#include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>  // DROPFILES
+// clang-format on
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "presenter/ProgramShell.h"
+#include "resource.h"
+#include "tests/windows/WindowsTree.h"
+#include "ui/win32/MirrelDlg.h"
+
+namespace {
+
+using mirrel::platform::NarrowFromWide;
+using mirrel::platform::WideFromNarrow;
+
+class RecordingShell : public mirrel::presenter::ProgramShell {
+public:
+    void ShowMessageBox(std::string_view text) override { messages.emplace_back(text); }
+    void ShowHelp() override {}
+    std::vector<std::string> messages;
+};
+
+std::wstring Text(HWND window) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(window, buffer, 1024);
+    return buffer;
+}
+
+// Runs `body` from inside the dialog's modal loop, then ends the dialog as Quit does.
+void WhileShown(CMirrelDlg& dlg, std::function<void(HWND dialog)> body) {
+    static std::function<void()> pending;
+    pending = [&dlg, &body] {
+        const HWND dialog = dlg.GetSafeHwnd();
+        body(dialog);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        pending();
+    });
+    ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Drops `path` on the dialog as the shell does.
+void Drop(HWND dialog, const std::string& path) {
+    const std::wstring wide = WideFromNarrow(path);
+    const std::size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), wide.c_str(),
+                (wide.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // it frees the drop
+}
+
+// Chooses the project type and presses Start; returns when the count has ended.
+void Count(HWND dialog, int type) {
+    SendDlgItemMessageW(dialog, IDC_PROJECT_TYPE, CB_SETCURSEL, static_cast<WPARAM>(type), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+// Lets the window's own timers and painting run for a while.
+void Pump(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    while (GetTickCount() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+}
+
+HWND TooltipOwnedBy(HWND dialog) {
+    struct Search {
+        HWND owner, found;
+    } search{dialog, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring_view(name) == TOOLTIPS_CLASSW &&
+                GetWindow(window, GW_OWNER) == s->owner) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct Accessible {
+    std::wstring name, value;
+};
+
+Accessible ReadAccessible(HWND control) {
+    IAccessible* accessible = nullptr;
+    const HRESULT found =
+        AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
+    if (FAILED(found)) return {L"(no accessible object: " + std::to_wstring(found) + L")", {}};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    Accessible read;
+    BSTR text = nullptr;
+    if (accessible->get_accName(self, &text) == S_OK && text != nullptr) read.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (accessible->get_accValue(self, &text) == S_OK && text != nullptr) read.value = text;
+    SysFreeString(text);
+    accessible->Release();
+    return read;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    RecordingShell shell;
+    CMirrelDlg dlg{shell};
+    mirrel::testing::TempTree tree;
+};
+
+// "Failed!" says why on hover: the bar keeps its own style, and a tooltip of the dialog's holds
+// the reason for the bar.
+TEST_F(WindowTest, FailedShowsItsReasonInATooltipOverTheBar) {
+    WhileShown(dlg, [&](HWND dialog) {
+        const std::string gone = tree.Dir("gone");
+        Drop(dialog, gone);
+        RemoveDirectoryW(WideFromNarrow(gone).c_str());
+        Count(dialog, 1);
+        const HWND bar = GetDlgItem(dialog, IDC_STATUSBAR);
+        ASSERT_EQ(Text(bar), L"Failed!");
+        EXPECT_EQ(GetWindowLongW(bar, GWL_STYLE) & (SBARS_TOOLTIPS | SBARS_SIZEGRIP), 0);
+
+        const HWND tip = TooltipOwnedBy(dialog);
+        ASSERT_NE(tip, nullptr) << "no tooltip for the status bar";
+        wchar_t buffer[1024] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = dialog;
+        tool.uId = reinterpret_cast<UINT_PTR>(bar);
+        tool.lpszText = buffer;
+        SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+        const std::string reason = NarrowFromWide(buffer);
+        EXPECT_EQ(reason.rfind(gone + " could not be listed", 0), 0u) << reason;
+
+        // The mouse comes to rest over the bar: the tip comes up.
+        RECT area;
+        GetWindowRect(bar, &area);
+        const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        SetCursorPos(middle.x, middle.y);
+        POINT client = middle;
+        ScreenToClient(bar, &client);
+        SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+        for (int i = 0; i < 30 && !IsWindowVisible(tip); ++i) Pump(100);
+        EXPECT_TRUE(IsWindowVisible(tip));
+    });
+    EXPECT_TRUE(shell.messages.empty());
+}
+
+// The path box, "..." and the total are read out by name; what they show stays.
+TEST_F(WindowTest, ControlsHaveAccessibleNames) {
+    tree.File("a.cpp", "1\r\n2\r\n3\r\n");
+    WhileShown(dlg, [&](HWND dialog) {
+        Drop(dialog, tree.Root());
+        Count(dialog, 1);
+        ASSERT_EQ(Text(GetDlgItem(dialog, IDC_TOTAL)), L"3");
+
+        const Accessible path = ReadAccessible(GetDlgItem(dialog, IDC_PATH));
+        EXPECT_EQ(path.name, L"Directory");
+        const Accessible browse = ReadAccessible(GetDlgItem(dialog, IDC_BROWSE));
+        EXPECT_EQ(browse.name, L"Browse for a directory");
+        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_BROWSE)), L"...");
+        const Accessible total = ReadAccessible(GetDlgItem(dialog, IDC_TOTAL));
+        EXPECT_EQ(total.name, L"Total");
+        EXPECT_EQ(total.value, L"3");
+        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_PATH)), WideFromNarrow(tree.Root()));
+    });
+}
+
+// While a count runs the window still takes Quit: the cursor is the arrow with the small
+// hourglass, not the hourglass alone; afterwards the arrow.
+TEST_F(WindowTest, BusyCursorIsTheBackgroundWorkArrow) {
+    for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".cpp", "x\n");
+    static HWND hooked;
+    static std::vector<HCURSOR> seen;
+    seen.clear();
+    const HHOOK hook = SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (code == HC_ACTION && call->hwnd == hooked && call->message == UM_COUNTPROGRESS) {
+                seen.push_back(GetCursor());
+                // The system asks the window for its cursor as the mouse moves over it.
+                SendMessageW(hooked, WM_SETCURSOR, reinterpret_cast<WPARAM>(hooked),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                seen.push_back(GetCursor());
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    HCURSOR after = nullptr;
+    WhileShown(dlg, [&](HWND dialog) {
+        hooked = dialog;
+        Drop(dialog, tree.Root());
+        Count(dialog, 1);
+        after = GetCursor();
+    });
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(seen.size(), 12u);  // two looks at each of five file reports and "Complete!"
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), LoadCursorW(nullptr, IDC_APPSTARTING)), 12);
+    EXPECT_EQ(after, LoadCursorW(nullptr, IDC_ARROW));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    const int result = RUN_ALL_TESTS();
+    CoUninitialize();
+    return result;
+}
