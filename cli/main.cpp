@@ -16,10 +16,10 @@
 
 namespace {
 
-using namespace mirrel::cli;
+namespace cli = mirrel::cli;
 
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), Usage().c_str());
+    std::fprintf(stderr, "%s: %s\n%s", cli::kProgram, problem.c_str(), cli::Usage().c_str());
     return 2;
 }
 
@@ -27,26 +27,26 @@ int UsageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::string problem;
-    PrepareStandardStreams();
-    const auto options = ParseOptions(CommandLineArguments(argc, argv), problem);
+    cli::PrepareStandardStreams();
+    const auto options = cli::ParseOptions(cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
-    if (options->action == Options::Action::Help) {
-        std::fputs(Usage().c_str(), stdout);
+    if (options->action == cli::Options::Action::Help) {
+        std::fputs(cli::Usage().c_str(), stdout);
         return 0;
     }
-    if (options->action == Options::Action::Version) {
-        std::printf("%s %s\n", kProgram, mirrel::kVersion);
+    if (options->action == cli::Options::Action::Version) {
+        std::printf("%s %s\n", cli::kProgram, mirrel::kVersion);
         return 0;
     }
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    const bool stdoutIsTerminal = IsTerminal(stdout);
-    const auto writer = MakeOutputWriter(*options, stdout, stdoutIsTerminal);
+    const bool stdoutIsTerminal = cli::IsTerminal(stdout);
+    const auto writer = cli::MakeOutputWriter(*options, stdout, stdoutIsTerminal);
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
-    StatusLine status(writer->WritesEachFile() && stdoutIsTerminal ? nullptr : stderr);
-    ConsoleReceiver receiver(*writer, status, options->lineEnd);
+    cli::StatusLine status(writer->WritesEachFile() && stdoutIsTerminal ? nullptr : stderr);
+    cli::ConsoleReceiver receiver(*writer, status, options->lineEnd);
 
     mirrel::LineCounter counter;
     counter.SetRoot(mirrel::RootForNamedPath(options->path));
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     counter.SetExtensions(options->extensions);
     counter.SetExcludedDirectories(options->excludedDirectories);
     if (options->jobs > 0) counter.SetJobs(options->jobs);
-    JobResult result;
+    cli::JobResult result;
     bool outOfMemory = false;
     try {
         result.complete = counter.Run(receiver);
@@ -72,18 +72,18 @@ int main(int argc, char** argv) {
     writer->Finish(result);
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: could not write the output\n", kProgram);
+        std::fprintf(stderr, "%s: could not write the output\n", cli::kProgram);
         return 1;
     }
     if (!result.complete) {
         if (outOfMemory) {
-            std::fprintf(stderr, "%s: out of memory\n", kProgram);
+            std::fprintf(stderr, "%s: out of memory\n", cli::kProgram);
         } else {
-            PrintErrorLine(result.failureMessage, options->lineEnd);
+            cli::PrintErrorLine(result.failureMessage, options->lineEnd);
         }
         std::fputs("Failed!\n", stderr);
         return 1;
     }
-    if (options->strict && receiver.FileFailures() > 0) return kExitUnreadableFiles;
+    if (options->strict && receiver.FileFailures() > 0) return cli::kExitUnreadableFiles;
     return 0;
 }
