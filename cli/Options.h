@@ -28,18 +28,10 @@ struct Options {
 inline constexpr int kExitUnreadableFiles = 3;
 
 // The parsed options, or nullopt with `problem` set when the command line is not usable.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& problem);
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
+                                    std::string& problem);
 
-// "1" to "5" or a type's short name ("cpp", "cs", "java", "vb", "asm"); 0 when it is neither.
-int ParseProjectType(const std::string& text);
-
-// "tsv", "csv" or "json"; nullopt otherwise.
-std::optional<OutputFormat> ParseOutputFormat(const std::string& text);
-
-// The extensions of a --ext list ("c,h" or ".c,.h"), or nullopt with `problem` set.
-std::optional<std::vector<std::string>> ParseExtensionList(const std::string& text,
-                                                           std::string& problem);
-
-extern const char* const kUsage;
+// The text of --help, also shown after a usage error.
+const std::string& Usage();
 
 }  // namespace mirrel::cli

@@ -1,0 +1,46 @@
+#include "JsonWriter.h"
+
+#include "JsonText.h"
+
+namespace mirrel::cli {
+namespace {
+
+void AppendJsonPath(std::string& out, std::string_view path) {
+    out += "\"path\":";
+    AppendJsonString(out, path);
+    if (!IsUtf8(path)) out += ",\"path_base64\":\"" + Base64(path) + '"';
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::FILE* out) : m_out(out) { Write("{\"files\":["); }
+
+void JsonWriter::WriteFile(std::string_view path, std::int64_t lines, std::string_view error) {
+    std::string out = m_firstFile ? "\n{" : ",\n{";
+    m_firstFile = false;
+    AppendJsonPath(out, path);
+    out += ",\"lines\":" + std::to_string(lines);
+    if (!error.empty()) {
+        out += ",\"error\":";
+        AppendJsonString(out, error);
+    }
+    Write(out + '}');
+}
+
+void JsonWriter::Finish(const JobResult& result) {
+    std::string out = m_firstFile ? "]," : "\n],";
+    out += "\"total\":" + std::to_string(result.total) +
+           ",\"complete\":" + (result.complete ? "true" : "false");
+    if (!result.complete) {
+        out += ",\"failure\":{";
+        AppendJsonPath(out, result.failurePath);
+        out += ",\"message\":";
+        AppendJsonString(out, result.failureMessage);
+        out += '}';
+    }
+    Write(out + "}\n");
+}
+
+void JsonWriter::Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), m_out); }
+
+}  // namespace mirrel::cli

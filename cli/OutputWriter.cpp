@@ -1,0 +1,27 @@
+#include "OutputWriter.h"
+
+#include "CsvWriter.h"
+#include "JsonWriter.h"
+#include "PlainWriter.h"
+#include "ReportsWriter.h"
+#include "TsvWriter.h"
+
+namespace mirrel::cli {
+
+std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE* out,
+                                               bool toTerminal) {
+    switch (options.format) {
+        case OutputFormat::Tsv:
+            return std::make_unique<TsvWriter>(out, toTerminal);
+        case OutputFormat::Csv:
+            return std::make_unique<CsvWriter>(out, toTerminal);
+        case OutputFormat::Json:
+            return std::make_unique<JsonWriter>(out);
+        case OutputFormat::Plain:
+            break;
+    }
+    if (options.reports) return std::make_unique<ReportsWriter>(out, toTerminal, options.lineEnd);
+    return std::make_unique<PlainWriter>(out, options.lineEnd);
+}
+
+}  // namespace mirrel::cli

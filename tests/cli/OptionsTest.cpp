@@ -1,0 +1,138 @@
+// The option table: every spelling of an option, the types and the job limit of the engine, and
+// the exact message of each refusal.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+#include "engine/JobLimits.h"
+#include "engine/ProjectTypes.h"
+
+namespace mirrel::cli {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+Options Parsed(const Arguments& arguments) {
+    std::string problem;
+    const auto options = ParseOptions(arguments, problem);
+    EXPECT_TRUE(options) << ::testing::PrintToString(arguments) << ": " << problem;
+    return options.value_or(Options{});
+}
+
+std::string Refusal(const Arguments& arguments) {
+    std::string problem;
+    EXPECT_FALSE(ParseOptions(arguments, problem)) << ::testing::PrintToString(arguments);
+    return problem;
+}
+
+TEST(Options, EverySpellingOfAnOptionMeansTheSame) {
+    const std::vector<std::pair<Arguments, std::function<bool(const Options&)>>> cases = {
+        {{"-t", "cpp", "p"}, [](const Options& o) { return o.projectType == 1; }},
+        {{"--type=cpp", "p"}, [](const Options& o) { return o.projectType == 1; }},
+        {{"--type", "cs", "p"}, [](const Options& o) { return o.projectType == 2; }},
+        {{"p", "-t", "3"}, [](const Options& o) { return o.projectType == 3 && o.path == "p"; }},
+        {{"-t", "1", "-j", "4", "p"}, [](const Options& o) { return o.jobs == 4; }},
+        {{"-t", "1", "--jobs", "4", "p"}, [](const Options& o) { return o.jobs == 4; }},
+        {{"-t", "1", "--jobs=4", "p"}, [](const Options& o) { return o.jobs == 4; }},
+        {{"-t", "1", "p"}, [](const Options& o) { return o.jobs == 0; }},
+        {{"-t", "1", "-r", "p"}, [](const Options& o) { return o.reports; }},
+        {{"-t", "1", "--reports", "p"}, [](const Options& o) { return o.reports; }},
+        {{"-t", "1", "-0", "p"}, [](const Options& o) { return o.lineEnd == '\0'; }},
+        {{"-t", "1", "--null", "p"}, [](const Options& o) { return o.lineEnd == '\0'; }},
+        {{"-t", "1", "--strict", "p"}, [](const Options& o) { return o.strict; }},
+        {{"-t", "1", "--format=tsv", "p"},
+         [](const Options& o) { return o.format == OutputFormat::Tsv; }},
+        {{"-t", "1", "--format", "csv", "p"},
+         [](const Options& o) { return o.format == OutputFormat::Csv; }},
+        {{"-t", "1", "--format", "json", "p"},
+         [](const Options& o) { return o.format == OutputFormat::Json && !o.reports; }},
+        {{"--ext", "c,.h", "--ext=cc", "p"},
+         [](const Options& o) {
+             return o.projectType == 0 && o.extensions == std::vector<std::string>{"c", "h", "cc"};
+         }},
+        {{"-t", "1", "--exclude-dir", "build/", "--exclude-dir=.*", "p"},
+         [](const Options& o) {
+             return o.excludedDirectories == std::vector<std::string>{"build", ".*"};
+         }},
+        // A value is taken as it is, even when it looks like an option.
+        {{"-t", "1", "--exclude-dir", "-r", "p"},
+         [](const Options& o) { return !o.reports && o.excludedDirectories[0] == "-r"; }},
+        {{"-t", "1", "--", "-r"}, [](const Options& o) { return !o.reports && o.path == "-r"; }},
+        {{"-t", "1", "-"}, [](const Options& o) { return o.path == "-"; }},
+        // Help and version win over what follows them, not over an error before them.
+        {{"--help", "--bogus"}, [](const Options& o) { return o.action == Options::Action::Help; }},
+        {{"-V", "-h"}, [](const Options& o) { return o.action == Options::Action::Version; }},
+    };
+    for (const auto& [arguments, holds] : cases) {
+        EXPECT_TRUE(holds(Parsed(arguments))) << ::testing::PrintToString(arguments);
+    }
+}
+
+TEST(Options, TypesAreTheEnginesByNumberAndByName) {
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        EXPECT_EQ(Parsed({"-t", std::string(type.name), "p"}).projectType, type.number);
+        EXPECT_EQ(Parsed({"--type=" + std::to_string(type.number), "p"}).projectType, type.number);
+        // --help names each of them with its extensions.
+        std::string listed = std::to_string(type.number) + " or " + std::string(type.name) + " (" +
+                             std::string(type.label) + ":";
+        for (const std::string_view extension : type.extensions)
+            listed += " ." + std::string(extension);
+        EXPECT_NE(Usage().find(listed + ")"), std::string::npos) << listed;
+    }
+    const std::string beyond = std::to_string(kProjectTypes.size() + 1);
+    for (const std::string& name : {std::string("0"), beyond, std::string("01"), std::string("CPP"),
+                                    std::string("c"), std::string("")}) {
+        EXPECT_EQ(Refusal({"-t", name, "p"}), "unknown project type '" + name + "'");
+    }
+}
+
+TEST(Options, JobsRunFromOneToTheEnginesLimit) {
+    const std::string limit = std::to_string(kMaxJobs);
+    EXPECT_EQ(Parsed({"-t", "1", "-j", "1", "p"}).jobs, 1);
+    EXPECT_EQ(Parsed({"-t", "1", "-j", limit, "p"}).jobs, kMaxJobs);
+    const std::string beyond = std::to_string(kMaxJobs + 1);
+    for (const std::string& value : {std::string("0"), beyond, std::string("-1"), std::string("4x"),
+                                     std::string(" 4"), std::string("+4"), std::string("")}) {
+        EXPECT_EQ(Refusal({"-t", "1", "--jobs=" + value, "p"}),
+                  "--jobs takes a number from 1 to " + limit + ", not '" + value + "'");
+    }
+    EXPECT_NE(Usage().find("with N threads (1 to " + limit + ";"), std::string::npos);
+}
+
+TEST(Options, RefusalsSayWhatIsWrong) {
+    const std::vector<std::pair<Arguments, std::string>> cases = {
+        {{"-t", "1", "-j4", "p"}, "unknown option '-j4'"},  // a short option's value stands apart
+        {{"-tcpp", "p"}, "unknown option '-tcpp'"},
+        {{"--typecpp", "p"}, "unknown option '--typecpp'"},
+        {{"--type:cpp", "p"}, "unknown option '--type:cpp'"},
+        {{"-t", "1", "--reports=yes", "p"}, "unknown option '--reports=yes'"},
+        {{"-t", "1", "--strict=1", "p"}, "unknown option '--strict=1'"},
+        {{"-t", "1", "--rep", "p"}, "unknown option '--rep'"},  // no abbreviations
+        {{"--bogus", "--help"}, "unknown option '--bogus'"},
+        {{"-t", "9", "-V"}, "unknown project type '9'"},
+        {{"-t"}, "option '-t' needs a value"},
+        {{"-t", "1", "p", "--jobs"}, "option '--jobs' needs a value"},
+        {{"-t", "1", "p", "--exclude-dir"}, "option '--exclude-dir' needs a value"},
+        {{"-t", "1", "--format=xml", "p"}, "unknown format 'xml' (tsv, csv or json)"},
+        {{"--ext=tar.gz", "p"}, "'tar.gz' in --ext 'tar.gz' is not an extension (such as c or .c)"},
+        {{"--ext", "c,", "p"}, "'' in --ext 'c,' is not an extension (such as c or .c)"},
+        {{"-t", "1", "--exclude-dir=a/b", "p"},
+         "--exclude-dir takes the pattern of a directory name, not 'a/b'"},
+        {{"-t", "1", "p", "q"}, "only one PATH can be counted"},
+        {{"-t", "1"}, "no PATH given"},
+        {{"-t", "1", ""}, "no PATH given"},
+        {{"p"}, "no project type given (--type or --ext)"},
+        {{"-t", "1", "--ext", "c", "p"},
+         "--type and --ext cannot be combined: --ext names every extension to count"},
+        {{"-t", "1", "--format", "csv", "-0", "p"},
+         "--format cannot be combined with --reports or --null: it writes names intact"},
+    };
+    for (const auto& [arguments, problem] : cases) EXPECT_EQ(Refusal(arguments), problem);
+}
+
+}  // namespace
+}  // namespace mirrel::cli
