@@ -27,7 +27,8 @@ const std::string kHostileShown = "?]0;owned??[2J";
 std::vector<std::string> SplitAtWipes(const std::string& drawn) {
     std::vector<std::string> pieces;
     std::size_t start = 0;
-    for (std::size_t at; (at = drawn.find(kWipe, start)) != std::string::npos; start = at + kWipe.size()) {
+    for (std::size_t at; (at = drawn.find(kWipe, start)) != std::string::npos;
+         start = at + kWipe.size()) {
         pieces.push_back(drawn.substr(start, at - start));
     }
     pieces.push_back(drawn.substr(start));
@@ -42,8 +43,8 @@ TEST(StatusLine, IsDrawnAndWipedBeforeTheTotalAndBeforeEachMessage) {
         unsigned short columns;
         std::function<void(const TempTree&)> make;
         std::function<std::string(const TempTree&)> firstLine;  // the first status line drawn
-        std::function<std::string(const TempTree&)> message;   // a message line, if any
-        std::function<std::string(const TempTree&)> end;       // what is left after the last wipe
+        std::function<std::string(const TempTree&)> message;    // a message line, if any
+        std::function<std::string(const TempTree&)> end;        // what is left after the last wipe
     };
     const std::string deep(60, 'd');
     const std::vector<Case> cases = {
@@ -56,7 +57,8 @@ TEST(StatusLine, IsDrawnAndWipedBeforeTheTotalAndBeforeEachMessage) {
          },
          [](const TempTree& t) { return "0  " + t.Path("gone" + kHostileShown + ".cpp"); },
          [](const TempTree& t) {
-             return "mirrel-count: " + t.Path("gone" + kHostileShown + ".cpp") + " was not found.\r\n";
+             return "mirrel-count: " + t.Path("gone" + kHostileShown + ".cpp") +
+                    " was not found.\r\n";
          },
          [](const TempTree&) { return std::string("0\r\n"); }},
         {"a directory that cannot be listed", 300,
