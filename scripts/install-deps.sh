@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Mirrel need.
-# Does nothing when they are all present already.
-#   scripts/install-deps.sh          build + tests
-#   scripts/install-deps.sh bench    also the peers and trees the benchmarks compare against
+# Installs the Debian 12 packages that one purpose needs, and nothing when they are all present:
+#   scripts/install-deps.sh run      building and running the window and mirrel-count
+#   scripts/install-deps.sh test     also the tests, the sanitizer builds and the Windows build (default)
+#   scripts/install-deps.sh bench    also the peers and source trees the benchmarks compare against
 set -euo pipefail
+purpose=${1:-test}
 
-packages=(
-  # build
-  build-essential cmake ninja-build pkg-config dpkg-dev file
-  qt6-base-dev qt6-qpa-plugins
-  # tests
+run=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins)
+test=(
+  build-essential pkg-config dpkg-dev file locales
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh
+  xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh python3
   dbus dbus-x11 at-spi2-core python3-pyatspi
   # the Windows build: cross compiler, resource compiler, Wine to run it, the installer maker
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip
 )
-if [[ "${1:-}" == "bench" ]]; then
-  packages+=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
-             linux-source openjdk-17-source juce-modules-source-data)
-fi
+bench=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
+       linux-source openjdk-17-source juce-modules-source-data)
+
+case $purpose in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  bench) packages=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [run|test|bench]" >&2; exit 2 ;;
+esac
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,10 +35,15 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A test checks that the reasons Mirrel gives stay English under another language: it needs one.
+if [[ $purpose != run ]] && ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
+fi

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 command -v import >/dev/null || { echo "screenshot-windows.sh: needs ImageMagick (scripts/install-deps.sh bench)" >&2; exit 1; }
-cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
+cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake -DMIRREL_TESTS=ON >/dev/null
 cmake --build build-win --target mirrel window-probe
 prefix="$PWD/build-win/wineprefix-shots"  # its own: Wine draws the window frames there
 [[ -f "$prefix/system.reg" ]] || scripts/wine-prefix.sh "$prefix"

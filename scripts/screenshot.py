@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Takes the README's screenshots of the real window (run by scripts/screenshot.sh under Xvfb):
+"""Takes the screenshots of the real window (run by scripts/screenshot.sh under Xvfb):
 the window as it opens, and after counting a copy of Mirrel's own sources.
 
     screenshot.py MIRREL REPO OUT_DIR

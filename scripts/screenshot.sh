@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots again: builds mirrel, starts it under Xvfb, counts a copy of its own
+# Makes the screenshots in docs/ again: builds mirrel, starts it under Xvfb, counts a copy of its own
 # sources through the window and saves docs/mirrel-window.png and docs/mirrel-count.png.
 # Needs ImageMagick's `import`, from the optional group: scripts/install-deps.sh bench
 set -euo pipefail

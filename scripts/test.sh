@@ -5,17 +5,19 @@
 # Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -G Ninja >/dev/null
+# The tests and benchmarks are off by default (building the program needs neither): on here,
+# explicitly, also in a build/ that scripts/run.sh configured first.
+cmake -S . -B build -G Ninja -DMIRREL_TESTS=ON -DMIRREL_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
 echo "== engine and mirrel-count under AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer"
 source scripts/lib/sanitize.sh
-sanitize_configure build-sanitize
+sanitize_configure build-sanitize -DMIRREL_TESTS=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
@@ -23,7 +25,7 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanit
 # and system-call tests only, which is where the threads are).
 echo "== engine tests under ThreadSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIRREL_SANITIZE=thread -DMIRREL_GUI=OFF -DMIRREL_BENCH=OFF >/dev/null
+  -DMIRREL_SANITIZE=thread -DMIRREL_GUI=OFF -DMIRREL_TESTS=ON -DMIRREL_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target engine_tests platform_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 for t in engine/engine_tests platform/platform_tests; do
@@ -31,7 +33,7 @@ for t in engine/engine_tests platform/platform_tests; do
 done | tee build-tsan/tests.log
 
 echo "== the Windows build, its tests under Wine"
-scripts/package-windows.sh -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
+scripts/package-windows.sh -DMIRREL_TESTS=ON -DMIRREL_LINUX_COUNT="$PWD/build/cli/mirrel-count"
 # One Wine prefix for the run's tests, made once before they start in parallel.
 scripts/wine-prefix.sh "$PWD/build-win/wineprefix"
 ctest --test-dir build-win --output-on-failure -j "$jobs" | tee build-win/ctest.log

@@ -1,9 +1,18 @@
 #include "platform/SystemErrorText.h"
 
-#include <cstring>
+#include <locale.h>
+#include <string.h>
 
 namespace mirrel::platform {
 
-std::string SystemErrorText(int code) { return std::strerror(code); }
+// Always the English text, whatever language the user's locale asks for (the window sets it
+// from the environment at start-up): the reason is part of messages that are English throughout,
+// and the window and mirrel-count give the same reason for the same failure. An unknown code
+// gives "Unknown error N".
+std::string SystemErrorText(int code) {
+    static const locale_t untranslated = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (untranslated == locale_t{}) return "Unknown error " + std::to_string(code);
+    return strerror_l(code, untranslated);
+}
 
 }  // namespace mirrel::platform

@@ -8,3 +8,6 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export HOME="$WINEPREFIX/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 mkdir -p "$HOME"
+# Wine writes file names in the locale's character set: under LANG=C (ASCII) a name such as
+# "été.cpp" could not be made. UTF-8 then, whatever the user's language.
+[[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,9 +61,15 @@ inline Outcome RunTool(std::vector<std::string> arguments) {
 }
 
 // Runs the tool with standard output and standard error on a terminal; returns all it drew there.
-inline std::string RunOnTerminal(std::vector<std::string> arguments) {
+// `columns` sets the terminal's width (0: the pty's default, which the tool takes as 80).
+inline std::string RunOnTerminal(std::vector<std::string> arguments, unsigned short columns = 0) {
     int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (openpty(&master, &slave, nullptr, nullptr, columns > 0 ? &size : nullptr) != 0) {
+        return "openpty failed";
+    }
     const pid_t child = StartTool(std::move(arguments), slave, slave);
     close(slave);
     int status = 0;

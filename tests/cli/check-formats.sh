@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
 # --format output read back by other programs: jq for JSON, Python's csv module for CSV, a plain
-# unescaping loop for TSV. On a real tree the per-file counts add up to the total; on a tree of
-# hostile names every format gives back exactly the paths that --reports --null names.
-#   check-formats.sh MIRREL_COUNT REAL_TREE
+# unescaping loop for TSV. On a tree the size of a small project the per-file counts add up to the
+# total; on a tree of hostile names every format gives back exactly the paths that --reports --null
+# names.
+#   check-formats.sh MIRREL_COUNT
 set -euo pipefail
 tool=$1
-real=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A real tree: the document is one JSON value, its counts add up, and it agrees with the plain modes.
+# A project of 160 counted files over nested directories, of 0 to 300 lines, some with CR LF or
+# without a last line end, beside files of other types that are passed over.
+real="$work/project"
+expected_total=0
+for d in 0 1 2 3 4 5 6 7; do
+  dir="$real/module$d/src/detail$((d % 3))"
+  mkdir -p "$dir"
+  for f in $(seq 0 19); do
+    case $((f % 4)) in 0) ext=cpp ;; 1) ext=h ;; 2) ext=H ;; 3) ext=CPP ;; esac
+    lines=$(((d * 37 + f * 53) % 301))
+    end=$'\n'
+    ((f % 5 == 0)) && end=$'\r\n'
+    for ((i = 0; i < lines; i++)); do printf 'int v%d = %d;%s' "$i" "$i" "$end"; done >"$dir/f$f.$ext"
+    ((f % 7 == 0)) && printf 'no line end' >>"$dir/f$f.$ext" && lines=$((lines + 1))
+    expected_total=$((expected_total + lines))
+    printf 'not counted\n' >"$dir/f$f.txt"
+  done
+done
+
+# That tree: the document is one JSON value, its counts add up, and it agrees with the plain modes.
 "$tool" --type cpp --format json "$real" >"$work/real.json"
-jq -e '.complete == true and (.files | length) > 100 and ([.files[].lines] | add) == .total' \
+jq -e --argjson total "$expected_total" \
+  '.complete and (.files | length) == 160 and ([.files[].lines] | add) == .total and .total == $total' \
   "$work/real.json" >/dev/null || fail "the per-file counts of $real do not add up to the total"
 [[ $(jq .total "$work/real.json") == $("$tool" --type cpp "$real") ]] || fail "json total differs from the plain total"
 "$tool" --type cpp --reports "$real" | head -n -1 | cut -f2- >"$work/reported"

@@ -327,6 +327,43 @@ TEST_F(DialogTest, EnterStartsAJobAndTheWindowStays) {
     EXPECT_EQ(finished.count(), 0);
 }
 
+// Enter presses the push button that has the focus, as in any dialog ("..." browses, "Quit" ends
+// the window); with the focus anywhere else it presses the default button, "Start".
+TEST_F(DialogTest, EnterPressesTheFocusedButtonAndOtherwiseStart) {
+    TempTree tree;
+    tree.File("a.cpp", 3);
+    chooserAnswer = tree.Root();
+    Types()->setCurrentIndex(1);
+    ShowAndActivate();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        bool counts;
+        bool browses;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"...", Browse(), false, true, false},       {"path box", PathBox(), true, false, false},
+        {"project type", Types(), true, false, false}, {"Start", Start(), true, false, false},
+        {"Quit", Quit(), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.reports.clear();
+        chooserParent = nullptr;
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(dlg.reports.size(), c.counts ? 2u : 0u);  // a.cpp and "Complete!"
+        EXPECT_EQ(chooserParent != nullptr, c.browses);
+        EXPECT_EQ(finished.count(), c.ends ? 1 : 0);
+        EXPECT_EQ(dlg.isVisible(), !c.ends);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the window shows, event by event
 

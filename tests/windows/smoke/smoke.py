@@ -65,6 +65,18 @@ def keys(*names):
         time.sleep(0.3)
 
 
+# A window that is shown and was not among `before`. The folder browser is found this way: its
+# title is Wine's own and follows the user's language.
+def new_window(before, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = [w for w in xdotool("search", "--onlyvisible", "--name", ".").split() if w not in before]
+        if found:
+            return found[0]
+        time.sleep(0.3)
+    return None
+
+
 def x_window(name, seconds=30):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -124,8 +136,9 @@ try:
     keys("shift+Tab", "Down")  # the project-type list, then its first type
     wait_for("C++ || C is chosen", lambda s: s.get("type") == "1")
 
+    shown = set(xdotool("search", "--onlyvisible", "--name", ".").split())
     keys("shift+Tab", "space")  # "...": the folder browser
-    browser = x_window("Browse", 20) or x_window("Folder", 5)
+    browser = new_window(shown)
     check(browser is not None, "the folder browser opens")
     time.sleep(1)
     keys("shift+Tab")  # from OK to the tree of folders
