@@ -76,7 +76,8 @@ std::string UsageText() {
            ": one record per file with its own line count and\n"
            "                         any failure, then the total and whether the tree was counted "
            "whole\n"
-           "      --strict           exit with status 3 when files could not be read\n"
+           "      --strict           exit with status 3 when files could not be read\n" +
+           std::string(kGitUsage) +
            "  -h, --help             show this help and exit\n"
            "  -V, --version          show the version and exit\n"
            "\n"
@@ -199,6 +200,11 @@ constexpr OptionSpec kOptions[] = {
     {"", "--format", true, SetFormat},
     {"", "--ext", true, AddExtensions},
     {"", "--exclude-dir", true, AddExcludedDirectory},
+    {"", "--rev", true, SetRevision},
+    {"", "--diff", true, SetDiffFrom},
+    {"", "--gitignore", false, SetGitignore},
+    {"", "--tracked", false, SetTracked},
+    {"", "--show-skipped", false, SetShowSkipped},
     {"", "--strict", false,
      [](Options& o, const std::string&, std::string&) {
          o.strict = true;
@@ -258,6 +264,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
             if (options.action != Options::Action::Count) return options;
             continue;
         }
+        if (havePath && options.git.TakesPath(options.path)) {
+            options.path = argument;
+            continue;
+        }
         if (havePath) {
             problem = "only one PATH can be counted";
             return std::nullopt;
@@ -277,6 +287,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
         problem = "--format cannot be combined with --reports or --null: it writes names intact";
         return std::nullopt;
     }
+    if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
     if (!havePath || options.path.empty()) {
         problem = "no PATH given";
         return std::nullopt;

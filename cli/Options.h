@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "GitOptions.h"
+
 namespace mirrel::cli {
 
 // How the count is written: the plain total or reports, or one record per file.
@@ -22,6 +24,7 @@ struct Options {
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
     int jobs = 0;  // threads that read files; 0: one per online processor
+    GitOptions git;  // --rev, --diff, --gitignore, --tracked, --show-skipped (GitOptions.h)
 };
 
 // Exit status of a run that counted the whole tree but could not read some files, with --strict.

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "ConsoleReceiver.h"
 #include "ErrorLine.h"
+#include "GitCommands.h"
 #include "Options.h"
 #include "OutputWriter.h"
 #include "StatusLine.h"
@@ -42,14 +43,33 @@ int main(int argc, char** argv) {
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
+    if (!options->git.diffFrom.empty()) {
+        const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
+        return std::fflush(stdout) != 0 ? 1 : status;
+    }
+
+    // Set up before any output, so that a bad revision or repository leaves none.
+    const std::string root = mirrel::RootForNamedPath(options->path);
+    cli::StatusLine* shownStatus = nullptr;
+    cli::GitWalk git;
+    const auto reportSkipped = [&](const std::string& path, std::string_view reason) {
+        std::fflush(stdout);
+        if (shownStatus) shownStatus->Clear();
+        cli::PrintErrorLine("skipped (" + std::string(reason) + "): " + path, options->lineEnd);
+    };
+    if (!git.Prepare(*options, root, reportSkipped, problem)) {
+        cli::PrintErrorLine(problem, '\n');
+        return cli::kExitGitProblem;
+    }
     const auto writer = cli::MakeOutputWriter(*options, stdout, stdoutIsTerminal);
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
     cli::StatusLine status(writer->WritesEachFile() && stdoutIsTerminal ? nullptr : stderr);
+    shownStatus = &status;
     cli::ConsoleReceiver receiver(*writer, status, options->lineEnd);
 
     mirrel::LineCounter counter;
-    counter.SetRoot(mirrel::RootForNamedPath(options->path));
+    counter.SetRoot(git.Root(root));
     counter.SetProjectType(options->projectType);
     counter.SetExtensions(options->extensions);
     counter.SetExcludedDirectories(options->excludedDirectories);
@@ -57,7 +77,8 @@ int main(int argc, char** argv) {
     cli::JobResult result;
     bool outOfMemory = false;
     try {
-        result.complete = counter.Run(receiver);
+        result.complete =
+            git.Source() ? counter.Run(receiver, *git.Source()) : counter.Run(receiver);
         if (!result.complete) {
             result.failurePath = counter.Failure().where;
             result.failureMessage = mirrel::JobFailureText(counter.Failure());

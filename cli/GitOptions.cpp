@@ -1,0 +1,100 @@
+#include "GitOptions.h"
+
+#include <sys/stat.h>
+
+#include "Options.h"
+
+namespace mirrel::cli {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+const std::string_view kGitUsage =
+    "      --rev REV          count the tree of revision REV of the git repository that holds "
+    "PATH,\n"
+    "                         straight from its objects; files are named REV:path/in/repo\n"
+    "      --diff A B         the files that differ between A and B (revisions, or a directory "
+    "for\n"
+    "                         its working tree): status, lines on each side, lines added and "
+    "removed;\n"
+    "                         an optional PATH after B limits the comparison to its folder\n"
+    "      --gitignore        pass over what git ignores, and the .git folder\n"
+    "      --tracked          count only the files in the git index\n"
+    "      --show-skipped     name on standard error each entry passed over, and why\n";
+
+bool GitOptions::TakesPath(const std::string& firstPath) {
+    if (diffFrom.empty() || !diffTo.empty()) return false;
+    diffTo = firstPath;
+    return true;
+}
+
+bool SetRevision(Options& options, const std::string& value, std::string& problem) {
+    if (value.empty() || value.front() == '-') {
+        problem = "--rev takes a revision, not '" + value + "'";
+        return false;
+    }
+    options.git.revision = value;
+    return true;
+}
+
+bool SetDiffFrom(Options& options, const std::string& value, std::string& problem) {
+    if (value.empty()) {
+        problem = "--diff takes two sides: --diff A B";
+        return false;
+    }
+    options.git.diffFrom = value;
+    return true;
+}
+
+bool SetGitignore(Options& options, const std::string&, std::string&) {
+    options.git.gitignore = true;
+    return true;
+}
+
+bool SetTracked(Options& options, const std::string&, std::string&) {
+    options.git.tracked = true;
+    return true;
+}
+
+bool SetShowSkipped(Options& options, const std::string&, std::string&) {
+    options.git.showSkipped = true;
+    return true;
+}
+
+bool FinishGitOptions(GitOptions& git, std::string& path, bool& havePath, std::string& problem) {
+    if (!git.diffFrom.empty()) {
+        if (git.diffTo.empty()) {
+            if (!havePath) {
+                problem = "--diff takes two sides: --diff A B";
+                return false;
+            }
+            git.diffTo = path;
+            // The folder compared: the directory side's, else the current one.
+            path = IsDirectory(git.diffTo) ? git.diffTo
+                                           : (IsDirectory(git.diffFrom) ? git.diffFrom : ".");
+            havePath = true;
+        }
+        if (!git.revision.empty()) {
+            problem = "--rev and --diff cannot be combined: --diff names both revisions";
+            return false;
+        }
+    }
+    const bool revisionWalk = !git.revision.empty() || !git.diffFrom.empty();
+    if (revisionWalk && (git.gitignore || git.tracked)) {
+        problem = "--gitignore and --tracked are for directory walks: a revision holds only the "
+                  "files git keeps";
+        return false;
+    }
+    if (git.showSkipped && git.revision.empty() && !git.gitignore && !git.tracked) {
+        problem = "--show-skipped goes with --rev, --gitignore or --tracked";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mirrel::cli

@@ -1,0 +1,39 @@
+#pragma once
+// The files that differ between two sides, each a revision or the working tree, with their lines
+// by the line rule on each side and the lines added and removed by a line diff (as git counts
+// them). Renames are found as git finds them by default (half of the content kept).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirrel::git {
+
+struct DiffedFile {
+    enum class Status { Added, Deleted, Modified, Renamed };
+    Status status = Status::Modified;
+    std::string path;     // in the repository: B's name, A's for a deleted file
+    std::string oldPath;  // A's name of a renamed file
+    bool binary = false;  // git takes it for binary (a NUL early on): no line diff
+    std::int64_t linesA = 0, linesB = 0;  // by the line rule; 0 on a side without the file
+    std::int64_t added = 0, removed = 0;  // by the line diff; 0 for a binary file
+};
+
+std::string_view StatusName(DiffedFile::Status status);
+
+struct DiffRequest {
+    std::string a, b;   // a revision, or a directory that stands for its working tree
+    std::string where;  // a path in the repository: only what lies below it is compared
+    // Whether a file of this name is counted (its project type or extensions).
+    std::function<bool(std::string_view name)> admit;
+    // Whether a folder of this name is passed over (its name matches an excluded pattern).
+    std::function<bool(std::string_view name)> excludedFolder;
+};
+
+// The admitted files that differ, in git's order. False with `error` set (one line) when a side
+// names nothing, the repository cannot be found or read.
+bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::string& error);
+
+}  // namespace mirrel::git

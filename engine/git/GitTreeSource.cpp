@@ -1,0 +1,201 @@
+#include "GitTreeSource.h"
+
+#include <git2.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "GitRepository.h"
+
+namespace mirrel::git {
+
+struct GitTreeSource::State {
+    struct Node {
+        git_oid id;
+        bool tree = false;
+    };
+
+    FoundRepository found;        // the walk's thread lists trees through this handle
+    std::string prefix;           // "REV:"
+    std::string rootPattern;
+    SkipHandler onSkip;
+
+    std::mutex nodesMutex;  // the walk adds names, workers look them up
+    std::unordered_map<std::string, Node> nodes;
+
+    // libgit2 handles are not shared between threads: each read borrows one of its own.
+    std::mutex spareMutex;
+    std::vector<RepositoryHandle> spare;
+
+    bool FindNode(const std::string& path, Node& node) {
+        std::lock_guard lock(nodesMutex);
+        const auto found = nodes.find(path);
+        if (found == nodes.end()) return false;
+        node = found->second;
+        return true;
+    }
+
+    RepositoryHandle Borrow() {
+        {
+            std::lock_guard lock(spareMutex);
+            if (!spare.empty()) {
+                RepositoryHandle handle = std::move(spare.back());
+                spare.pop_back();
+                return handle;
+            }
+        }
+        git_repository* repository = nullptr;
+        if (git_repository_open(&repository, found.gitDirectory.c_str()) != 0) return nullptr;
+        return RepositoryHandle(repository);
+    }
+    void GiveBack(RepositoryHandle handle) {
+        std::lock_guard lock(spareMutex);
+        spare.push_back(std::move(handle));
+    }
+};
+
+namespace {
+
+using State = GitTreeSource::State;
+
+// The entries of one tree, in its order; a root that names a file lists that file alone.
+class TreeListing final : public EntryListing {
+public:
+    TreeListing(State& state, std::string pattern, git_tree* tree)
+        : m_state(state), m_pattern(std::move(pattern)), m_tree(tree) {}
+
+    Step Next(Entry& entry, JobFailure& failure) override {
+        (void)failure;
+        if (!m_tree) {
+            if (m_singleDone) return Step::End;
+            m_singleDone = true;
+            entry.path = m_pattern;
+            const std::size_t slash = m_pattern.find_last_of("/:");
+            entry.name = m_pattern.substr(slash + 1);
+            entry.kind = EntryKind::File;
+            return Step::Entry;
+        }
+        if (m_index >= git_tree_entrycount(m_tree.get())) return Step::End;
+        const git_tree_entry* item = git_tree_entry_byindex(m_tree.get(), m_index++);
+        entry.name = git_tree_entry_name(item);
+        entry.path = m_pattern;
+        if (entry.path != m_state.prefix) entry.path += '/';
+        entry.path += entry.name;
+        State::Node node{*git_tree_entry_id(item), false};
+        switch (git_tree_entry_filemode(item)) {
+            case GIT_FILEMODE_TREE:
+                entry.kind = EntryKind::Directory;
+                node.tree = true;
+                break;
+            case GIT_FILEMODE_BLOB:
+            case GIT_FILEMODE_BLOB_EXECUTABLE:
+                entry.kind = EntryKind::File;
+                break;
+            case GIT_FILEMODE_LINK:
+                entry.kind = EntryKind::Other;
+                if (m_state.onSkip) m_state.onSkip(entry.path, kSkipSymbolicLink);
+                return Step::Entry;
+            default:  // a submodule's commit, or a mode this version does not know
+                entry.kind = EntryKind::Other;
+                if (m_state.onSkip) m_state.onSkip(entry.path, kSkipSubmodule);
+                return Step::Entry;
+        }
+        std::lock_guard lock(m_state.nodesMutex);
+        m_state.nodes.insert_or_assign(entry.path, node);
+        return Step::Entry;
+    }
+
+private:
+    State& m_state;
+    std::string m_pattern;
+    TreeHandle m_tree;
+    std::size_t m_index = 0;
+    bool m_singleDone = false;
+};
+
+}  // namespace
+
+GitTreeSource::GitTreeSource(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+GitTreeSource::~GitTreeSource() = default;
+
+std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
+                                                   const std::string& revision,
+                                                   std::string& error) {
+    auto state = std::make_unique<State>();
+    if (!FindRepository(path, state->found, error)) return nullptr;
+    TreeHandle tree = RevisionTree(state->found.repository.get(), revision, error);
+    if (!tree) return nullptr;
+    state->prefix = revision + ":";
+    State::Node root{*git_tree_id(tree.get()), true};
+    if (!state->found.inside.empty()) {
+        git_tree_entry* entry = nullptr;
+        if (git_tree_entry_bypath(&entry, tree.get(), state->found.inside.c_str()) != 0) {
+            error = "'" + state->found.inside + "' is not in revision '" + revision + "'";
+            return nullptr;
+        }
+        const git_filemode_t mode = git_tree_entry_filemode(entry);
+        root = {*git_tree_entry_id(entry), mode == GIT_FILEMODE_TREE};
+        git_tree_entry_free(entry);
+        if (mode == GIT_FILEMODE_LINK || mode == GIT_FILEMODE_COMMIT) {
+            error = "'" + state->found.inside + "' is a " +
+                    (mode == GIT_FILEMODE_LINK ? "symbolic link" : "submodule") +
+                    " in revision '" + revision + "'";
+            return nullptr;
+        }
+    }
+    state->rootPattern = state->prefix + state->found.inside;
+    state->nodes.emplace(state->rootPattern, root);
+    return std::unique_ptr<GitTreeSource>(new GitTreeSource(std::move(state)));
+}
+
+const std::string& GitTreeSource::RootPattern() const { return m_state->rootPattern; }
+
+void GitTreeSource::SetSkipHandler(SkipHandler handler) { m_state->onSkip = std::move(handler); }
+
+std::unique_ptr<EntryListing> GitTreeSource::List(const std::string& pattern,
+                                                  ListingFailure& failure) {
+    State::Node node;
+    if (!m_state->FindNode(pattern, node)) {
+        failure.failure = {JobFailure::Reason::CannotList, pattern, ENOENT};
+        return nullptr;
+    }
+    if (!node.tree) return std::make_unique<TreeListing>(*m_state, pattern, nullptr);
+    git_tree* tree = nullptr;
+    if (git_tree_lookup(&tree, m_state->found.repository.get(), &node.id) != 0) {
+        // A tree the object database does not hold, as in a shallow or damaged clone.
+        failure.failure = {JobFailure::Reason::CannotList, pattern, EIO};
+        return nullptr;
+    }
+    return std::make_unique<TreeListing>(*m_state, pattern, tree);
+}
+
+std::string GitTreeSource::PatternFor(const Entry& directory) const { return directory.path; }
+
+std::optional<FileFailure> GitTreeSource::Read(const std::string& path, unsigned char* buffer,
+                                               std::size_t size, ByteSink& sink) {
+    (void)buffer;
+    (void)size;
+    State::Node node;
+    if (!m_state->FindNode(path, node)) {
+        return FileFailure{FileErrorCause::fileNotFound, ENOENT, path};
+    }
+    RepositoryHandle repository = m_state->Borrow();
+    if (!repository) return FileFailure{FileErrorCause::hardIO, EIO, path};
+    git_blob* blob = nullptr;
+    if (git_blob_lookup(&blob, repository.get(), &node.id) != 0) {
+        m_state->GiveBack(std::move(repository));
+        return FileFailure{FileErrorCause::hardIO, EIO, path};
+    }
+    // The blob is whole in memory already: one call feeds it all.
+    const auto* data = static_cast<const unsigned char*>(git_blob_rawcontent(blob));
+    const auto bytes = static_cast<std::size_t>(git_blob_rawsize(blob));
+    if (bytes > 0) sink.Feed(data, bytes);
+    git_blob_free(blob);  // before the handle, which holds the blob's cache, serves another read
+    m_state->GiveBack(std::move(repository));
+    return std::nullopt;
+}
+
+}  // namespace mirrel::git
