@@ -10,6 +10,8 @@ run=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins)
 test=(
   build-essential pkg-config dpkg-dev file locales
   libgtest-dev libgmock-dev libbenchmark-dev
+  # mirrel-count's git options, and git to make the repositories their tests count
+  libgit2-dev git
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh python3
   dbus dbus-x11 at-spi2-core python3-pyatspi

@@ -97,7 +97,7 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
     const std::string& revisionA = reversed ? request.b : request.a;
     const std::string& sideB = reversed ? request.a : request.b;
     const bool bIsTree = IsDirectory(sideB);
-    if (reversed && bIsTree) {
+    if (reversed && IsDirectory(request.b)) {
         error = "--diff compares a revision with a revision or a directory, not two directories";
         return false;
     }

@@ -3,6 +3,7 @@
 #include <git2.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <mutex>
 
@@ -57,9 +58,15 @@ std::string ResolvedPath(const std::string& path) {
 bool FindRepository(const std::string& path, FoundRepository& found, std::string& error) {
     InitialiseOnce();
     const std::string absolute = ResolvedPath(path);
+    // A place that is gone from the working tree may still be in a revision: the search starts
+    // at the deepest folder that exists.
+    std::string start = absolute;
+    for (struct stat info; !start.empty() && stat(start.c_str(), &info) != 0;) {
+        const std::size_t slash = start.find_last_of('/');
+        start = slash == std::string::npos || slash == 0 ? "/" : start.substr(0, slash);
+    }
     git_repository* repository = nullptr;
-    if (absolute.empty() ||
-        git_repository_open_ext(&repository, absolute.c_str(), 0, nullptr) != 0) {
+    if (absolute.empty() || git_repository_open_ext(&repository, start.c_str(), 0, nullptr) != 0) {
         error = "'" + path + "' is not in a git repository";
         return false;
     }

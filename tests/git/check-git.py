@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""mirrel-count's git options checked against git itself on a fixture repository.
+Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+import fixture
+
+TOOL = sys.argv[1]
+EXT = ["--ext", ",".join(fixture.EXTENSIONS)]
+failures = []
+checks = 0
+
+
+def check(condition, what):
+    global checks
+    checks += 1
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what, file=sys.stderr)
+
+
+def run(*args, cwd=None):
+    result = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd)
+    return result.returncode, result.stdout, result.stderr
+
+
+def admitted(path):
+    name = path.rsplit(b"/", 1)[-1]
+    return name.rsplit(b".", 1)[-1].decode("latin-1") in fixture.EXTENSIONS
+
+
+def unescape(field):
+    out, i = bytearray(), 0
+    while i < len(field):
+        if field[i:i + 1] == b"\\" and i + 1 < len(field):
+            out += {b"t": b"\t", b"n": b"\n", b"r": b"\r", b"\\": b"\\"}[field[i + 1:i + 2]]
+            i += 2
+        else:
+            out += field[i:i + 1]
+            i += 1
+    return bytes(out)
+
+
+def counted(output, strip):
+    """{path without `strip`: lines} from --format tsv, and whether it ended complete."""
+    files, complete = {}, False
+    for row in output.split(b"\n")[1:]:
+        if not row:
+            continue
+        kind, lines, path, _ = row.split(b"\t")
+        if kind == b"file":
+            path = unescape(path)
+            assert path.startswith(strip), (path, strip)
+            files[path[len(strip):]] = int(lines)
+        complete = kind == b"complete"
+    return files, complete
+
+
+def skipped(stderr):
+    """{path: reason} from the --show-skipped lines."""
+    result = {}
+    for line in stderr.split(b"\n"):
+        if line.startswith(b"mirrel-count: skipped ("):
+            reason, path = line[len(b"mirrel-count: skipped ("):].split(b"): ", 1)
+            result[path] = reason.decode()
+    return result
+
+
+def archive_counts(repo, rev, where):
+    """The plain walk's counts of `rev` extracted by git archive, symbolic links left out."""
+    with tempfile.TemporaryDirectory() as out:
+        data = fixture.git(repo, "archive", "--format=tar", rev)
+        with open(os.path.join(out, "a.tar"), "wb") as f:
+            f.write(data)
+        tree = os.path.join(out, "tree")
+        with tarfile.open(os.path.join(out, "a.tar")) as tar:
+            tar.extractall(tree)
+        for top, dirs, names in os.walk(tree):
+            for name in dirs + names:
+                if os.path.islink(os.path.join(top, name)):
+                    os.unlink(os.path.join(top, name))
+        top = os.path.join(tree, where) if where else tree
+        code, out_, _ = run(*EXT, "--format", "tsv", top)
+        files, complete = counted(out_, os.fsencode(top) + b"/")
+        return files if code == 0 and complete else None
+
+
+def check_rev(root):
+    repo = fixture.make_repo(root)
+    for rev in ("v1", "HEAD~1", "HEAD", "main~2"):
+        for where in ("", "src"):
+            for jobs in ("1", "3"):
+                what = f"--rev {rev} {where or '.'} -j {jobs}"
+                code, out, err = run(*EXT, "-j", jobs, "--format", "tsv", "--show-skipped",
+                                     "--rev", rev, os.path.join(repo, where))
+                prefix = f"{rev}:{where + '/' if where else ''}".encode()
+                files, complete = counted(out, prefix)
+                check(code == 0 and complete, what + ": runs to the end")
+                expected = archive_counts(repo, rev, where)
+                check(files == expected, f"{what}: counts as the extracted tree "
+                      f"(only here {sorted(set(files.items()) - set(expected.items()))}, "
+                      f"only there {sorted(set(expected.items()) - set(files.items()))})")
+                reasons = skipped(err)
+                link = prefix + (b"link.c" if where else b"src/link.c")
+                check(reasons.get(link) == "symbolic link, not followed",
+                      what + ": the link is skipped")
+                if not where:
+                    check(reasons.get(b"srclink".join([prefix, b""])) ==
+                          "symbolic link, not followed" and
+                          reasons.get(prefix + b"ext/sub") == "submodule, not entered",
+                          what + ": the folder link and the submodule are skipped")
+    # The working tree and the index are not looked at.
+    os.unlink(os.path.join(repo, "src/main.c"))
+    fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
+    code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD", repo)
+    files, _ = counted(out, b"HEAD:")
+    check(files.get(b"src/main.c") == 46 and b"src/crlf.c" in files,
+          "--rev reads the commit, not the working tree or the index")
+
+
+def numstat(repo, *args):
+    """{path: (added, removed)} from git diff --numstat -z, "-" for binary files."""
+    data = fixture.git(repo, "diff", "--numstat", "-z", *args).split(b"\0")
+    result, i = {}, 0
+    while i < len(data) and data[i]:
+        added, removed, path = data[i].split(b"\t")
+        if not path:  # a rename: the old and the new name follow
+            old, path = data[i + 1], data[i + 2]
+            i += 2
+            if not admitted(path) and not admitted(old):
+                i += 1
+                continue
+        elif not admitted(path):
+            i += 1
+            continue
+        result[path] = (added, removed)
+        i += 1
+    return result
+
+
+def diff_rows(out):
+    rows = out.split(b"\n")
+    check(rows[0] == b"status\tlines_a\tlines_b\tadded\tremoved\tpath\told_path", "tsv header")
+    result = {}
+    for row in rows[1:]:
+        if not row:
+            continue
+        status, a, b, added, removed, path, old = row.split(b"\t")
+        if status != b"total":
+            result[unescape(path)] = (status, int(a), int(b), added, removed, unescape(old))
+    return result
+
+
+def rev_counts(repo, rev):
+    _, out, _ = run(*EXT, "--format", "tsv", "--rev", rev, repo)
+    return counted(out, rev.encode() + b":")[0]
+
+
+def check_diff(root):
+    repo = fixture.make_repo(root)
+    for a, b in (("v1", "HEAD~1"), ("HEAD~1", "HEAD"), ("v1", "HEAD"), ("HEAD", "v1")):
+        code, out, err = run(*EXT, "--format", "tsv", "--diff", a, b, repo)
+        check(code == 0, f"--diff {a} {b} runs: {err}")
+        rows = diff_rows(out)
+        expected = numstat(repo, a, b)
+        check({p: r[3:5] for p, r in rows.items()} == expected,
+              f"--diff {a} {b}: added and removed as git counts them "
+              f"({sorted(rows.items())} vs {sorted(expected.items())})")
+        linesA, linesB = rev_counts(repo, a), rev_counts(repo, b)
+        for path, (status, la, lb, _, _, old) in rows.items():
+            check(la == linesA.get(old or path, 0) and lb == linesB.get(path, 0),
+                  f"--diff {a} {b} {path}: lines on each side as --rev counts them")
+        blob = rows.get(b"data/blob.c")
+        check((blob is None) == ((a, b) == ("v1", "HEAD~1")) and (blob is None or blob[3:5] ==
+              (b"-", b"-")), f"--diff {a} {b}: the binary file shown as such")
+    rows = diff_rows(run(*EXT, "--format", "tsv", "--diff", "v1", "HEAD~1", repo)[1])
+    check(rows.get(b"src/tools.h", (b"",))[0] == b"renamed" and rows[b"src/tools.h"][5] ==
+          b"src/util.h" and rows.get(b"old/gone.c", (b"",))[0] == b"deleted",
+          "a rename and a deletion are named so")
+
+    # Against the working tree: edited, deleted and new files.
+    fixture.write(repo, "src/main.c", fixture.lines(50))
+    os.unlink(os.path.join(repo, "src/crlf.c"))
+    fixture.write(repo, "src/fresh.c", fixture.lines(4))
+    expected = numstat(repo, "HEAD")
+    expected[b"src/fresh.c"] = (b"4", b"0")
+    for args, swap in ((("HEAD", repo), False), ((repo, "HEAD"), True)):
+        code, out, err = run(*EXT, "--format", "tsv", "--diff", *args)
+        rows = diff_rows(out)
+        got = {p: (r[4], r[3]) if swap else r[3:5] for p, r in rows.items()}
+        check(code == 0 and got == expected, f"--diff {args}: as git diff HEAD counts ({got})")
+        status = rows.get(b"src/fresh.c", (b"",))[0]
+        check(status == (b"deleted" if swap else b"added"), f"--diff {args}: a new file is {status}")
+    code, out, _ = run(*EXT, "--diff", "HEAD", ".", cwd=os.path.join(repo, "src"))
+    check(code == 0 and b"src/fresh.c" in out and b"big/big.c" not in out,
+          "--diff HEAD . in a folder compares that folder")
+    code, out, _ = run(*EXT, "--format", "json", "--diff", "HEAD~1", "HEAD", repo)
+    check(code == 0 and b'"binary":true' in out and b'"total":{"files":' in out, "json output")
+
+
+def walk_files(repo, skipped_paths):
+    """Every admitted file of the working tree, .git and the submodule left out, and the admitted
+    files below a skipped folder."""
+    result = set()
+    for top, dirs, names in os.walk(os.fsencode(repo)):
+        dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(top, d))]
+        for name in names:
+            path = os.path.relpath(os.path.join(top, name), os.fsencode(repo))
+            if admitted(path):
+                result.add(path)
+    return result
+
+
+def check_filters(root):
+    repo = fixture.make_repo(root)
+    fixture.add_untracked(repo, root)
+    for option, git_args in (("--gitignore", ("--cached", "--others", "--exclude-standard")),
+                             ("--tracked", ())):
+        files = fixture.git(repo, "ls-files", "-z", *git_args).split(b"\0")
+        expected = {f for f in files if f and admitted(f)}
+        code, out, err = run(*EXT, "--format", "tsv", option, "--show-skipped", repo)
+        got, complete = counted(out, os.fsencode(repo) + b"/")
+        check(code == 0 and complete, option + " runs to the end")
+        check(set(got) == expected, f"{option}: the files git lists "
+              f"(only counted {sorted(set(got) - expected)}, only git {sorted(expected - set(got))})")
+        reasons = skipped(err)
+        names = {os.path.relpath(p, os.fsencode(repo)): r for p, r in reasons.items()}
+        check(names.get(b".git") == "the repository's .git folder", option + ": .git skipped")
+        check(names.get(b"ext/sub") == "submodule, not entered", option + ": submodule skipped")
+        check(names.get(b"srclink") == "symbolic link, not followed", option + ": folder link")
+        # Nothing disappears: every admitted file is counted or at or below a skipped entry.
+        for path in walk_files(repo, names):
+            parts = path.split(b"/")
+            below = any(b"/".join(parts[:i]) in names for i in range(1, len(parts) + 1))
+            check(path in got or below, f"{option}: {path} counted or skipped")
+    # Without them, today's walk: everything but the .git folder's files is there.
+    code, out, _ = run(*EXT, "--format", "tsv", repo)
+    got, _ = counted(out, os.fsencode(repo) + b"/")
+    check(b"build/out.c" in got and b".git/inside.c" in got, "the plain walk is unchanged")
+    code, out, _ = run(*EXT, "--format", "tsv", "--gitignore", os.path.join(repo, "src"))
+    got, _ = counted(out, os.fsencode(repo) + b"/src/")
+    check(b"anchored.c" in got and b"local.c" not in got and b"deep/wanted.h" in got and
+          b"deep/x.h" not in got, "--gitignore below the top of the work tree")
+
+
+def check_errors(root):
+    repo = fixture.make_repo(root)
+    shallow = os.path.join(root, "shallow")
+    subprocess.run(["git", "clone", "-q", "--depth", "1", "file://" + repo, shallow],
+                   env=fixture.ENV, check=True, capture_output=True)
+    plain = os.path.join(root, "plain")
+    os.makedirs(plain)
+    cases = [
+        (["--rev", "nope", repo], 2, "unknown revision 'nope'"),
+        (["--rev", "HEAD~9", repo], 2, "unknown revision 'HEAD~9'"),
+        (["--rev", "HEAD~1", shallow], 2, "unknown revision 'HEAD~1'"),
+        (["--rev", "HEAD", plain], 2, "is not in a git repository"),
+        (["--rev", "HEAD", os.path.join(repo, "nowhere")], 2, "'nowhere' is not in revision"),
+        (["--rev", "v1", os.path.join(repo, "lib")], 2, "'lib' is not in revision 'v1'"),
+        (["--rev", "HEAD", os.path.join(repo, ".git")], 2, "inside the .git folder"),
+        (["--rev", "HEAD:src/main.c", repo], 2, "has no tree"),
+        (["--diff", "nope", "HEAD", repo], 2, "unknown revision 'nope'"),
+        (["--diff", repo, repo], 2, "not two directories"),
+        (["--diff", "HEAD", plain], 2, "is not in a git repository"),
+        (["--gitignore", plain], 2, "is not in a git repository"),
+        (["--tracked", os.path.join(repo, ".git")], 2, "inside the .git folder"),
+        (["--show-skipped", repo], 2, "--show-skipped goes with"),
+        (["--rev", "HEAD", "--gitignore", repo], 2, "are for directory walks"),
+        (["--rev", "HEAD", "--diff", "HEAD", "HEAD", repo], 2, "cannot be combined"),
+        (["--diff", "HEAD"], 2, "--diff takes two sides"),
+    ]
+    for args, status, message in cases:
+        code, out, err = run(*EXT, *args)
+        first = err.split(b"\n")[0]
+        check(code == status and message.encode() in first and not out,
+              f"{args}: exit {code}, {first!r}")
+    code, out, err = run(*EXT, "-r", "--rev", "HEAD", shallow)
+    check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as root:
+        {"rev": check_rev, "diff": check_diff, "filters": check_filters,
+         "errors": check_errors}[sys.argv[2]](root)
+    print(f"{checks - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
