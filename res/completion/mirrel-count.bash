@@ -29,6 +29,7 @@ _mirrel_count() {
         --format) values=(tsv csv json) ;;
         -j | --jobs) values=(1 2 4 8 16 32) ;;
         --ext) COMPREPLY=(); return 0 ;;  # free text, e.g. c,h
+        --rev) values=(HEAD $(git for-each-ref --format='%(refname:short)' 2>/dev/null)) ;;
         --exclude-dir)
             # Patterns match directory names; offer the names of directories here.
             COMPREPLY=($(compgen -d -- "$cur"))
@@ -42,7 +43,8 @@ _mirrel_count() {
 
     if [[ $cur == -* && -z $pathsOnly ]]; then
         COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --strict
-                                 --jobs --help --version -t -r -0 -j -h -V --" -- "$cur"))
+                                 --jobs --rev --diff --gitignore --tracked --show-skipped
+                                 --help --version -t -r -0 -j -h -V --" -- "$cur"))
         return 0
     fi
     local IFS=$'\n'
