@@ -11,7 +11,7 @@ import tempfile
 
 import fixture
 
-TOOL = sys.argv[1]
+TOOL = os.path.abspath(sys.argv[1])
 EXT = ["--ext", ",".join(fixture.EXTENSIONS)]
 failures = []
 checks = 0
