@@ -25,8 +25,13 @@ def check(condition, what):
         print("FAILED:", what, file=sys.stderr)
 
 
+# Read by a sanitizer build only.
+LSAN = dict(os.environ, LSAN_OPTIONS="suppressions=" +
+            os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
+
+
 def run(*args, cwd=None):
-    result = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd)
+    result = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, env=LSAN)
     return result.returncode, result.stdout, result.stderr
 
 
