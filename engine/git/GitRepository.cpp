@@ -12,7 +12,12 @@ namespace {
 
 void InitialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { git_libgit2_init(); });
+    std::call_once(once, [] {
+        git_libgit2_init();
+        // Counting only reads: a second hash of every object read would double the cost of
+        // reading it (git itself checks objects when it receives them, not on each read).
+        git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+    });
 }
 
 }  // namespace

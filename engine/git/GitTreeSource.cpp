@@ -26,9 +26,12 @@ struct GitTreeSource::State {
     std::mutex nodesMutex;  // the walk adds names, workers look them up
     std::unordered_map<std::string, Node> nodes;
 
-    // libgit2 handles are not shared between threads: each read borrows one of its own.
-    std::mutex spareMutex;
-    std::vector<RepositoryHandle> spare;
+    // Objects are read under one lock: libgit2 shares a pack's caches between all handles of a
+    // process, so handles of their own per thread only contend there (and cost more to open).
+    std::mutex readMutex;
+    git_odb* odb = nullptr;
+
+    ~State() { git_odb_free(odb); }
 
     bool FindNode(const std::string& path, Node& node) {
         std::lock_guard lock(nodesMutex);
@@ -36,24 +39,6 @@ struct GitTreeSource::State {
         if (found == nodes.end()) return false;
         node = found->second;
         return true;
-    }
-
-    RepositoryHandle Borrow() {
-        {
-            std::lock_guard lock(spareMutex);
-            if (!spare.empty()) {
-                RepositoryHandle handle = std::move(spare.back());
-                spare.pop_back();
-                return handle;
-            }
-        }
-        git_repository* repository = nullptr;
-        if (git_repository_open(&repository, found.gitDirectory.c_str()) != 0) return nullptr;
-        return RepositoryHandle(repository);
-    }
-    void GiveBack(RepositoryHandle handle) {
-        std::lock_guard lock(spareMutex);
-        spare.push_back(std::move(handle));
     }
 };
 
@@ -146,6 +131,10 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
             return nullptr;
         }
     }
+    if (git_repository_odb(&state->odb, state->found.repository.get()) != 0) {
+        error = LastError("the objects of the repository cannot be read");
+        return nullptr;
+    }
     state->rootPattern = state->prefix + state->found.inside;
     state->nodes.emplace(state->rootPattern, root);
     return std::unique_ptr<GitTreeSource>(new GitTreeSource(std::move(state)));
@@ -164,6 +153,7 @@ std::unique_ptr<EntryListing> GitTreeSource::List(const std::string& pattern,
     }
     if (!node.tree) return std::make_unique<TreeListing>(*m_state, pattern, nullptr);
     git_tree* tree = nullptr;
+    std::unique_lock lock(m_state->readMutex);  // the workers read blobs meanwhile
     if (git_tree_lookup(&tree, m_state->found.repository.get(), &node.id) != 0) {
         // A tree the object database does not hold, as in a shallow or damaged clone.
         failure.failure = {JobFailure::Reason::CannotList, pattern, EIO};
@@ -182,19 +172,18 @@ std::optional<FileFailure> GitTreeSource::Read(const std::string& path, unsigned
     if (!m_state->FindNode(path, node)) {
         return FileFailure{FileErrorCause::fileNotFound, ENOENT, path};
     }
-    RepositoryHandle repository = m_state->Borrow();
-    if (!repository) return FileFailure{FileErrorCause::hardIO, EIO, path};
-    git_blob* blob = nullptr;
-    if (git_blob_lookup(&blob, repository.get(), &node.id) != 0) {
-        m_state->GiveBack(std::move(repository));
-        return FileFailure{FileErrorCause::hardIO, EIO, path};
+    git_odb_object* object = nullptr;
+    {
+        std::lock_guard lock(m_state->readMutex);
+        if (git_odb_read(&object, m_state->odb, &node.id) != 0) {
+            return FileFailure{FileErrorCause::hardIO, EIO, path};
+        }
     }
     // The blob is whole in memory already: one call feeds it all.
-    const auto* data = static_cast<const unsigned char*>(git_blob_rawcontent(blob));
-    const auto bytes = static_cast<std::size_t>(git_blob_rawsize(blob));
+    const auto* data = static_cast<const unsigned char*>(git_odb_object_data(object));
+    const auto bytes = git_odb_object_size(object);
     if (bytes > 0) sink.Feed(data, bytes);
-    git_blob_free(blob);  // before the handle, which holds the blob's cache, serves another read
-    m_state->GiveBack(std::move(repository));
+    git_odb_object_free(object);
     return std::nullopt;
 }
 
