@@ -137,6 +137,12 @@ with tempfile.TemporaryDirectory(prefix="mirrel-compare-") as root:
           "an unlistable root fails (%d, %r, %r)" % (code_w, out_w, err_w))
     check(code_l == code_w, "same exit code for a failed job (%d, %d)" % (code_l, code_w))
 
+    # The git options are not in this build: each says so, exits 2 and counts nothing.
+    for arguments in (["--rev", "HEAD"], ["--gitignore"], ["--tracked"], ["--diff", "HEAD", "."]):
+        code_w, out_w, err_w = run_windows("-t", "1", *arguments, win_root)
+        check(code_w == 2 and out_w == b"" and b"not available in this build" in err_w,
+              "%s: not available (%d, %r)" % (arguments, code_w, err_w))
+
     # Usage errors, help and version are the same bytes.
     for arguments in (["--type"], ["--type", "7", "x"], ["x"], ["--bogus"], ["--help"], ["--version"]):
         linux, windows = run_linux(*arguments), run_windows(*arguments)
