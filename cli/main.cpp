@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
+        if (options->reports || options->lineEnd == '\0') {
+            return UsageError("--diff writes a table or --format records, not --reports or --null");
+        }
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
         return std::fflush(stdout) != 0 ? 1 : status;
     }

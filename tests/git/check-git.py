@@ -279,6 +279,7 @@ def check_errors(root):
         (["--rev", "HEAD", "--gitignore", repo], 2, "are for directory walks"),
         (["--rev", "HEAD", "--diff", "HEAD", "HEAD", repo], 2, "cannot be combined"),
         (["--diff", "HEAD"], 2, "--diff takes two sides"),
+        (["-r", "--diff", "HEAD~1", "HEAD", repo], 2, "not --reports or --null"),
     ]
     for args, status, message in cases:
         code, out, err = run(*EXT, *args)
