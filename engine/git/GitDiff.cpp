@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "DirectoryDiff.h"
 #include "GitRepository.h"
 #include "engine/CountFileLines.h"
 #include "engine/LineRule.h"
@@ -89,6 +90,9 @@ std::string_view StatusName(DiffedFile::Status status) {
 }
 
 bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::string& error) {
+    if (IsDirectory(request.a) && IsDirectory(request.b)) {
+        return DiffDirectories(request, files, error);
+    }
     FoundRepository found;
     if (!FindRepository(request.where, found, error)) return false;
     git_repository* const repository = found.repository.get();
@@ -97,10 +101,6 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
     const std::string& revisionA = reversed ? request.b : request.a;
     const std::string& sideB = reversed ? request.a : request.b;
     const bool bIsTree = IsDirectory(sideB);
-    if (reversed && IsDirectory(request.b)) {
-        error = "--diff compares a revision with a revision or a directory, not two directories";
-        return false;
-    }
     for (const std::string* side : {&request.a, &request.b}) {
         if (!IsDirectory(*side)) continue;
         FoundRepository other;

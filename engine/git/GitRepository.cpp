@@ -8,9 +8,8 @@
 #include <mutex>
 
 namespace mirrel::git {
-namespace {
 
-void InitialiseOnce() {
+void InitialiseLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         git_libgit2_init();
@@ -19,8 +18,6 @@ void InitialiseOnce() {
         git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
     });
 }
-
-}  // namespace
 
 void RepositoryCloser::operator()(git_repository* repository) const {
     git_repository_free(repository);
@@ -61,7 +58,7 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 bool FindRepository(const std::string& path, FoundRepository& found, std::string& error) {
-    InitialiseOnce();
+    InitialiseLibrary();
     const std::string absolute = ResolvedPath(path);
     // A place that is gone from the working tree may still be in a revision: the search starts
     // at the deepest folder that exists.

@@ -19,6 +19,9 @@ struct TreeCloser {
 using RepositoryHandle = std::unique_ptr<git_repository, RepositoryCloser>;
 using TreeHandle = std::unique_ptr<git_tree, TreeCloser>;
 
+// Sets libgit2 up once for the process; FindRepository does it too.
+void InitialiseLibrary();
+
 // libgit2's last error as one line, after `what` ("cannot read 'x': object not found").
 std::string LastError(const std::string& what);
 

@@ -3,7 +3,7 @@
 Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors"""
 
 import os
-import shutil
+import io
 import subprocess
 import sys
 import tarfile
@@ -77,22 +77,24 @@ def skipped(stderr):
     return result
 
 
+def extract(repo, rev, tree):
+    """`rev` as git archive writes it out, symbolic links left out."""
+    data = fixture.git(repo, "archive", "--format=tar", rev)
+    with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+        tar.extractall(tree)
+    for top, dirs, names in os.walk(tree):
+        for name in dirs + names:
+            if os.path.islink(os.path.join(top, name)):
+                os.unlink(os.path.join(top, name))
+
+
 def archive_counts(repo, rev, where):
-    """The plain walk's counts of `rev` extracted by git archive, symbolic links left out."""
-    with tempfile.TemporaryDirectory() as out:
-        data = fixture.git(repo, "archive", "--format=tar", rev)
-        with open(os.path.join(out, "a.tar"), "wb") as f:
-            f.write(data)
-        tree = os.path.join(out, "tree")
-        with tarfile.open(os.path.join(out, "a.tar")) as tar:
-            tar.extractall(tree)
-        for top, dirs, names in os.walk(tree):
-            for name in dirs + names:
-                if os.path.islink(os.path.join(top, name)):
-                    os.unlink(os.path.join(top, name))
+    """The plain walk's counts of `rev` extracted by git archive."""
+    with tempfile.TemporaryDirectory() as tree:
+        extract(repo, rev, tree)
         top = os.path.join(tree, where) if where else tree
-        code, out_, _ = run(*EXT, "--format", "tsv", top)
-        files, complete = counted(out_, os.fsencode(top) + b"/")
+        code, out, _ = run(*EXT, "--format", "tsv", top)
+        files, complete = counted(out, os.fsencode(top) + b"/")
         return files if code == 0 and complete else None
 
 
@@ -189,6 +191,23 @@ def check_diff(root):
           b"src/util.h" and rows.get(b"old/gone.c", (b"",))[0] == b"deleted",
           "a rename and a deletion are named so")
 
+    # Two directories, in no repository: paired by path, exact moves found as renames.
+    for a, b in (("v1", "HEAD~1"), ("HEAD~1", "HEAD")):
+        dirA, dirB = os.path.join(root, a), os.path.join(root, b)
+        extract(repo, a, dirA)
+        extract(repo, b, dirB)
+        code, out, err = run(*EXT, "--format", "tsv", "--diff", dirA, dirB)
+        rows = diff_rows(out)
+        expected = numstat(repo, "--no-renames", a, b)
+        moved = {p: r for p, r in rows.items() if r[0] == b"renamed"}
+        if (a, b) == ("HEAD~1", "HEAD"):
+            check(moved.get(b"lib/kept.c", (b"",) * 6)[5] == b"src/deep/kept.c",
+                  "two directories: a file moved unchanged is renamed")
+            del expected[b"lib/kept.c"], expected[b"src/deep/kept.c"]
+        got = {p: r[3:5] for p, r in rows.items() if p not in moved}
+        check(code == 0 and got == expected, f"--diff of the directories of {a} and {b}: as "
+              f"git counts ({sorted(got.items())} vs {sorted(expected.items())})")
+
     # Against the working tree: edited, deleted and new files.
     fixture.write(repo, "src/main.c", fixture.lines(50))
     os.unlink(os.path.join(repo, "src/crlf.c"))
@@ -271,7 +290,6 @@ def check_errors(root):
         (["--rev", "HEAD", os.path.join(repo, ".git")], 2, "inside the .git folder"),
         (["--rev", "HEAD:src/main.c", repo], 2, "has no tree"),
         (["--diff", "nope", "HEAD", repo], 2, "unknown revision 'nope'"),
-        (["--diff", repo, repo], 2, "not two directories"),
         (["--diff", "HEAD", plain], 2, "is not in a git repository"),
         (["--gitignore", plain], 2, "is not in a git repository"),
         (["--tracked", os.path.join(repo, ".git")], 2, "inside the .git folder"),
