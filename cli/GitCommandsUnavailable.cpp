@@ -1,8 +1,8 @@
 // The git options in a build without libgit2.
 
-#include "GitCommands.h"
-
 #include <cstdio>
+
+#include "GitCommands.h"
 
 namespace mirrel::cli {
 namespace {
@@ -16,7 +16,8 @@ struct GitWalk::Parts {};
 GitWalk::GitWalk() = default;
 GitWalk::~GitWalk() = default;
 
-bool GitWalk::Prepare(const Options& options, const std::string&, SkipReport, std::string& problem) {
+bool GitWalk::Prepare(const Options& options, const std::string&, SkipReport,
+                      std::string& problem) {
     if (!options.git.Any()) return true;
     problem = kUnavailable;
     return false;

@@ -21,9 +21,7 @@ struct Row {
     std::string path, oldPath;
 };
 
-std::string Number(std::int64_t value, bool binary) {
-    return binary ? "-" : std::to_string(value);
-}
+std::string Number(std::int64_t value, bool binary) { return binary ? "-" : std::to_string(value); }
 
 std::vector<Row> Rows(const std::vector<DiffedFile>& files) {
     std::vector<Row> rows;
@@ -39,8 +37,8 @@ std::vector<Row> Rows(const std::vector<DiffedFile>& files) {
         total[2] += file.added;
         total[3] += file.removed;
     }
-    Row last{"total", {}, std::to_string(files.size()) + (files.size() == 1 ? " file" : " files"),
-             {}};
+    Row last{
+        "total", {}, std::to_string(files.size()) + (files.size() == 1 ? " file" : " files"), {}};
     for (std::size_t i = 0; i < kNumbers; ++i) last.numbers[i] = std::to_string(total[i]);
     rows.push_back(std::move(last));
     return rows;
@@ -77,7 +75,7 @@ void WriteTable(const std::vector<Row>& rows, std::FILE* out, bool toTerminal) {
 template <typename Field>
 void WriteRecords(const std::vector<Row>& rows, char separator, const char* lineEnd, Field field,
                   std::FILE* out) {
-    const std::string columns[] = {"status", "lines_a", "lines_b", "added",
+    const std::string columns[] = {"status",  "lines_a", "lines_b", "added",
                                    "removed", "path",    "old_path"};
     std::string text;
     for (const std::string& column : columns) {
@@ -99,8 +97,7 @@ void AppendJsonName(std::string& out, const char* key, const std::string& name) 
     if (!IsUtf8(name)) out += std::string(",\"") + key + "_base64\":\"" + Base64(name) + '"';
 }
 
-void WriteJson(const std::vector<DiffedFile>& files, const std::vector<Row>& rows,
-               std::FILE* out) {
+void WriteJson(const std::vector<DiffedFile>& files, const std::vector<Row>& rows, std::FILE* out) {
     std::string text = "{\"files\":[";
     for (std::size_t i = 0; i < files.size(); ++i) {
         const DiffedFile& file = files[i];
@@ -134,18 +131,14 @@ void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::F
             WriteTable(rows, out, toTerminal);
             return;
         case OutputFormat::Tsv:
-            WriteRecords(rows, '\t', "\n",
-                         [toTerminal](const std::string& text) {
-                             return TsvField(text, toTerminal);
-                         },
-                         out);
+            WriteRecords(
+                rows, '\t', "\n",
+                [toTerminal](const std::string& text) { return TsvField(text, toTerminal); }, out);
             return;
         case OutputFormat::Csv:
-            WriteRecords(rows, ',', "\r\n",
-                         [toTerminal](const std::string& text) {
-                             return CsvField(text, toTerminal);
-                         },
-                         out);
+            WriteRecords(
+                rows, ',', "\r\n",
+                [toTerminal](const std::string& text) { return CsvField(text, toTerminal); }, out);
             return;
         case OutputFormat::Json:
             WriteJson(files, rows, out);

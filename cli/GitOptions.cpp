@@ -86,8 +86,9 @@ bool FinishGitOptions(GitOptions& git, std::string& path, bool& havePath, std::s
     }
     const bool revisionWalk = !git.revision.empty() || !git.diffFrom.empty();
     if (revisionWalk && (git.gitignore || git.tracked)) {
-        problem = "--gitignore and --tracked are for directory walks: a revision holds only the "
-                  "files git keeps";
+        problem =
+            "--gitignore and --tracked are for directory walks: a revision holds only the "
+            "files git keeps";
         return false;
     }
     if (git.showSkipped && git.revision.empty() && !git.gitignore && !git.tracked) {

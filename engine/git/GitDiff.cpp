@@ -81,10 +81,14 @@ void TurnRound(DiffedFile& file) {
 
 std::string_view StatusName(DiffedFile::Status status) {
     switch (status) {
-        case DiffedFile::Status::Added: return "added";
-        case DiffedFile::Status::Deleted: return "deleted";
-        case DiffedFile::Status::Modified: return "modified";
-        case DiffedFile::Status::Renamed: return "renamed";
+        case DiffedFile::Status::Added:
+            return "added";
+        case DiffedFile::Status::Deleted:
+            return "deleted";
+        case DiffedFile::Status::Modified:
+            return "modified";
+        case DiffedFile::Status::Renamed:
+            return "renamed";
     }
     return {};
 }

@@ -14,9 +14,9 @@ namespace mirrel::git {
 struct DiffedFile {
     enum class Status { Added, Deleted, Modified, Renamed };
     Status status = Status::Modified;
-    std::string path;     // in the repository: B's name, A's for a deleted file
-    std::string oldPath;  // A's name of a renamed file
-    bool binary = false;  // git takes it for binary (a NUL early on): no line diff
+    std::string path;                     // in the repository: B's name, A's for a deleted file
+    std::string oldPath;                  // A's name of a renamed file
+    bool binary = false;                  // git takes it for binary (a NUL early on): no line diff
     std::int64_t linesA = 0, linesB = 0;  // by the line rule; 0 on a side without the file
     std::int64_t added = 0, removed = 0;  // by the line diff; 0 for a binary file
 };

@@ -19,9 +19,8 @@ public:
 
     // Wraps `inner` for the walk of `rootPattern` (a search pattern below a work tree). Null with
     // `error` set when the root is in no repository's work tree.
-    static std::unique_ptr<GitFilterSource> Open(EntrySource& inner,
-                                                 const std::string& rootPattern, Keep keep,
-                                                 std::string& error);
+    static std::unique_ptr<GitFilterSource> Open(EntrySource& inner, const std::string& rootPattern,
+                                                 Keep keep, std::string& error);
     ~GitFilterSource() override;
 
     void SetSkipHandler(SkipHandler handler);

@@ -18,8 +18,8 @@ struct GitTreeSource::State {
         bool tree = false;
     };
 
-    FoundRepository found;        // the walk's thread lists trees through this handle
-    std::string prefix;           // "REV:"
+    FoundRepository found;  // the walk's thread lists trees through this handle
+    std::string prefix;     // "REV:"
     std::string rootPattern;
     SkipHandler onSkip;
 
@@ -126,8 +126,8 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
         git_tree_entry_free(entry);
         if (mode == GIT_FILEMODE_LINK || mode == GIT_FILEMODE_COMMIT) {
             error = "'" + state->found.inside + "' is a " +
-                    (mode == GIT_FILEMODE_LINK ? "symbolic link" : "submodule") +
-                    " in revision '" + revision + "'";
+                    (mode == GIT_FILEMODE_LINK ? "symbolic link" : "submodule") + " in revision '" +
+                    revision + "'";
             return nullptr;
         }
     }

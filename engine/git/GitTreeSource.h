@@ -16,8 +16,8 @@ class GitTreeSource final : public EntrySource {
 public:
     // The tree of `revision` at the place of `path` in the repository that holds it. Null with
     // `error` set (one line) when there is no repository, no such revision or no such place.
-    static std::unique_ptr<GitTreeSource> Open(const std::string& path,
-                                               const std::string& revision, std::string& error);
+    static std::unique_ptr<GitTreeSource> Open(const std::string& path, const std::string& revision,
+                                               std::string& error);
     ~GitTreeSource() override;
 
     // The pattern to hand to LineCounter::SetRoot.
