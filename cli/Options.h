@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "BreakdownOptions.h"
+
 namespace mirrel::cli {
 
 // How the count is written: the plain total or reports, or one record per file.
-enum class OutputFormat { Plain, Tsv, Csv, Json };
+enum class OutputFormat { Plain, Tsv, Csv, Json, Html };
 
 struct Options {
     enum class Action { Count, Help, Version };
@@ -21,7 +23,8 @@ struct Options {
     std::vector<std::string> extensions;           // --ext: counted instead of a project type's
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
-    int jobs = 0;  // threads that read files; 0: one per online processor
+    int jobs = 0;                // threads that read files; 0: one per online processor
+    BreakdownOptions breakdown;  // --by-dir, --top, --sort, --type all
 };
 
 // Exit status of a run that counted the whole tree but could not read some files, with --strict.

@@ -1,5 +1,6 @@
 #include "OutputWriter.h"
 
+#include "BreakdownWriter.h"
 #include "CsvWriter.h"
 #include "JsonWriter.h"
 #include "PlainWriter.h"
@@ -10,6 +11,7 @@ namespace mirrel::cli {
 
 std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE* out,
                                                bool toTerminal) {
+    if (WantsBreakdown(options)) return MakeBreakdownWriter(options, out, toTerminal);
     switch (options.format) {
         case OutputFormat::Tsv:
             return std::make_unique<TsvWriter>(out, toTerminal);
@@ -18,6 +20,7 @@ std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE
         case OutputFormat::Json:
             return std::make_unique<JsonWriter>(out);
         case OutputFormat::Plain:
+        case OutputFormat::Html:  // a breakdown writer's
             break;
     }
     if (options.reports) return std::make_unique<ReportsWriter>(out, toTerminal, options.lineEnd);
