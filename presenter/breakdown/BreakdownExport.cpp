@@ -1,5 +1,7 @@
 #include "BreakdownExport.h"
 
+#include <algorithm>
+
 namespace mirrel::breakdown {
 namespace {
 
@@ -44,6 +46,17 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(text, i);
+        out.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(i, length));
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";

@@ -16,6 +16,9 @@ std::string ExportCsv(const BreakdownTree& tree, SortKey key);
 // Bytes of a name that are not UTF-8 become U+FFFD.
 std::string ExportJson(const BreakdownTree& tree, SortKey key);
 
+// `text` with each byte that is not part of well-formed UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
+
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view text);
 

@@ -117,7 +117,7 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t"}, "option '-t' needs a value"},
         {{"-t", "1", "p", "--jobs"}, "option '--jobs' needs a value"},
         {{"-t", "1", "p", "--exclude-dir"}, "option '--exclude-dir' needs a value"},
-        {{"-t", "1", "--format=xml", "p"}, "unknown format 'xml' (tsv, csv or json)"},
+        {{"-t", "1", "--format=xml", "p"}, "unknown format 'xml' (tsv, csv, json or html)"},
         {{"--ext=tar.gz", "p"}, "'tar.gz' in --ext 'tar.gz' is not an extension (such as c or .c)"},
         {{"--ext", "c,", "p"}, "'' in --ext 'c,' is not an extension (such as c or .c)"},
         {{"-t", "1", "--exclude-dir=a/b", "p"},
