@@ -144,37 +144,34 @@ std::string TreeTable(const BreakdownReport& report) {
         "<table id=\"tree\"><thead><tr><th data-key=\"name\">Name</th>"
         "<th data-key=\"lines\" aria-sort=\"descending\">Lines</th><th data-key=\"files\">Files"
         "</th><th class=\"share\">Share</th></tr></thead><tbody>\n";
-    // Rows get numbers in the order they are written; the root is 0 and has no row.
-    std::vector<std::pair<Node, std::size_t>> stack{{breakdown::kRootFolder, 0}};
+    // Rows get numbers in the order they are written, each folder's rows right after it; the
+    // root is 0 and has no row.
+    std::vector<std::pair<Node, std::size_t>> stack;
+    const auto pushChildren = [&](Node folder, std::size_t id) {
+        const std::vector<Node> children = tree.Children(folder, breakdown::SortKey::Lines);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (withFiles || !breakdown::IsFile(*child)) stack.push_back({*child, id});
+        }
+    };
+    pushChildren(breakdown::kRootFolder, 0);
     std::size_t next = 1;
     while (!stack.empty()) {
-        const auto [folder, id] = stack.back();
+        const auto [node, parent] = stack.back();
         stack.pop_back();
-        const std::vector<Node> children = tree.Children(folder, breakdown::SortKey::Lines);
-        std::vector<std::pair<Node, std::size_t>> folders;
-        for (const Node child : children) {
-            const bool file = breakdown::IsFile(child);
-            if (file && !withFiles) continue;
-            const std::size_t childId = next++;
-            const std::string name = HtmlEscaped(tree.Name(child));
-            const double share = SharePercent(tree.Lines(child), total);
-            html +=
-                std::string("<tr class=\"") + (file ? "file" : "dir") + "\" data-id=\"" +
-                std::to_string(childId) + "\" data-parent=\"" + std::to_string(id) +
-                "\" data-name=\"" + name + "\" data-lines=\"" + Number(tree.Lines(child)) +
-                "\" data-files=\"" + Number(tree.Files(child)) +
-                "\"><td style=\"padding-left:" + std::to_string(8 + 16 * (tree.Depth(child) - 1)) +
-                "px\" title=\"" + HtmlEscaped(tree.Path(child)) + "\">" + name + (file ? "" : "/") +
-                "</td><td>" + Number(tree.Lines(child)) + "</td><td>" + Number(tree.Files(child)) +
-                "</td><td class=\"share\"><span class=\"bar\" style=\"width:" + Fixed(share * 0.6) +
-                "px\"></span>" + Fixed(share) + " %</td></tr>\n";
-            if (!file) folders.push_back({child, childId});
-        }
-        // Depth first, so that each folder's rows follow it at once.
-        for (auto child = folders.rbegin(); child != folders.rend(); ++child) {
-            stack.push_back(*child);
-        }
-        (void)folder;
+        const std::size_t id = next++;
+        const bool file = breakdown::IsFile(node);
+        const std::string name = HtmlEscaped(tree.Name(node));
+        const double share = SharePercent(tree.Lines(node), total);
+        html += std::string("<tr class=\"") + (file ? "file" : "dir") + "\" data-id=\"" +
+                std::to_string(id) + "\" data-parent=\"" + std::to_string(parent) +
+                "\" data-name=\"" + name + "\" data-lines=\"" + Number(tree.Lines(node)) +
+                "\" data-files=\"" + Number(tree.Files(node)) + "\"><td style=\"padding-left:" +
+                std::to_string(8 + 16 * (tree.Depth(node) - 1)) + "px\" title=\"" +
+                HtmlEscaped(tree.Path(node)) + "\">" + name + (file ? "" : "/") + "</td><td>" +
+                Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
+                "</td><td class=\"share\"><span class=\"bar\" style=\"width:" +
+                Fixed(share * 0.6) + "px\"></span>" + Fixed(share) + " %</td></tr>\n";
+        if (!file) pushChildren(node, id);
     }
     return html + "</tbody></table>\n";
 }
@@ -261,7 +258,7 @@ void WriteHtmlPage(std::FILE* out, const BreakdownReport& report) {
         "</style>\n</head>\n<body>\n<h1>Lines of " + root + "</h1>\n<p id=\"summary\">" +
         Summary(report) + "</p>\n";
     if (!report.types.empty()) html += TypeTable(report);
-    html += TreeTable(report) + Treemap(report) + "<script>" + std::string(kScript) +
+    html += Treemap(report) + TreeTable(report) + "<script>" + std::string(kScript) +
             "</script>\n</body>\n</html>\n";
     std::fwrite(html.data(), 1, html.size(), out);
 }

@@ -150,6 +150,15 @@ def main():
                 fail("the name %r did not stay text: %s" % (HOSTILE, hostile))
 
             check_order(rows(browser), "lines", False)
+            # A tree read downwards: each row's folder is the row above or one of its folders.
+            path = ["0"]
+            ids = browser.run("return Array.from(document.querySelectorAll('#tree tbody tr'))"
+                              ".map(r => [r.dataset.id, r.dataset.parent]);")
+            for row_id, parent in ids:
+                if parent not in path:
+                    fail("row %s is not below its folder %s" % (row_id, parent))
+                del path[path.index(parent) + 1:]
+                path.append(row_id)
             for selector, key, ascending in [("th[data-key=name]", "name", True),
                                              ("th[data-key=name]", "name", False),
                                              ("th[data-key=files]", "files", False),

@@ -64,9 +64,15 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     m_tree->setItemDelegateForColumn(BreakdownItemModel::kShare, new ShareDelegate(m_tree));
     m_tree->header()->setSortIndicator(BreakdownItemModel::kLines, Qt::DescendingOrder);
     m_tree->setSortingEnabled(true);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(BreakdownItemModel::kName, QHeaderView::Stretch);
-    m_tree->setColumnWidth(BreakdownItemModel::kShare, 110);
+    // The numbers as wide as they need, the name the rest.
+    QHeaderView* header = m_tree->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(BreakdownItemModel::kName, QHeaderView::Stretch);
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+    m_tree->setColumnWidth(BreakdownItemModel::kLines, digits);
+    m_tree->setColumnWidth(BreakdownItemModel::kFiles, digits * 3 / 4);
+    m_tree->setColumnWidth(BreakdownItemModel::kShare, digits + 20);
     m_tree->expand(m_model->IndexOf(kRootFolder));
 
     m_map = new TreemapWidget(m_breakdown);
@@ -74,8 +80,7 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     auto* splitter = new QSplitter;
     splitter->addWidget(m_tree);
     splitter->addWidget(m_map);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({520, 440});
 
     m_summary = new QLabel(Text(m_breakdown->Summary()));
     m_summary->setObjectName(QStringLiteral("BreakdownSummary"));
@@ -108,7 +113,7 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     auto* up = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     connect(up, &QShortcut::activated, m_map, &TreemapWidget::ZoomOut);
 
-    resize(960, 600);
+    resize(1000, 600);
 }
 
 QString BreakdownWindow::SummaryText() const { return m_summary->text(); }
