@@ -15,7 +15,9 @@ std::string CountBreakdown::Summary() const {
 }
 
 void LastBreakdown::Begin(std::string root, int projectType) {
-    m_building.emplace(CountBreakdown{BreakdownTree(std::move(root)), projectType});
+    m_building.emplace();
+    m_building->tree = BreakdownTree(std::move(root));
+    m_building->projectType = projectType;
 }
 
 void LastBreakdown::Add(std::string_view path, std::int64_t lines, bool failed) {

@@ -184,6 +184,9 @@ LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The presenter takes each file's lines for the breakdown, and its failure on the way.
+void CMirrelDlg::OnFileCounted(const mirrel::CountedFile& file) { m_presenter.OnFileCounted(file); }
+
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
     m_presenter.OnFileFailure(failure);
 }

@@ -43,6 +43,7 @@ public:
 
     // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
+    void OnFileCounted(const mirrel::CountedFile& file) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
     void OnJobFinished(const mirrel::JobEnd& end) override;
     void OnStillCounting() override;
