@@ -54,6 +54,9 @@ public:
     mirrel::presenter::LineCounterJob m_job{m_counter};
 
 private:
+    void OpenBreakdown();
+    void OnContextMenu(LPARAM where);
+    static LRESULT CALLBACK BreakdownKeyFilter(int code, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -86,6 +89,8 @@ private:
     mirrel::presenter::ProgramShell& m_shell;
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
+    HHOOK m_hKeyHook = nullptr;  // Ctrl+B
+    static HWND s_hBreakdownKeyDialog;
     HWND m_hStatusBar = nullptr;  // null when it could not be created
     HWND m_hStatusTip = nullptr;  // the bar's tooltip; null without a bar
     bool m_bBusy = false;         // a job runs: the busy cursor over the window
