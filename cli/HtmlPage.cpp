@@ -140,15 +140,24 @@ std::string TreeTable(const BreakdownReport& report) {
     if (!withFiles) {
         html += "<p>The tree holds too many files to list them all: the folders are listed.</p>\n";
     }
-    html +=
-        "<table id=\"tree\"><thead><tr><th data-key=\"name\">Name</th>"
-        "<th data-key=\"lines\" aria-sort=\"descending\">Lines</th><th data-key=\"files\">Files"
-        "</th><th class=\"share\">Share</th></tr></thead><tbody>\n";
+    // First in --sort's order, which the head of its column shows.
+    const breakdown::SortKey key = SortKeyOf(report.options.sort);
+    const auto head = [&](const char* column, breakdown::SortKey its, const char* order,
+                          const char* title) {
+        return std::string("<th data-key=\"") + column + "\"" +
+               (key == its ? std::string(" aria-sort=\"") + order + "\"" : std::string()) + ">" +
+               title + "</th>";
+    };
+    html += "<table id=\"tree\"><thead><tr>" +
+            head("name", breakdown::SortKey::Name, "ascending", "Name") +
+            head("lines", breakdown::SortKey::Lines, "descending", "Lines") +
+            head("files", breakdown::SortKey::Files, "descending", "Files") +
+            "<th class=\"share\">Share</th></tr></thead><tbody>\n";
     // Rows get numbers in the order they are written, each folder's rows right after it; the
     // root is 0 and has no row.
     std::vector<std::pair<Node, std::size_t>> stack;
     const auto pushChildren = [&](Node folder, std::size_t id) {
-        const std::vector<Node> children = tree.Children(folder, breakdown::SortKey::Lines);
+        const std::vector<Node> children = tree.Children(folder, key);
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if (withFiles || !breakdown::IsFile(*child)) stack.push_back({*child, id});
         }
@@ -165,12 +174,12 @@ std::string TreeTable(const BreakdownReport& report) {
         html += std::string("<tr class=\"") + (file ? "file" : "dir") + "\" data-id=\"" +
                 std::to_string(id) + "\" data-parent=\"" + std::to_string(parent) +
                 "\" data-name=\"" + name + "\" data-lines=\"" + Number(tree.Lines(node)) +
-                "\" data-files=\"" + Number(tree.Files(node)) + "\"><td style=\"padding-left:" +
-                std::to_string(8 + 16 * (tree.Depth(node) - 1)) + "px\" title=\"" +
-                HtmlEscaped(tree.Path(node)) + "\">" + name + (file ? "" : "/") + "</td><td>" +
-                Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
-                "</td><td class=\"share\"><span class=\"bar\" style=\"width:" +
-                Fixed(share * 0.6) + "px\"></span>" + Fixed(share) + " %</td></tr>\n";
+                "\" data-files=\"" + Number(tree.Files(node)) +
+                "\"><td style=\"padding-left:" + std::to_string(8 + 16 * (tree.Depth(node) - 1)) +
+                "px\" title=\"" + HtmlEscaped(tree.Path(node)) + "\">" + name + (file ? "" : "/") +
+                "</td><td>" + Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
+                "</td><td class=\"share\"><span class=\"bar\" style=\"width:" + Fixed(share * 0.6) +
+                "px\"></span>" + Fixed(share) + " %</td></tr>\n";
         if (!file) pushChildren(node, id);
     }
     return html + "</tbody></table>\n";

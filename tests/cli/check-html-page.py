@@ -184,6 +184,14 @@ def main():
             for x, y, w, h, _ in cells["cells"]:
                 if x < -0.01 or y < -0.01 or x + w > cells["width"] + 0.01 or y + h > cells["height"] + 0.01:
                     fail("a cell outside the map: %s" % [x, y, w, h])
+
+            # With --sort name the page opens in that order.
+            by_name = os.path.join(work, "by-name.html")
+            with open(by_name, "wb") as out:
+                subprocess.run([sys.argv[1], "--type", "all", "--sort", "name", "--format", "html",
+                                tree], stdout=out, check=True)
+            browser.call("POST", browser.session + "/url", {"url": "file://" + by_name})
+            check_order(rows(browser), "name", True)
         finally:
             browser.close()
     finally:
