@@ -11,6 +11,7 @@
 #include "WindowsTree.h"
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
+#include "platform/SystemCalls.h"
 #include "platform/SystemErrorText.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
