@@ -41,6 +41,15 @@ struct Figures {
     }
 };
 
+// A tsv or csv record: the fields it has without --split, then the three figures.
+std::string Record(char separator, const std::string& kind, const Figures& figures,
+                   const std::string& path, const std::string& message) {
+    const std::string s(1, separator);
+    return kind + s + std::to_string(figures.lines) + s + path + s + message + s +
+           std::to_string(figures.code) + s + std::to_string(figures.comment) + s +
+           std::to_string(figures.blank) + (separator == ',' ? "\r\n" : "\n");
+}
+
 TEST(SplitOutput, EveryFormWritesTheSplitAfterItsOwnFields) {
     TempTree tree;
     // Comment markers inside a string, a block comment over lines, code beside a comment.
@@ -67,26 +76,18 @@ TEST(SplitOutput, EveryFormWritesTheSplitAfterItsOwnFields) {
             const std::string path = tree.Path(name);
             const std::string error = name == "gone.cpp" ? goneMessage : "";
             reports += total.Joined('\t') + "\t" + path + "\n";  // the figures before the file
-            tsv += "file\t" + std::to_string(file.lines) + "\t" + path + "\t" + error + "\t" +
-                   std::to_string(file.code) + "\t" + std::to_string(file.comment) + "\t" +
-                   std::to_string(file.blank) + "\n";
-            csv += "file," + std::to_string(file.lines) + "," + path + "," + error + "," +
-                   std::to_string(file.code) + "," + std::to_string(file.comment) + "," +
-                   std::to_string(file.blank) + "\r\n";
-            json += std::string(json.back() == '[' ? "" : ",") +
-                    "\n{\"path\":\"" + path + "\",\"lines\":" + std::to_string(file.lines) +
-                    file.Json() + (error.empty() ? "" : ",\"error\":\"" + error + "\"") + "}";
+            tsv += Record('\t', "file", file, path, error);
+            csv += Record(',', "file", file, path, error);
+            json += std::string(json.back() == '[' ? "" : ",") + "\n{\"path\":\"" + path +
+                    "\",\"lines\":" + std::to_string(file.lines) + file.Json() +
+                    (error.empty() ? "" : ",\"error\":\"" + error + "\"") + "}";
             total.Add(file);
         }
         const std::string ended = complete ? "complete" : "failed";
         const std::string where = complete ? "" : loop;
         const std::string why = complete ? "" : loopMessage;
-        tsv += ended + "\t" + std::to_string(total.lines) + "\t" + where + "\t" + why + "\t" +
-               std::to_string(total.code) + "\t" + std::to_string(total.comment) + "\t" +
-               std::to_string(total.blank) + "\n";
-        csv += ended + "," + std::to_string(total.lines) + "," + where + "," + why + "," +
-               std::to_string(total.code) + "," + std::to_string(total.comment) + "," +
-               std::to_string(total.blank) + "\r\n";
+        tsv += Record('\t', ended, total, where, why);
+        csv += Record(',', ended, total, where, why);
         json += "\n],\"total\":" + std::to_string(total.lines) + total.Json() +
                 (complete ? ",\"complete\":true}\n"
                           : ",\"complete\":false,\"failure\":{\"path\":\"" + loop +
