@@ -22,6 +22,8 @@ struct Options {
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
     int jobs = 0;  // threads that read files; 0: one per online processor
+    // --split: each count split into code, comment and blank lines as well
+    bool split = false;
 };
 
 // Exit status of a run that counted the whole tree but could not read some files, with --strict.

@@ -35,6 +35,7 @@ check() {
 }
 check "--format" mirrel-count --fo
 check "--strict" mirrel-count -t cpp --st
+check "--split --strict" mirrel-count -t cpp --s
 check "csv json tsv" mirrel-count --format ""
 check "json" mirrel-count --format j
 check "csv json tsv" mirrel-count --format =        # "--format=" with "=" breaking words
