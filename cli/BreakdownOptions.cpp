@@ -86,6 +86,12 @@ bool CheckBreakdownOptions(const Options& options, std::string& problem) {
         problem = "--sort orders the folders of --by-dir and the files of --top: give one of them";
         return false;
     }
+    if (WantsBreakdown(options) && options.split) {
+        problem =
+            "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
+            "combined with --split";
+        return false;
+    }
     if (WantsBreakdown(options) && (options.reports || options.lineEnd == '\0')) {
         problem =
             "--by-dir, --top, --type all and --format html cannot be combined with --reports or "

@@ -108,7 +108,8 @@ public:
 
     bool WritesEachFile() const override { return HasRecords(); }
 
-    void WriteFile(std::string_view path, std::int64_t lines, std::string_view error) override {
+    void WriteFile(std::string_view path, std::int64_t lines, const LineSplit& /*split*/,
+                   std::string_view error) override {
         // A counted file stands in the folder that holds it.
         if (!m_tree) m_tree.emplace(path == m_root ? ParentOf(m_root) : m_root);
         const int type = m_options.breakdown.allTypes ? TypeOfPath(path) : 0;

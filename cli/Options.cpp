@@ -77,6 +77,9 @@ std::string UsageText() {
            ": one record per file with its own line count and\n"
            "                         any failure, then the total and whether the tree was counted "
            "whole\n"
+           "      --split            split the lines into code, comment and blank: three more\n"
+           "                         columns (TAB-separated) after each total, or three more\n"
+           "                         fields in every record of --format\n"
            "      --strict           exit with status 3 when files could not be read\n" +
            BreakdownUsage() +
            "  -h, --help             show this help and exit\n"
@@ -206,6 +209,11 @@ constexpr OptionSpec kOptions[] = {
     {"", "--strict", false,
      [](Options& o, const std::string&, std::string&) {
          o.strict = true;
+         return true;
+     }},
+    {"", "--split", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.split = true;
          return true;
      }},
     {"", "--by-dir", false, SetByDirectory, true},

@@ -23,7 +23,9 @@ struct Options {
     std::vector<std::string> extensions;           // --ext: counted instead of a project type's
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
-    int jobs = 0;                // threads that read files; 0: one per online processor
+    int jobs = 0;  // threads that read files; 0: one per online processor
+    // --split: each count split into code, comment and blank lines as well
+    bool split = false;
     BreakdownOptions breakdown;  // --by-dir, --top, --sort, --type all
 };
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     counter.SetExtensions(options->extensions);
     counter.SetExcludedDirectories(options->excludedDirectories);
     if (options->jobs > 0) counter.SetJobs(options->jobs);
+    counter.SetSplit(options->split);
     cli::JobResult result;
     bool outOfMemory = false;
     try {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         result.failureMessage = "out of memory";
     }
     result.total = counter.Total();
+    result.split = receiver.Split();
     status.Clear();
     writer->Finish(result);
 

@@ -44,7 +44,7 @@ _mirrel_count() {
     fi
 
     if [[ $cur == -* && -z $pathsOnly ]]; then
-        COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --strict
+        COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --split --strict
                                  --by-dir --top --sort --jobs --help --version -t -r -0 -j -h -V --" -- "$cur"))
         return 0
     fi

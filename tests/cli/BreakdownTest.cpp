@@ -56,6 +56,9 @@ TEST(BreakdownOptions, TakesItsValuesAndRefusesWhatCannotWork) {
          "--type all names every type's extensions: it takes no other --type or --ext"},
         {{"-t", "all", "--ext", "c", "p"},
          "--type all names every type's extensions: it takes no other --type or --ext"},
+        {{"-t", "cpp", "--top", "3", "--split", "p"},
+         "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
+         "combined with --split"},
         {{"-t", "cpp", "--by-dir", "-r", "p"},
          "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
          "--null"},

@@ -44,6 +44,8 @@ TEST(Options, EverySpellingOfAnOptionMeansTheSame) {
         {{"-t", "1", "-0", "p"}, [](const Options& o) { return o.lineEnd == '\0'; }},
         {{"-t", "1", "--null", "p"}, [](const Options& o) { return o.lineEnd == '\0'; }},
         {{"-t", "1", "--strict", "p"}, [](const Options& o) { return o.strict; }},
+        {{"-t", "1", "--split", "p"}, [](const Options& o) { return o.split; }},
+        {{"-t", "1", "p"}, [](const Options& o) { return !o.split; }},
         {{"-t", "1", "--format=tsv", "p"},
          [](const Options& o) { return o.format == OutputFormat::Tsv; }},
         {{"-t", "1", "--format", "csv", "p"},

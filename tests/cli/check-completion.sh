@@ -35,6 +35,7 @@ check() {
 }
 check "--format" mirrel-count --fo
 check "--strict" mirrel-count -t cpp --st
+check "--sort --split --strict" mirrel-count -t cpp --s
 check "csv html json tsv" mirrel-count --format ""
 check "json" mirrel-count --format j
 check "csv html json tsv" mirrel-count --format =        # "--format=" with "=" breaking words
