@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -121,6 +123,24 @@ TEST_F(BreakdownWindowTest, OpensOnlyOnRequestAfterACount) {
     EXPECT_TRUE(window->isWindow());
     EXPECT_NE(window->minimumSize(), window->maximumSize());  // resizable
     EXPECT_EQ(window->SummaryText(), "9 files, 510 lines, C++ || C: Complete!");
+
+    // A right-click on the dialog shows the item; choosing it opens the window.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, {20, 20}, dlg.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&dlg, &click);
+    QMenu* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) shown = menu;
+    }
+    ASSERT_NE(shown, nullptr);
+    shown->actions().front()->trigger();
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    window = Opener()->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
 
     // The same count again brings the same window forward; a new count gives a new one.
     EXPECT_EQ(OpenWindow(), window);
