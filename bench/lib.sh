@@ -3,6 +3,7 @@
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${MIRREL_BUILD:-$bench_root/build-bench}
 work_dir=${MIRREL_BENCH_DIR:-/tmp/mirrel-bench}
+trees="$work_dir/trees"  # the unpacked trees of prepare_tree
 
 # A Release build of the command-line tool and the data generator, apart from the normal build.
 bench_build() {
@@ -83,4 +84,64 @@ paired_runs() {
 drop_caches() {
   sync
   { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
+}
+
+# The trees of bench/compare, from Debian packages (scripts/install-deps.sh bench), unpacked once
+# below $trees; prints the tree's directory.
+prepare_tree() {
+  case $1 in
+    linux)
+      local tarball
+      tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | sort -V | tail -1)
+      [[ -n $tarball ]] || { echo "no /usr/src/linux-source-*.tar.xz (package linux-source)" >&2; return 1; }
+      local dir="$trees/$(basename "$tarball" .tar.xz)"
+      if [[ ! -d $dir ]]; then
+        rm -rf "$trees/.unpack" && mkdir -p "$trees/.unpack"
+        tar -xJf "$tarball" -C "$trees/.unpack" && mv "$trees/.unpack/$(basename "$dir")" "$dir"
+      fi
+      echo "$dir" ;;
+    openjdk)
+      local zip=/usr/lib/jvm/openjdk-17/lib/src.zip dir="$trees/openjdk-17-src"
+      [[ -f $zip ]] || { echo "no $zip (package openjdk-17-source)" >&2; return 1; }
+      [[ -d $dir ]] || { mkdir -p "$dir.part" && unzip -q "$zip" -d "$dir.part" && mv "$dir.part" "$dir"; }
+      echo "$dir" ;;
+    juce)
+      local src=/usr/share/juce/modules dir="$trees/juce-modules"
+      [[ -d $src ]] || { echo "no $src (package juce-modules-source-data)" >&2; return 1; }
+      [[ -d $dir ]] || cp -a "$src" "$dir"
+      echo "$dir" ;;
+  esac
+}
+
+# find's version of the admission rule: the text after the last "." (the whole name without one).
+find_names() {
+  local first=1 ext
+  for ext in "$@"; do
+    ((first)) || printf ' -o'
+    printf " -name '*.%s' -o -name '%s'" "$ext" "$ext"
+    first=0
+  done
+}
+
+# Sets `type` (mirrel-count's) and `exts` (its extensions) for a tree of prepare_tree.
+tree_type() {
+  case $1 in
+    linux) type=cpp; exts=(cpp CPP h H) ;;
+    openjdk) type=java; exts=(java JAVA) ;;
+    juce) type=cpp; exts=(cpp CPP h H) ;;
+    *) echo "unknown tree $1" >&2; return 1 ;;
+  esac
+}
+
+# sloccount takes directories only: a tree of hard links to exactly the files listed (full paths
+# below TREE), made once; prints its directory.
+mirror_tree() {
+  local tree=$1 list=$2
+  local mirror="$work_dir/mirror/$(basename "$tree")"
+  if [[ ! -d $mirror ]]; then
+    mkdir -p "$mirror.part"
+    (cd "$tree" && sed "s|^$tree/||" "$list" | xargs -d '\n' cp -l --parents -t "$mirror.part")
+    mv "$mirror.part" "$mirror"
+  fi
+  echo "$mirror"
 }

@@ -7,7 +7,7 @@
 namespace mirrel::cli {
 
 void ConsoleReceiver::OnCountProgress(const std::string& text, std::int64_t total) {
-    m_writer.WriteReport(text, total);
+    m_writer.WriteReport(text, total, m_split);
     m_status.Show(text, total);
 }
 
@@ -21,7 +21,10 @@ void ConsoleReceiver::OnFileCounted(const CountedFile& file) {
         PrintErrorLine(message, m_lineEnd);
         ++m_fileFailures;
     }
-    m_writer.WriteFile(file.path, file.lines, message);
+    m_split.code += file.split.code;
+    m_split.comment += file.split.comment;
+    m_split.blank += file.split.blank;
+    m_writer.WriteFile(file.path, file.lines, file.split, message);
 }
 
 }  // namespace mirrel::cli

@@ -24,11 +24,15 @@ public:
     // The files that could not be read so far.
     std::int64_t FileFailures() const { return m_fileFailures; }
 
+    // The lines of the files counted so far by kind, when the job splits them.
+    const LineSplit& Split() const { return m_split; }
+
 private:
     OutputWriter& m_writer;
     StatusLine& m_status;
     char m_lineEnd;
     std::int64_t m_fileFailures = 0;
+    LineSplit m_split;
 };
 
 }  // namespace mirrel::cli

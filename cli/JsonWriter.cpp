@@ -1,6 +1,7 @@
 #include "JsonWriter.h"
 
 #include "JsonText.h"
+#include "SplitFields.h"
 
 namespace mirrel::cli {
 namespace {
@@ -13,13 +14,17 @@ void AppendJsonPath(std::string& out, std::string_view path) {
 
 }  // namespace
 
-JsonWriter::JsonWriter(std::FILE* out) : m_out(out) { Write("{\"files\":["); }
+JsonWriter::JsonWriter(std::FILE* out, bool split) : m_out(out), m_split(split) {
+    Write("{\"files\":[");
+}
 
-void JsonWriter::WriteFile(std::string_view path, std::int64_t lines, std::string_view error) {
+void JsonWriter::WriteFile(std::string_view path, std::int64_t lines, const LineSplit& split,
+                           std::string_view error) {
     std::string out = m_firstFile ? "\n{" : ",\n{";
     m_firstFile = false;
     AppendJsonPath(out, path);
     out += ",\"lines\":" + std::to_string(lines);
+    if (m_split) AppendJsonSplit(out, split);
     if (!error.empty()) {
         out += ",\"error\":";
         AppendJsonString(out, error);
@@ -29,8 +34,9 @@ void JsonWriter::WriteFile(std::string_view path, std::int64_t lines, std::strin
 
 void JsonWriter::Finish(const JobResult& result) {
     std::string out = m_firstFile ? "]," : "\n],";
-    out += "\"total\":" + std::to_string(result.total) +
-           ",\"complete\":" + (result.complete ? "true" : "false");
+    out += "\"total\":" + std::to_string(result.total);
+    if (m_split) AppendJsonSplit(out, result.split);
+    out += ",\"complete\":" + std::string(result.complete ? "true" : "false");
     if (!result.complete) {
         out += ",\"failure\":{";
         AppendJsonPath(out, result.failurePath);

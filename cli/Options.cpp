@@ -20,6 +20,7 @@ constexpr FormatName kFormats[] = {
     {"tsv", OutputFormat::Tsv},
     {"csv", OutputFormat::Csv},
     {"json", OutputFormat::Json},
+    {"html", OutputFormat::Html},
 };
 
 // "tsv, csv or json".
@@ -76,7 +77,11 @@ std::string UsageText() {
            ": one record per file with its own line count and\n"
            "                         any failure, then the total and whether the tree was counted "
            "whole\n"
+           "      --split            split the lines into code, comment and blank: three more\n"
+           "                         columns (TAB-separated) after each total, or three more\n"
+           "                         fields in every record of --format\n"
            "      --strict           exit with status 3 when files could not be read\n" +
+           BreakdownUsage() +
            std::string(kGitUsage) +
            "  -h, --help             show this help and exit\n"
            "  -V, --version          show the version and exit\n"
@@ -95,6 +100,7 @@ std::string UsageText() {
 }
 
 bool SetType(Options& options, const std::string& value, std::string& problem) {
+    if (value == kAllTypesName) return SetAllTypes(options, problem);
     for (const ProjectTypeInfo& type : kProjectTypes) {
         if (value == type.name || value == std::to_string(type.number)) {
             options.projectType = type.number;
@@ -172,6 +178,7 @@ struct OptionSpec {
     bool takesValue;             // "-t VALUE", "--type VALUE" or "--type=VALUE"
     // Applies the option; false, with `problem` set, when its value is refused.
     bool (*apply)(Options& options, const std::string& value, std::string& problem);
+    bool optionalValue = false;  // "--long" or "--long=VALUE" only
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -210,13 +217,21 @@ constexpr OptionSpec kOptions[] = {
          o.strict = true;
          return true;
      }},
+    {"", "--split", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.split = true;
+         return true;
+     }},
+    {"", "--by-dir", false, SetByDirectory, true},
+    {"", "--top", true, SetTop},
+    {"", "--sort", true, SetSort},
 };
 
 // The option `argument` names, exactly or as "--long=VALUE"; null when it names none.
 const OptionSpec* FindOption(std::string_view argument) {
     for (const OptionSpec& option : kOptions) {
         if (argument == option.shortName || argument == option.longName) return &option;
-        if (option.takesValue && argument.starts_with(option.longName) &&
+        if ((option.takesValue || option.optionalValue) && argument.starts_with(option.longName) &&
             argument.size() > option.longName.size() && argument[option.longName.size()] == '=') {
             return &option;
         }
@@ -249,7 +264,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
                 return std::nullopt;
             }
             std::string value;
-            if (option->takesValue) {
+            if (option->optionalValue && argument != option->longName) {
+                value = argument.substr(option->longName.size() + 1);
+            } else if (option->takesValue) {
                 if (argument != option->shortName &&
                     argument != option->longName) {  // "--long=VALUE"
                     value = argument.substr(option->longName.size() + 1);
@@ -288,6 +305,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
         return std::nullopt;
     }
     if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
+    if (!CheckBreakdownOptions(options, problem)) return std::nullopt;
     if (!havePath || options.path.empty()) {
         problem = "no PATH given";
         return std::nullopt;

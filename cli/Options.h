@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "BreakdownOptions.h"
 #include "GitOptions.h"
 
 namespace mirrel::cli {
 
 // How the count is written: the plain total or reports, or one record per file.
-enum class OutputFormat { Plain, Tsv, Csv, Json };
+enum class OutputFormat { Plain, Tsv, Csv, Json, Html };
 
 struct Options {
     enum class Action { Count, Help, Version };
@@ -24,6 +25,9 @@ struct Options {
     std::vector<std::string> excludedDirectories;  // --exclude-dir: name patterns not walked
     bool strict = false;                           // --strict: unreadable files fail the run
     int jobs = 0;  // threads that read files; 0: one per online processor
+    // --split: each count split into code, comment and blank lines as well
+    bool split = false;
+    BreakdownOptions breakdown;  // --by-dir, --top, --sort, --type all
     GitOptions git;  // --rev, --diff, --gitignore, --tracked, --show-skipped (GitOptions.h)
 };
 

@@ -1,5 +1,6 @@
 #include "OutputWriter.h"
 
+#include "BreakdownWriter.h"
 #include "CsvWriter.h"
 #include "JsonWriter.h"
 #include "PlainWriter.h"
@@ -10,18 +11,22 @@ namespace mirrel::cli {
 
 std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE* out,
                                                bool toTerminal) {
+    if (WantsBreakdown(options)) return MakeBreakdownWriter(options, out, toTerminal);
     switch (options.format) {
         case OutputFormat::Tsv:
-            return std::make_unique<TsvWriter>(out, toTerminal);
+            return std::make_unique<TsvWriter>(out, toTerminal, options.split);
         case OutputFormat::Csv:
-            return std::make_unique<CsvWriter>(out, toTerminal);
+            return std::make_unique<CsvWriter>(out, toTerminal, options.split);
         case OutputFormat::Json:
-            return std::make_unique<JsonWriter>(out);
+            return std::make_unique<JsonWriter>(out, options.split);
         case OutputFormat::Plain:
+        case OutputFormat::Html:  // a breakdown writer's
             break;
     }
-    if (options.reports) return std::make_unique<ReportsWriter>(out, toTerminal, options.lineEnd);
-    return std::make_unique<PlainWriter>(out, options.lineEnd);
+    if (options.reports) {
+        return std::make_unique<ReportsWriter>(out, toTerminal, options.lineEnd, options.split);
+    }
+    return std::make_unique<PlainWriter>(out, toTerminal, options.lineEnd, options.split);
 }
 
 }  // namespace mirrel::cli

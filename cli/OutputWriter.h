@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Options.h"
+#include "engine/LineSplit.h"
 
 namespace mirrel::cli {
 
@@ -16,6 +17,7 @@ namespace mirrel::cli {
 struct JobResult {
     bool complete = false;       // the whole tree was walked
     std::int64_t total = 0;      // the lines counted, also before a failure
+    LineSplit split;             // with --split: those lines by kind
     std::string failurePath;     // the directory that could not be listed; may be empty
     std::string failureMessage;  // why the job did not complete; empty when it did
 };
@@ -29,12 +31,15 @@ public:
     virtual bool WritesEachFile() const { return true; }
 
     // A text report of the job (engine/ProgressTexts.h): a file's path with the lines counted
-    // before it, or "Complete!" with the final total.
-    virtual void WriteReport(const std::string& /*text*/, std::int64_t /*total*/) {}
+    // before it, or "Complete!" with the final total; with --split, `split` holds those lines by
+    // kind (all zero without).
+    virtual void WriteReport(const std::string& /*text*/, std::int64_t /*total*/,
+                             const LineSplit& /*split*/) {}
 
-    // A counted file: its lines and, when it could not be read, the message about it.
+    // A counted file: its lines, with --split their kinds, and, when it could not be read, the
+    // message about it.
     virtual void WriteFile(std::string_view /*path*/, std::int64_t /*lines*/,
-                           std::string_view /*error*/) {}
+                           const LineSplit& /*split*/, std::string_view /*error*/) {}
 
     // The end of the job, once the status line is wiped; also after a job that ran out of memory.
     virtual void Finish(const JobResult& /*result*/) {}

@@ -1,10 +1,18 @@
 #include "PlainWriter.h"
 
+#include "SplitFields.h"
+
 namespace mirrel::cli {
 
 void PlainWriter::Finish(const JobResult& result) {
     if (!result.complete) return;
-    std::fprintf(m_out, "%lld%c", static_cast<long long>(result.total), m_lineEnd);
+    std::string line = std::to_string(result.total);
+    if (m_split) {
+        if (m_toTerminal) std::fprintf(m_out, "lines%s%c", SplitHeader('\t').c_str(), m_lineEnd);
+        line += SplitColumns(result.split, '\t');
+    }
+    line += m_lineEnd;
+    std::fwrite(line.data(), 1, line.size(), m_out);
 }
 
 }  // namespace mirrel::cli

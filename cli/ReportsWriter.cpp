@@ -3,14 +3,20 @@
 #include <charconv>
 
 #include "Console.h"
+#include "SplitFields.h"
 #include "TerminalText.h"
 
 namespace mirrel::cli {
 
-void ReportsWriter::WriteReport(const std::string& text, std::int64_t total) {
+void ReportsWriter::WriteReport(const std::string& text, std::int64_t total,
+                                const LineSplit& split) {
     char number[24];
     const auto end = std::to_chars(number, number + sizeof number, total).ptr;
     std::fwrite(number, 1, static_cast<std::size_t>(end - number), m_out);
+    if (m_split) {
+        const std::string columns = SplitColumns(split, '\t');
+        std::fwrite(columns.data(), 1, columns.size(), m_out);
+    }
     std::fputc('\t', m_out);
     if (m_toTerminal) {
         WriteText(m_out, SafeForTerminal(text));

@@ -1,27 +1,34 @@
 #include "TsvWriter.h"
 
 #include "RecordFields.h"
+#include "SplitFields.h"
 
 namespace mirrel::cli {
 
-TsvWriter::TsvWriter(std::FILE* out, bool toTerminal) : m_out(out), m_toTerminal(toTerminal) {
-    std::fputs("kind\tlines\tpath\tmessage\n", m_out);
+TsvWriter::TsvWriter(std::FILE* out, bool toTerminal, bool split)
+    : m_out(out), m_toTerminal(toTerminal), m_split(split) {
+    const std::string header =
+        "kind\tlines\tpath\tmessage" + (split ? SplitHeader('\t') : "") + "\n";
+    std::fwrite(header.data(), 1, header.size(), m_out);
 }
 
-void TsvWriter::WriteFile(std::string_view path, std::int64_t lines, std::string_view error) {
-    WriteRow("file", lines, path, error);
+void TsvWriter::WriteFile(std::string_view path, std::int64_t lines, const LineSplit& split,
+                          std::string_view error) {
+    WriteRow("file", lines, path, error, split);
 }
 
 void TsvWriter::Finish(const JobResult& result) {
     WriteRow(result.complete ? "complete" : "failed", result.total, result.failurePath,
-             result.failureMessage);
+             result.failureMessage, result.split);
 }
 
 void TsvWriter::WriteRow(std::string_view kind, std::int64_t lines, std::string_view path,
-                         std::string_view message) {
+                         std::string_view message, const LineSplit& split) {
     std::string row(kind);
     row += '\t' + std::to_string(lines) + '\t' + TsvField(path, m_toTerminal) + '\t' +
-           TsvField(message, m_toTerminal) + '\n';
+           TsvField(message, m_toTerminal);
+    if (m_split) row += SplitColumns(split, '\t');
+    row += '\n';
     std::fwrite(row.data(), 1, row.size(), m_out);
 }
 

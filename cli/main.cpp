@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     counter.SetExtensions(options->extensions);
     counter.SetExcludedDirectories(options->excludedDirectories);
     if (options->jobs > 0) counter.SetJobs(options->jobs);
+    counter.SetSplit(options->split);
     cli::JobResult result;
     bool outOfMemory = false;
     try {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         result.failureMessage = "out of memory";
     }
     result.total = counter.Total();
+    result.split = receiver.Split();
     status.Clear();
     writer->Finish(result);
 

@@ -128,10 +128,12 @@ void MainPresenter::Start(int projectType) {
     }
     bool complete = false;
     m_strFailure.clear();
+    m_breakdown.Begin(m_strRoot, projectType);
     {
         JobScope job(*this);
         complete = m_job.Run(projectType, m_jobReceiver);
     }
+    m_breakdown.End(complete, m_strFailure);
     if (m_bQuitRequested) {
         Quit();
         return;
@@ -150,6 +152,7 @@ void MainPresenter::Browse() {
     const std::optional<std::string> chosen = m_view.ChooseDirectory(kChooseDirectoryText);
     if (!chosen) return;
     m_view.SetPathText(*chosen);
+    m_strRoot = *chosen;
     m_job.SetRoot(PatternForDirectory(*chosen));  // "/" gives "//*", which the walk folds
 }
 
@@ -160,6 +163,7 @@ void MainPresenter::DropFiles(const std::vector<std::string>& paths) {
     }
     const std::string path = DroppedItemPath(paths.front());
     m_view.SetPathText(path);
+    m_strRoot = path;
     m_job.SetRoot(RootForDroppedItem(path));
 }
 
@@ -193,6 +197,11 @@ void MainPresenter::OnFileFailure(const FileFailure& failure) {
     if (m_bRunning) m_view.SetBusy(false);
     m_view.ShowMessage(FailureMessage(failure));
     if (m_bRunning) m_view.SetBusy(true);
+}
+
+void MainPresenter::OnFileCounted(const CountedFile& file) {
+    ProgressTextReceiver::OnFileCounted(file);
+    m_breakdown.Add(file.path, file.lines, file.failure != nullptr);
 }
 
 void MainPresenter::OnJobFinished(const JobEnd& end) {

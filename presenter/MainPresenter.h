@@ -13,6 +13,7 @@
 #include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
 #include "presenter/RepaintThrottle.h"
+#include "presenter/breakdown/LastBreakdown.h"
 
 namespace mirrel::presenter {
 
@@ -53,6 +54,7 @@ public:
     // The job's reports. Kept, and pushed to the view at most every refresh interval, before
     // every message box and when the job ends; outside a job at once.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
+    void OnFileCounted(const CountedFile& file) override;
     void OnFileFailure(const FileFailure& failure) override;
     void OnJobFinished(const JobEnd& end) override;
     void OnStillCounting() override;
@@ -66,6 +68,11 @@ public:
     std::string TotalText() const;
     bool IsJobRunning() const { return m_bRunning; }
     const std::vector<HeldCommand>& HeldInput() const { return m_vecHeld; }
+
+    // Where the lines of the last ended count are; null before any count has ended.
+    std::shared_ptr<const breakdown::CountBreakdown> LastBreakdown() const {
+        return m_breakdown.Last();
+    }
 
     // How often a running job repaints and lets the window system in (40 ms unless changed).
     void SetRefreshInterval(std::chrono::steady_clock::duration interval) {
@@ -101,6 +108,8 @@ private:
     bool m_bEnded = false;               // the dialog was ended: held input left is dropped
     std::string m_strFailure;            // why the last job failed, for the tooltip of "Failed!"
     std::vector<HeldCommand> m_vecHeld;  // input that came in during a job, in order
+    std::string m_strRoot;               // the chosen folder or dropped item, as shown
+    breakdown::LastBreakdown m_breakdown;
 };
 
 }  // namespace mirrel::presenter

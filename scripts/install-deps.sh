@@ -14,6 +14,8 @@ test=(
   libgit2-dev git
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh python3
+  # the breakdown page is checked in a headless browser driven over WebDriver
+  chromium chromium-driver
   dbus dbus-x11 at-spi2-core python3-pyatspi
   # the Windows build: cross compiler, resource compiler, Wine to run it, the installer maker
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip

@@ -67,8 +67,24 @@ try:
     time.sleep(1)
     subprocess.run(["import", "-window", window[0], OUTPUT], check=True)
     print("saved", OUTPUT, state().get("total"), "lines")
-    key("Escape")
-    program.wait(timeout=20)
+
+    # Ctrl+B: that count's breakdown in its own window.
+    key("ctrl+b")
+    breakdown = []
+    for _ in range(50):
+        breakdown = subprocess.run(["xdotool", "search", "--name", "^Breakdown - "],
+                                   capture_output=True, text=True).stdout.split()
+        if breakdown:
+            break
+        time.sleep(0.3)
+    if not breakdown:
+        sys.exit("the breakdown window did not open")
+    time.sleep(1.5)
+    shot = OUTPUT[:-len(".png")] + "-breakdown.png"
+    subprocess.run(["import", "-window", breakdown[0], shot], check=True)
+    print("saved", shot)
+    # Without a window manager the keyboard stays with the breakdown window: the program is ended
+    # from outside (the finally below).
 finally:
     if program.poll() is None:
         program.kill()

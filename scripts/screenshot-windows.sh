@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes docs/mirrel-windows.png again: builds the Windows programs, starts mirrel.exe under Wine and
-# Xvfb, counts a copy of Mirrel's own sources through the window and saves it once the count is
-# complete. Needs ImageMagick's `import`, from the optional group: scripts/install-deps.sh bench
+# Makes docs/mirrel-windows.png and docs/mirrel-windows-breakdown.png again: builds the Windows
+# programs, starts mirrel.exe under Wine and Xvfb, counts a copy of Mirrel's own sources through
+# the window and saves it once the count is complete, then its breakdown (Ctrl+B). Needs ImageMagick's `import`, from the optional group: scripts/install-deps.sh bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

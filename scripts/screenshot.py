@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Takes the screenshots of the real window (run by scripts/screenshot.sh under Xvfb):
-the window as it opens, and after counting a copy of Mirrel's own sources.
+the window as it opens, after counting a copy of Mirrel's own sources, and that count's breakdown.
 
     screenshot.py MIRREL REPO OUT_DIR
 """
@@ -40,6 +40,15 @@ try:
         sys.exit(f"the count did not complete: {window.status.name!r}")
     wait_for(lambda: False, 0.3)  # let the last repaint reach the screen
     run("import", "-window", mirrel.window, os.path.join(out_dir, "mirrel-count.png"))
+
+    # Ctrl+B: the breakdown of that count in its own window.
+    mirrel.press("ctrl+b")
+    breakdown = mirrel.x_window("Breakdown - " + tree, 10)
+    if breakdown is None:
+        sys.exit("the breakdown window did not open")
+    wait_for(lambda: False, 0.5)
+    run("import", "-window", breakdown, os.path.join(out_dir, "mirrel-breakdown.png"))
+    run("xdotool", "windowclose", breakdown)
     print(f"counted {window.total.name} lines; screenshots in {out_dir}")
     mirrel.press("Escape")
     mirrel.ended()

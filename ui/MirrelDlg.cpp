@@ -22,6 +22,7 @@
 
 #include "presenter/DialogTexts.h"
 #include "ui/StatusWindow.h"
+#include "ui/breakdown/BreakdownOpener.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent)
 
     m_presenter.OnInitDialog();
     m_pStart->setFocus(Qt::OtherFocusReason);
+    new BreakdownOpener(this, [this] { return m_presenter.LastBreakdown(); });
 }
 
 CMirrelDlg::~CMirrelDlg() = default;
@@ -213,6 +215,9 @@ void CMirrelDlg::OnDropFiles(std::vector<std::string> paths) {
 void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
     m_presenter.OnCountProgress(text, total);
 }
+
+// The presenter takes each file's lines for the breakdown, and its failure on the way.
+void CMirrelDlg::OnFileCounted(const mirrel::CountedFile& file) { m_presenter.OnFileCounted(file); }
 
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
     m_presenter.OnFileFailure(failure);

@@ -46,6 +46,7 @@ public:
 
     // The job's reports pass through here on their way to the presenter.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
+    void OnFileCounted(const mirrel::CountedFile& file) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
     void OnJobFinished(const mirrel::JobEnd& end) override;
     void OnStillCounting() override;

@@ -25,8 +25,11 @@ _mirrel_count() {
 
     local -a values=()
     case $option in
-        -t | --type) values=(cpp cs java vb asm 1 2 3 4 5) ;;
-        --format) values=(tsv csv json) ;;
+        -t | --type) values=(cpp cs java vb asm all 1 2 3 4 5) ;;
+        --format) values=(tsv csv json html) ;;
+        --sort) values=(lines files name) ;;
+        --by-dir) values=(1 2 3) ;;
+        --top) values=(10 20 50) ;;
         -j | --jobs) values=(1 2 4 8 16 32) ;;
         --ext) COMPREPLY=(); return 0 ;;  # free text, e.g. c,h
         --rev) values=(HEAD $(git for-each-ref --format='%(refname:short)' 2>/dev/null)) ;;
@@ -42,9 +45,9 @@ _mirrel_count() {
     fi
 
     if [[ $cur == -* && -z $pathsOnly ]]; then
-        COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --strict
-                                 --jobs --rev --diff --gitignore --tracked --show-skipped
-                                 --help --version -t -r -0 -j -h -V --" -- "$cur"))
+        COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --split --strict
+                                 --by-dir --top --sort --jobs --rev --diff --gitignore --tracked
+                                 --show-skipped --help --version -t -r -0 -j -h -V --" -- "$cur"))
         return 0
     fi
     local IFS=$'\n'

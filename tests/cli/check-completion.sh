@@ -35,9 +35,10 @@ check() {
 }
 check "--format" mirrel-count --fo
 check "--strict" mirrel-count -t cpp --st
-check "csv json tsv" mirrel-count --format ""
+check "--show-skipped --sort --split --strict" mirrel-count -t cpp --s
+check "csv html json tsv" mirrel-count --format ""
 check "json" mirrel-count --format j
-check "csv json tsv" mirrel-count --format =        # "--format=" with "=" breaking words
+check "csv html json tsv" mirrel-count --format =        # "--format=" with "=" breaking words
 check "json" mirrel-count --format = j
 check "--format=json" mirrel-count --format=j      # "=" not breaking words
 check "cpp cs" mirrel-count -t c

@@ -35,6 +35,13 @@ jq -e --argjson total "$expected_total" \
   '.complete and (.files | length) == 160 and ([.files[].lines] | add) == .total and .total == $total' \
   "$work/real.json" >/dev/null || fail "the per-file counts of $real do not add up to the total"
 [[ $(jq .total "$work/real.json") == $("$tool" --type cpp "$real") ]] || fail "json total differs from the plain total"
+# With --split, the same files and total, each file's kinds adding up to its lines and the files'
+# kinds to the document's.
+"$tool" --type cpp --split --format json "$real" >"$work/split.json"
+jq -e --argjson total "$expected_total" '.complete and .total == $total and (.files | length) == 160 and
+  all(.files[]; .code + .comment + .blank == .lines) and ([.files[].code] | add) == .code and
+  ([.files[].comment] | add) == .comment and ([.files[].blank] | add) == .blank' \
+  "$work/split.json" >/dev/null || fail "the --split figures of $real do not add up"
 "$tool" --type cpp --reports "$real" | head -n -1 | cut -f2- >"$work/reported"
 jq -r '.files[].path' "$work/real.json" | cmp -s - "$work/reported" || fail "json files differ from --reports"
 
@@ -58,6 +65,7 @@ jq -e '.complete and ([.files[].lines] | add) == .total and
 
 "$tool" --ext c --format csv "$tree" 2>/dev/null >"$work/odd.csv"
 "$tool" --ext c --format tsv "$tree" 2>/dev/null >"$work/odd.tsv"
+"$tool" --ext c --split --format csv "$tree" 2>/dev/null >"$work/odd-split.csv"
 python3 - "$work" <<'PY' || fail "a format did not give back the exact paths"
 import base64, csv, io, json, sys
 work = sys.argv[1]
@@ -71,6 +79,10 @@ from_json = [base64.b64decode(f["path_base64"]) if "path_base64" in f else raw(f
 rows = list(csv.reader(io.open(f"{work}/odd.csv", encoding="utf-8", errors="surrogateescape", newline="")))
 assert rows[0] == ["kind", "lines", "path", "message"] and rows[-1][0] == "complete", rows
 from_csv = [raw(row[2]) for row in rows[1:-1]]
+rows = list(csv.reader(io.open(f"{work}/odd-split.csv", encoding="utf-8", errors="surrogateescape", newline="")))
+assert rows[0] == ["kind", "lines", "path", "message", "code", "comment", "blank"], rows[0]
+assert all(len(row) == 7 and int(row[4]) + int(row[5]) + int(row[6]) == int(row[1]) for row in rows[1:]), rows
+from_csv_split = [raw(row[2]) for row in rows[1:-1]]
 
 def unescape(field):
     out, i = bytearray(), 0
@@ -86,7 +98,7 @@ lines = open(f"{work}/odd.tsv", "rb").read().split(b"\n")
 assert lines[0] == b"kind\tlines\tpath\tmessage" and lines[-2].startswith(b"complete\t") and lines[-1] == b""
 from_tsv = [unescape(line.split(b"\t")[2]) for line in lines[1:-2]]
 
-for name, got in (("json", from_json), ("csv", from_csv), ("tsv", from_tsv)):
+for name, got in (("json", from_json), ("csv", from_csv), ("csv --split", from_csv_split), ("tsv", from_tsv)):
     if got != expected:
         print(name, got, expected, sep="\n")
         sys.exit(1)

@@ -121,9 +121,7 @@ public:
         kept.emplace_back(presenter.StatusText(), presenter.TotalText());
         if (onReport) onReport(kept.size());
     }
-    void OnFileFailure(const mirrel::FileFailure& failure) override {
-        presenter.OnFileFailure(failure);
-    }
+    void OnFileCounted(const mirrel::CountedFile& file) override { presenter.OnFileCounted(file); }
     void OnJobFinished(const mirrel::JobEnd& end) override { presenter.OnJobFinished(end); }
     void OnStillCounting() override {
         now += perPulse;
@@ -517,6 +515,31 @@ TEST_F(PresenterTest, StatusTipIsTheWholePathOfTheFileShownOrWhyTheJobFailed) {
     EXPECT_EQ(view.TakeOnly({"tip"}),
               (Events{"tip: /t/a.cpp",
                       "tip: /t/deep could not be listed: the path has 260 characters or more"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The breakdown of the last count
+
+TEST_F(PresenterTest, TheLastEndedCountKeepsItsBreakdownCompleteOrFailed) {
+    EXPECT_EQ(presenter.LastBreakdown(), nullptr);  // nothing to show before a count
+    Choose("/t");
+    job.script = {File("/t/a.cpp", 3), File("/t/sub/b.h", 4),
+                  Unreadable("/t/sub/c.h", mirrel::FileErrorCause::fileNotFound)};
+    StartJob(1);
+    auto breakdown = presenter.LastBreakdown();
+    ASSERT_NE(breakdown, nullptr);
+    EXPECT_EQ(breakdown->tree.Root(), "/t");
+    EXPECT_EQ(breakdown->tree.FolderCount(), 2u);
+    EXPECT_EQ(breakdown->Summary(), "3 files, 7 lines, C++ || C: Complete!");
+
+    // A failed count shows what it counted before it stopped, and why.
+    job.script = {File("/t/a.cpp", 3), Fail({Reason::PathTooLong, "/t/deep", 0})};
+    StartJob(2);
+    breakdown = presenter.LastBreakdown();
+    EXPECT_EQ(breakdown->tree.Lines(mirrel::breakdown::kRootFolder), 3);
+    EXPECT_EQ(breakdown->Summary(),
+              "1 file, 3 lines, C#: Failed: /t/deep could not be listed: the path has 260 "
+              "characters or more");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "WindowsTree.h"
 #include "engine/CountFileLines.h"
 #include "engine/LineCounter.h"
+#include "platform/SystemCalls.h"
 #include "platform/SystemErrorText.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
@@ -38,6 +39,7 @@ struct Faults {
     int readCalls = 0;
     int openListings = 0;
     int entriesBeforeFailure = -1;
+    int victimListings = 0;  // attempts to list the victim
 };
 
 Faults& F() {
@@ -254,6 +256,40 @@ TEST_F(WindowsFaultInjection, SubdirectoryThatCannotBeListedFailsTheJobAfterTheF
     EXPECT_EQ(JobFailureText(job.failure), tree.Path("locked") + " could not be listed: " +
                                                platform::SystemErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(F().openListings, 0);
+}
+
+// Only running out of handles makes the walk try a listing again, once the files before it have
+// been read: a CRC error or a bad length (23 and 24, the numbers of ENFILE and EMFILE elsewhere)
+// fails the job at the first attempt.
+TEST_F(WindowsFaultInjection, OnlyTooManyOpenFilesMakesAListingBeTriedAgain) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    tree.File("broken/x.cpp", "1\n");
+    for (const auto& [error, attempts] :
+         {std::pair{DWORD{ERROR_CRC}, 1}, std::pair{DWORD{ERROR_BAD_LENGTH}, 1},
+          std::pair{DWORD{ERROR_TOO_MANY_OPEN_FILES}, 2}}) {
+        F() = Faults{};
+        F().victimName = L"broken\\*.*";
+        F().error = error;
+        ActiveSystemCalls().findFirstFileEx = [](LPCWSTR pattern, FINDEX_INFO_LEVELS level,
+                                                 LPVOID data, FINDEX_SEARCH_OPS search,
+                                                 LPVOID filter, DWORD flags) -> HANDLE {
+            if (EndsWith(pattern, F().victimName)) {
+                ++F().victimListings;
+                SetLastError(F().error);
+                return INVALID_HANDLE_VALUE;
+            }
+            return RealSystemCalls().findFirstFileEx(pattern, level, data, search, filter, flags);
+        };
+        LineCounter counter;
+        counter.SetRoot(tree.Root() + "\\*.*");
+        counter.SetJobs(4);
+        const JobRecord job = testing::RunJob(counter);
+        EXPECT_FALSE(job.complete) << error;
+        EXPECT_EQ(job.total, 2) << error;
+        EXPECT_EQ(job.failure.systemError, static_cast<int>(error));
+        EXPECT_EQ(F().victimListings, attempts) << error;
+    }
 }
 
 // A name holding a lone surrogate, which no file system under the test can store, is listed by the

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windowsx.h>
 
 #include <exception>
 
@@ -11,6 +12,7 @@
 #include "presenter/PathElision.h"
 #include "resource.h"
 #include "ui/win32/AccessibleName.h"
+#include "ui/win32/BreakdownWindow.h"
 
 namespace {
 
@@ -42,7 +44,9 @@ CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell)
       m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_presenter(*this, m_job, this) {}
 
-CMirrelDlg::~CMirrelDlg() = default;
+CMirrelDlg::~CMirrelDlg() {
+    if (m_hKeyHook != nullptr) UnhookWindowsHookEx(m_hKeyHook);
+}
 
 INT_PTR CMirrelDlg::DoModal() {
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr,
@@ -90,6 +94,20 @@ INT_PTR CMirrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return TRUE;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) != mirrel::ui::kBreakdownCommand) return FALSE;
+            OpenBreakdown();
+            return TRUE;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lParam)) {  // the system menu: its item greyed before any count
+                EnableMenuItem(
+                    reinterpret_cast<HMENU>(wParam), mirrel::ui::kBreakdownCommand,
+                    MF_BYCOMMAND | (m_presenter.LastBreakdown() ? MF_ENABLED : MF_GRAYED));
+            }
+            return FALSE;
+        case WM_CONTEXTMENU:
+            OnContextMenu(lParam);
+            return TRUE;
         case UM_COUNTPROGRESS:
             SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnCountProgress(wParam, lParam));
             return TRUE;
@@ -134,6 +152,15 @@ BOOL CMirrelDlg::OnInitDialog() {
         return FALSE;
     }
     CreateStatusTip();
+    // The breakdown opens from the system menu, a context menu and Ctrl+B: the template's
+    // controls stay as they are.
+    if (HMENU system = GetSystemMenu(m_hWnd, FALSE)) {
+        AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(system, MF_STRING, mirrel::ui::kBreakdownCommand,
+                    mirrel::ui::kBreakdownItemText);
+    }
+    s_hBreakdownKeyDialog = m_hWnd;
+    m_hKeyHook = SetWindowsHookExW(WH_MSGFILTER, BreakdownKeyFilter, nullptr, GetCurrentThreadId());
     m_presenter.OnInitDialog();
     return TRUE;  // the focus goes to the first tab stop, "Start"
 }
@@ -183,6 +210,9 @@ LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
     m_presenter.OnCountProgress(*reinterpret_cast<const std::string*>(wParam), lParam);
     return 0;
 }
+
+// The presenter takes each file's lines for the breakdown, and its failure on the way.
+void CMirrelDlg::OnFileCounted(const mirrel::CountedFile& file) { m_presenter.OnFileCounted(file); }
 
 void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
     m_presenter.OnFileFailure(failure);
@@ -308,8 +338,48 @@ void CMirrelDlg::LetWindowSystemIn() {
     }
 }
 
+void CMirrelDlg::OpenBreakdown() {
+    if (auto last = m_presenter.LastBreakdown()) mirrel::ui::OpenBreakdownWindow(m_hWnd, last);
+}
+
+void CMirrelDlg::OnContextMenu(LPARAM where) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING | (m_presenter.LastBreakdown() ? MF_ENABLED : MF_GRAYED),
+                mirrel::ui::kBreakdownCommand, mirrel::ui::kBreakdownItemText);
+    POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (where == static_cast<LPARAM>(-1)) {  // from the keyboard: at the window's corner
+        point = {0, 0};
+        ClientToScreen(m_hWnd, &point);
+    }
+    const UINT chosen =
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+    if (chosen == mirrel::ui::kBreakdownCommand) OpenBreakdown();
+}
+
+HWND CMirrelDlg::s_hBreakdownKeyDialog = nullptr;
+
+// Ctrl+B in the dialog, which has no accelerator table: the modal loop hands each message to
+// this filter before the focused control sees it.
+LRESULT CALLBACK CMirrelDlg::BreakdownKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && message->message == WM_KEYDOWN && message->wParam == 'B' &&
+        GetKeyState(VK_CONTROL) < 0 && s_hBreakdownKeyDialog != nullptr &&
+        (message->hwnd == s_hBreakdownKeyDialog ||
+         GetAncestor(message->hwnd, GA_ROOT) == s_hBreakdownKeyDialog)) {
+        PostMessageW(s_hBreakdownKeyDialog, WM_SYSCOMMAND, mirrel::ui::kBreakdownCommand, 0);
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void CMirrelDlg::PostHeldInput() { PostMessageW(m_hWnd, UM_RUNHELDINPUT, 0, 0); }
 
-void CMirrelDlg::EndDialog() { ::EndDialog(m_hWnd, IDCANCEL); }
+void CMirrelDlg::EndDialog() {
+    if (m_hKeyHook != nullptr) UnhookWindowsHookEx(m_hKeyHook);
+    m_hKeyHook = nullptr;
+    s_hBreakdownKeyDialog = nullptr;
+    ::EndDialog(m_hWnd, IDCANCEL);
+}
 
 void CMirrelDlg::ShowHelp() { m_shell.ShowHelp(); }

@@ -43,6 +43,7 @@ public:
 
     // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
     void OnCountProgress(const std::string& text, std::int64_t total) override;
+    void OnFileCounted(const mirrel::CountedFile& file) override;
     void OnFileFailure(const mirrel::FileFailure& failure) override;
     void OnJobFinished(const mirrel::JobEnd& end) override;
     void OnStillCounting() override;
@@ -53,6 +54,9 @@ public:
     mirrel::presenter::LineCounterJob m_job{m_counter};
 
 private:
+    void OpenBreakdown();
+    void OnContextMenu(LPARAM where);
+    static LRESULT CALLBACK BreakdownKeyFilter(int code, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -85,6 +89,8 @@ private:
     mirrel::presenter::ProgramShell& m_shell;
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
+    HHOOK m_hKeyHook = nullptr;  // Ctrl+B
+    static HWND s_hBreakdownKeyDialog;
     HWND m_hStatusBar = nullptr;  // null when it could not be created
     HWND m_hStatusTip = nullptr;  // the bar's tooltip; null without a bar
     bool m_bBusy = false;         // a job runs: the busy cursor over the window

@@ -21,6 +21,7 @@
 #include "presenter/ProgramShell.h"
 #include "resource.h"
 #include "tests/windows/WindowsTree.h"
+#include "ui/win32/BreakdownWindow.h"
 #include "ui/win32/MirrelDlg.h"
 
 namespace {
@@ -234,6 +235,106 @@ TEST_F(WindowTest, BusyCursorIsTheBackgroundWorkArrow) {
     ASSERT_EQ(seen.size(), 12u);  // two looks at each of five file reports and "Complete!"
     EXPECT_EQ(std::count(seen.begin(), seen.end(), LoadCursorW(nullptr, IDC_APPSTARTING)), 12);
     EXPECT_EQ(after, LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// The tree view's item text and node.
+std::wstring ItemText(HWND treeView, HTREEITEM item) {
+    wchar_t buffer[512] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = 512;
+    TreeView_GetItem(treeView, &data);
+    return buffer;
+}
+LPARAM ItemNode(HWND treeView, HTREEITEM item) {
+    TVITEMW data{};
+    data.mask = TVIF_PARAM;
+    data.hItem = item;
+    TreeView_GetItem(treeView, &data);
+    return data.lParam;
+}
+bool BreakdownItemGreyed(HWND dialog) {
+    const HMENU system = GetSystemMenu(dialog, FALSE);
+    SendMessageW(dialog, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    return (GetMenuState(system, mirrel::ui::kBreakdownCommand, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// The breakdown opens from the system menu once a count has ended: the folders then the files by
+// lines beside the treemap; a click on the map selects in the tree, a double-click zooms into a
+// folder, Backspace goes back up; Ctrl+B opens it too.
+TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
+    tree.File("big/a.cpp", "1\n2\n3\n4\n5\n6\n7\n8\n");
+    tree.File("big/in/b.h", "1\n2\n");
+    tree.File("c.cpp", "1\n");
+    WhileShown(dlg, [&](HWND dialog) {
+        using mirrel::ui::kBreakdownCommand;
+        EXPECT_TRUE(BreakdownItemGreyed(dialog));
+        SendMessageW(dialog, WM_SYSCOMMAND, kBreakdownCommand, 0);
+        EXPECT_EQ(FindWindowW(mirrel::ui::kBreakdownClass, nullptr), nullptr);
+
+        Drop(dialog, tree.Root());
+        Count(dialog, 1);
+        EXPECT_FALSE(BreakdownItemGreyed(dialog));
+        SendMessageW(dialog, WM_SYSCOMMAND, kBreakdownCommand, 0);
+        const HWND window = FindWindowW(mirrel::ui::kBreakdownClass, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(GetWindow(window, GW_OWNER), dialog);
+        EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME, 0);  // resizable
+        const HWND summary = FindWindowExW(window, nullptr, L"STATIC", nullptr);
+        EXPECT_EQ(Text(summary), L"3 files, 11 lines, C++ || C: Complete!");
+
+        const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+        const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
+        ASSERT_NE(treeView, nullptr);
+        ASSERT_NE(map, nullptr);
+        const HTREEITEM root = TreeView_GetRoot(treeView);
+        EXPECT_NE(TreeView_GetItemState(treeView, root, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+        const HTREEITEM big = TreeView_GetChild(treeView, root);
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(ItemText(treeView, big).rfind(L"big    10 lines, 2 files, 90.9 %", 0), 0u)
+            << NarrowFromWide(ItemText(treeView, big));
+        const HTREEITEM c = TreeView_GetNextSibling(treeView, big);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(ItemText(treeView, c).rfind(L"c.cpp    1 lines", 0), 0u);
+        EXPECT_EQ(TreeView_GetChild(treeView, big), nullptr);  // made when first opened
+
+        // Selecting in the tree selects on the map, and a click on the map in the tree.
+        TreeView_SelectItem(treeView, c);
+        EXPECT_EQ(SendMessageW(map, mirrel::ui::TMM_GETSELECTED, 0, 0), ItemNode(treeView, c));
+        TreeView_Expand(treeView, big, TVE_EXPAND);
+        const HTREEITEM a = TreeView_GetChild(treeView, big);
+        ASSERT_NE(a, nullptr);
+        const HTREEITEM in = a;  // folders first: "in", then "a.cpp"
+        EXPECT_EQ(ItemText(treeView, in).rfind(L"in", 0), 0u);
+        const HTREEITEM aCpp = TreeView_GetNextSibling(treeView, in);
+        POINT center{};
+        ASSERT_TRUE(SendMessageW(map, mirrel::ui::TMM_GETCENTER,
+                                 static_cast<WPARAM>(ItemNode(treeView, aCpp)),
+                                 reinterpret_cast<LPARAM>(&center)));
+        SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+        EXPECT_EQ(TreeView_GetSelection(treeView), aCpp);
+
+        // A double-click on a file inside "big" zooms into "big"; Backspace goes back up.
+        SendMessageW(map, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+        EXPECT_EQ(SendMessageW(map, mirrel::ui::TMM_GETZOOM, 0, 0), ItemNode(treeView, big));
+        SendMessageW(map, WM_KEYDOWN, VK_BACK, 0);
+        EXPECT_EQ(SendMessageW(map, mirrel::ui::TMM_GETZOOM, 0, 0), 0);
+
+        // Ctrl+B in the dialog, as its modal loop sees it, brings the window back.
+        DestroyWindow(window);
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        MSG press{GetDlgItem(dialog, IDOK), WM_KEYDOWN, 'B', 0, 0, {}};
+        EXPECT_TRUE(IsDialogMessageW(dialog, &press));
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        Pump(100);
+        EXPECT_NE(FindWindowW(mirrel::ui::kBreakdownClass, nullptr), nullptr);
+    });
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// --by-dir, --top, --sort and --type all: what the options take and refuse, and the folder, file
+// and type records checked against the per-file records of the same run.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+#include "tests/cli/ToolRunner.h"
+#include "tests/support/TestTree.h"
+
+namespace mirrel {
+namespace {
+
+using testing::RunOnTerminal;
+using testing::RunTool;
+using testing::TempTree;
+using Arguments = std::vector<std::string>;
+
+TEST(BreakdownOptions, TakesItsValuesAndRefusesWhatCannotWork) {
+    struct Accepted {
+        Arguments arguments;
+        int depth, top;
+        cli::BreakdownSort sort;
+        bool allTypes;
+    };
+    const Accepted accepted[] = {
+        {{"-t", "cpp", "--by-dir", "p"}, 1, 0, cli::BreakdownSort::Lines, false},
+        {{"-t", "cpp", "--by-dir=0", "p"}, 0, 0, cli::BreakdownSort::Lines, false},
+        {{"-t", "cpp", "--by-dir=3", "--sort", "name", "p"}, 3, 0, cli::BreakdownSort::Name, false},
+        {{"--type=all", "--top", "5", "--sort=files", "p"}, -1, 5, cli::BreakdownSort::Files, true},
+        {{"-t", "all", "p"}, -1, 0, cli::BreakdownSort::Lines, true},
+    };
+    for (const Accepted& c : accepted) {
+        std::string problem;
+        const auto options = cli::ParseOptions(c.arguments, problem);
+        ASSERT_TRUE(options) << ::testing::PrintToString(c.arguments) << ": " << problem;
+        EXPECT_EQ(options->breakdown.byDirectoryDepth, c.depth);
+        EXPECT_EQ(options->breakdown.top, c.top);
+        EXPECT_EQ(options->breakdown.sort, c.sort);
+        EXPECT_EQ(options->breakdown.allTypes, c.allTypes);
+        EXPECT_EQ(options->path, "p");
+    }
+    const std::pair<Arguments, std::string> refused[] = {
+        {{"-t", "cpp", "--by-dir=x", "p"}, "--by-dir takes a depth from 0 to 1000, not 'x'"},
+        {{"-t", "cpp", "--by-dir=-1", "p"}, "--by-dir takes a depth from 0 to 1000, not '-1'"},
+        {{"-t", "cpp", "--top", "0", "p"}, "--top takes a number of files from 1, not '0'"},
+        {{"-t", "cpp", "--top", "3", "--sort", "size", "p"},
+         "unknown sort 'size' (lines, files or name)"},
+        {{"-t", "cpp", "--sort", "name", "p"},
+         "--sort orders the folders of --by-dir and the files of --top: give one of them"},
+        {{"--ext", "c", "-t", "all", "p"},
+         "--type all names every type's extensions: it takes no other --type or --ext"},
+        {{"-t", "all", "--ext", "c", "p"},
+         "--type all names every type's extensions: it takes no other --type or --ext"},
+        {{"-t", "cpp", "--top", "3", "--split", "p"},
+         "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
+         "combined with --split"},
+        {{"-t", "cpp", "--by-dir", "-r", "p"},
+         "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
+         "--null"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        std::string problem;
+        EXPECT_FALSE(cli::ParseOptions(arguments, problem)) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(problem, message);
+    }
+}
+
+struct Row {
+    std::string kind;
+    long long lines = 0, files = 0;
+    std::string type, path;
+};
+
+std::vector<Row> TsvRows(const std::string& text) {
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "kind\tlines\tfiles\ttype\tpath\tmessage");
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Row row;
+        std::string lines, files;
+        std::getline(fields, row.kind, '\t');
+        std::getline(fields, lines, '\t');
+        std::getline(fields, files, '\t');
+        std::getline(fields, row.type, '\t');
+        std::getline(fields, row.path, '\t');
+        row.lines = std::stoll(lines);
+        row.files = std::stoll(files);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A tree with every type, files at several depths, and equal totals that only the name orders.
+void MakeProject(const TempTree& tree) {
+    const std::pair<const char*, int> files[] = {
+        {"top.cpp", 2},           {"src/a.cpp", 50},       {"src/b.h", 9},
+        {"src/net/c.cs", 30},     {"src/net/d.java", 4},   {"src/ui/e.vb", 12},
+        {"lib/f.asm", 70},        {"lib/g.CPP", 1},        {"docs/h.cpp", 35},
+        {"docs/deep/er/i.h", 36}, {"skip/readme.txt", 99},
+    };
+    for (const auto& [path, lines] : files) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += "x\n";
+        tree.File(path, text);
+    }
+}
+
+TEST(Breakdown, FolderFileAndTypeRecordsAgreeWithTheFileRecords) {
+    TempTree tree;
+    MakeProject(tree);
+    const auto outcome =
+        RunTool({"-t", "all", "--by-dir=9", "--top", "3", "--format", "tsv", tree.Root()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::vector<Row> files, dirs, top, types;
+    long long total = -1;
+    for (const Row& row : TsvRows(outcome.out)) {
+        if (row.kind == "file") files.push_back(row);
+        if (row.kind == "dir") dirs.push_back(row);
+        if (row.kind == "top") top.push_back(row);
+        if (row.kind == "type") types.push_back(row);
+        if (row.kind == "complete") total = row.lines;
+    }
+    ASSERT_EQ(files.size(), 10u);  // readme.txt is no type's
+    ASSERT_EQ(dirs.size(), 8u);    // the root and every folder that holds a counted file
+    for (const Row& dir : dirs) {
+        long long lines = 0, count = 0;
+        for (const Row& file : files) {
+            if (file.path.starts_with(dir.path + "/")) lines += file.lines, ++count;
+        }
+        EXPECT_EQ(dir.lines, lines) << dir.path;
+        EXPECT_EQ(dir.files, count) << dir.path;
+    }
+    EXPECT_EQ(dirs.front().path, tree.Root());
+    EXPECT_EQ(dirs.front().lines, total);
+
+    std::map<std::string, long long> linesByType, filesByType;
+    for (const Row& file : files) linesByType[file.type] += file.lines, ++filesByType[file.type];
+    ASSERT_EQ(types.size(), 5u);
+    for (const Row& type : types) {
+        EXPECT_EQ(type.lines, linesByType[type.type]) << type.type;
+        EXPECT_EQ(type.files, filesByType[type.type]) << type.type;
+    }
+    EXPECT_EQ(linesByType["cpp"], 2 + 50 + 9 + 1 + 35 + 36);
+
+    std::vector<std::string> topPaths;
+    for (const Row& row : top) topPaths.push_back(row.path.substr(tree.Root().size() + 1));
+    EXPECT_EQ(topPaths, (std::vector<std::string>{"lib/f.asm", "src/a.cpp", "docs/deep/er/i.h"}));
+    EXPECT_EQ(top.front().type, "asm");
+}
+
+TEST(Breakdown, DepthAndSortChooseTheFoldersAndTheirOrder) {
+    TempTree tree;
+    MakeProject(tree);
+    struct Case {
+        Arguments options;
+        std::vector<std::string> folders;  // below the root; "" for the root itself
+    };
+    const Case cases[] = {
+        {{"--by-dir=0"}, {""}},
+        // docs (71) and lib (71) tie: the name decides.
+        {{"--by-dir"}, {"", "src", "docs", "lib"}},
+        {{"--by-dir=1", "--sort", "files"}, {"", "src", "docs", "lib"}},
+        {{"--by-dir=1", "--sort", "name"}, {"", "docs", "lib", "src"}},
+        {{"--by-dir=2"}, {"", "src", "src/net", "src/ui", "docs", "docs/deep", "lib"}},
+        {{"--by-dir=2", "--sort=name"},
+         {"", "docs", "docs/deep", "lib", "src", "src/net", "src/ui"}},
+        {{"--by-dir=3", "--sort=files"},
+         {"", "src", "src/net", "src/ui", "docs", "docs/deep", "docs/deep/er", "lib"}},
+    };
+    for (const Case& c : cases) {
+        Arguments arguments = {"-t", "all", "--format", "tsv"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(tree.Root());
+        const auto outcome = RunTool(arguments);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<std::string> folders;
+        for (const Row& row : TsvRows(outcome.out)) {
+            if (row.kind == "dir")
+                folders.push_back(
+                    row.path == tree.Root() ? "" : row.path.substr(tree.Root().size() + 1));
+        }
+        EXPECT_EQ(folders, c.folders) << ::testing::PrintToString(c.options);
+    }
+}
+
+TEST(Breakdown, TheTerminalGetsATableWithBarsAndNoControlCharacters) {
+    TempTree tree;
+    tree.File("big/a.cpp", std::string(30, '\n'));
+    tree.File("s\x1b]0;x\a/b.cpp", std::string(10, '\n'));
+    const std::string drawn = RunOnTerminal({"-t", "cpp", "--by-dir", "--top", "1", tree.Root()});
+    EXPECT_NE(drawn.find("75.0%  ###############         big/"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("s?]0;x?/"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("\x1b]"), std::string::npos) << drawn;  // the status line's own stay
+    EXPECT_NE(drawn.find("big/a.cpp"), std::string::npos) << drawn;
+}
+
+}  // namespace
+}  // namespace mirrel

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The page of --format html in a real headless Chromium, driven over WebDriver (plain HTTP to
+chromedriver, so no client library is needed): it loads with no console error and no network
+request, its table sorts on a click, its treemap's cells add up to the whole, and a file whose
+name is markup shows that name as text.
+
+Usage: check-html-page.py MIRREL_COUNT. Exits 77 (skipped) when chromium or chromedriver is missing.
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+HOSTILE = "<img src=x onerror=alert(1)>.h"
+FILES = {  # path: lines
+    "main.cpp": 3, "src/a.cpp": 100, "src/c.java": 40, "src/net/d.cpp": 300, "src/net/b.h": 5,
+    "doc/x.cs": 7, "doc/y.asm": 7, "zzz/w.vb": 1, HOSTILE: 2,
+}
+TOTAL = sum(FILES.values())
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+class Browser:
+    def __init__(self, driver, profile):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        self.process = subprocess.Popen([driver, "--port=%d" % self.port],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            try:
+                self.call("GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.1)
+        flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + profile]
+        capabilities = {"browserName": "chrome",
+                        "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": flags},
+                        "goog:loggingPrefs": {"browser": "ALL", "performance": "ALL"}}
+        session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
+        self.session = "/session/" + session["sessionId"]
+
+    def call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data,
+                                         method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=60) as response:
+            return json.load(response)["value"]
+
+    def run(self, script, *args):
+        return self.call("POST", self.session + "/execute/sync",
+                         {"script": script, "args": list(args)})
+
+    def click(self, selector):
+        element = self.call("POST", self.session + "/element",
+                            {"using": "css selector", "value": selector})
+        self.call("POST", self.session + "/element/%s/click" % next(iter(element.values())), {})
+
+    def log(self, kind):
+        return self.call("POST", self.session + "/se/log", {"type": kind})
+
+    def close(self):
+        try:
+            self.call("DELETE", self.session)
+        finally:
+            self.process.terminate()
+            self.process.wait()
+
+
+def rows(browser):
+    return browser.run("return Array.from(document.querySelectorAll('#tree tbody tr'))"
+                       ".map(r => [r.dataset.parent, r.className, r.dataset.name,"
+                       " Number(r.dataset.lines), Number(r.dataset.files)]);")
+
+
+def check_order(table, key, ascending):
+    """Each folder's rows: its folders first, then its files, each by `key`, ties by name."""
+    siblings = {}
+    for parent, kind, name, lines, files in table:
+        siblings.setdefault(parent, []).append((kind, name, lines, files))
+    for parent, shown in siblings.items():
+        def order(row):
+            kind, name, lines, files = row
+            value = {"name": name, "lines": lines, "files": files}[key]
+            return value if ascending or key == "name" else -value
+        expected = sorted(shown, key=lambda row: row[1])  # ties by name
+        expected = sorted(expected, key=order, reverse=key == "name" and not ascending)
+        expected = sorted(expected, key=lambda row: row[0] != "dir")
+        if shown != expected:
+            fail("rows below %s not by %s, %s: %s" %
+                 (parent, key, "ascending" if ascending else "descending", shown))
+
+
+def main():
+    chromium, driver = shutil.which("chromium"), shutil.which("chromedriver")
+    if not chromium or not driver:
+        print("SKIP: chromium and chromedriver are needed (scripts/install-deps.sh test)")
+        sys.exit(77)
+    work = tempfile.mkdtemp(prefix="mirrel-page-")
+    try:
+        tree = os.path.join(work, "tree")
+        for path, lines in FILES.items():
+            full = os.path.join(tree, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write("x\n" * lines)
+        page = os.path.join(work, "page.html")
+        with open(page, "wb") as out:
+            subprocess.run([sys.argv[1], "--type", "all", "--format", "html", tree],
+                           stdout=out, check=True)
+        browser = Browser(driver, os.path.join(work, "profile"))
+        try:
+            url = "file://" + page
+            browser.log("browser"), browser.log("performance")  # the start page's, dropped
+            browser.call("POST", browser.session + "/url", {"url": url})
+
+            errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
+            if errors:
+                fail("console errors: %s" % errors)
+            requests = []
+            for entry in browser.log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message["method"] == "Network.requestWillBeSent":
+                    params = message["params"]
+                    # The page's own loads, and anything at all that leaves the machine (the
+                    # browser's start page loads chrome:// resources of its own meanwhile).
+                    if (params.get("documentURL") == url
+                            or not params["request"]["url"].startswith(("chrome:", "data:"))):
+                        requests.append(params["request"]["url"])
+            if [r for r in requests if r != url]:
+                fail("the page asked the network for %s" % requests)
+
+            hostile = browser.run(
+                "return {images: document.images.length, alerts: window.__alerted === true,"
+                " texts: Array.from(document.querySelectorAll('#tree td:first-child'))"
+                ".map(td => td.textContent)};")
+            if hostile["images"] != 0 or HOSTILE not in hostile["texts"]:
+                fail("the name %r did not stay text: %s" % (HOSTILE, hostile))
+
+            check_order(rows(browser), "lines", False)
+            # A tree read downwards: each row's folder is the row above or one of its folders.
+            path = ["0"]
+            ids = browser.run("return Array.from(document.querySelectorAll('#tree tbody tr'))"
+                              ".map(r => [r.dataset.id, r.dataset.parent]);")
+            for row_id, parent in ids:
+                if parent not in path:
+                    fail("row %s is not below its folder %s" % (row_id, parent))
+                del path[path.index(parent) + 1:]
+                path.append(row_id)
+            for selector, key, ascending in [("th[data-key=name]", "name", True),
+                                             ("th[data-key=name]", "name", False),
+                                             ("th[data-key=files]", "files", False),
+                                             ("th[data-key=lines]", "lines", False)]:
+                browser.click(selector)
+                check_order(rows(browser), key, ascending)
+            if len(rows(browser)) != 13:  # 9 files and 4 folders
+                fail("rows lost in sorting: %d" % len(rows(browser)))
+
+            cells = browser.run(
+                "var svg = document.getElementById('treemap');"
+                "var box = svg.viewBox.baseVal;"
+                "return {width: box.width, height: box.height, cells: Array.from("
+                "svg.querySelectorAll('rect.leaf')).map(r => [r.x.baseVal.value, r.y.baseVal.value,"
+                " r.width.baseVal.value, r.height.baseVal.value, Number(r.dataset.lines)])};")
+            area = sum(w * h for _, _, w, h, _ in cells["cells"])
+            whole = cells["width"] * cells["height"]
+            if abs(area - whole) > whole * 1e-3:
+                fail("the treemap's cells cover %f of %f" % (area, whole))
+            if sum(lines for *_, lines in cells["cells"]) != TOTAL:
+                fail("the treemap's cells hold %d lines, not %d" %
+                     (sum(lines for *_, lines in cells["cells"]), TOTAL))
+            for x, y, w, h, _ in cells["cells"]:
+                if x < -0.01 or y < -0.01 or x + w > cells["width"] + 0.01 or y + h > cells["height"] + 0.01:
+                    fail("a cell outside the map: %s" % [x, y, w, h])
+
+            # With --sort name the page opens in that order.
+            by_name = os.path.join(work, "by-name.html")
+            with open(by_name, "wb") as out:
+                subprocess.run([sys.argv[1], "--type", "all", "--sort", "name", "--format", "html",
+                                tree], stdout=out, check=True)
+            browser.call("POST", browser.session + "/url", {"url": "file://" + by_name})
+            check_order(rows(browser), "name", True)
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+
+
+main()

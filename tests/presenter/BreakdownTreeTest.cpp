@@ -1,0 +1,134 @@
+// The breakdown model on small trees: where files land, folder totals, the order of children, the
+// export.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presenter/breakdown/BreakdownExport.h"
+#include "presenter/breakdown/BreakdownTree.h"
+
+namespace mirrel::breakdown {
+namespace {
+
+struct FileLines {
+    const char* path;
+    std::int64_t lines;
+};
+
+BreakdownTree Make(const std::string& root, const std::vector<FileLines>& files) {
+    BreakdownTree tree(root);
+    for (const FileLines& file : files) tree.Add(file.path, file.lines);
+    tree.Finish();
+    return tree;
+}
+
+// A folder's node by its path below the root.
+Node Find(const BreakdownTree& tree, const std::string& path) {
+    Node found = kNoNode;
+    VisitTree(tree, SortKey::Name, [&](Node node) {
+        if (tree.Path(node) == path) found = node;
+    });
+    return found;
+}
+
+std::vector<std::string> Names(const BreakdownTree& tree, Node folder, SortKey key) {
+    std::vector<std::string> names;
+    for (const Node child : tree.Children(folder, key)) names.emplace_back(tree.Name(child));
+    return names;
+}
+
+// Files in walk order, with a folder's files split around its subfolder's as a walk may give
+// them.
+const std::vector<FileLines> kProject = {
+    {"/p/main.cpp", 10},       {"/p/src/a.cpp", 100}, {"/p/src/net/b.h", 5}, {"/p/src/c.cpp", 40},
+    {"/p/src/net/d.cpp", 300}, {"/p/doc/x.h", 7},     {"/p/doc/y.h", 7},     {"/p/zero.h", 0},
+};
+
+TEST(BreakdownTree, FolderTotalsAddUpEveryFileBelow) {
+    const BreakdownTree tree = Make("/p", kProject);
+    struct Case {
+        const char* folder;
+        std::int64_t lines, files;
+    };
+    for (const Case& c :
+         {Case{"", 469, 8}, Case{"src", 445, 4}, Case{"src/net", 305, 2}, Case{"doc", 14, 2}}) {
+        const Node folder = Find(tree, c.folder);
+        ASSERT_NE(folder, kNoNode) << c.folder;
+        EXPECT_EQ(tree.Lines(folder), c.lines) << c.folder;
+        EXPECT_EQ(tree.Files(folder), c.files) << c.folder;
+    }
+    EXPECT_EQ(tree.FolderCount(), 4u);  // one node per folder, however its files came
+    EXPECT_EQ(tree.Depth(Find(tree, "src/net/d.cpp")), 3);
+}
+
+TEST(BreakdownTree, ChildrenAreFoldersThenFilesInTheKeysOrder) {
+    const BreakdownTree tree = Make("/p", kProject);
+    struct Case {
+        const char* folder;
+        SortKey key;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"", SortKey::Lines, {"src", "doc", "main.cpp", "zero.h"}},
+        {"", SortKey::Name, {"doc", "src", "main.cpp", "zero.h"}},
+        {"src", SortKey::Lines, {"net", "a.cpp", "c.cpp"}},
+        {"src", SortKey::Name, {"net", "a.cpp", "c.cpp"}},
+        // Equal lines fall back to the name.
+        {"doc", SortKey::Lines, {"x.h", "y.h"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Names(tree, Find(tree, c.folder), c.key), c.names);
+
+    // Files first by their count, then by lines.
+    const BreakdownTree byFiles =
+        Make("/q", {{"/q/big/a", 1000}, {"/q/many/a", 1}, {"/q/many/b", 1}, {"/q/many/c", 1}});
+    EXPECT_EQ(Names(byFiles, kRootFolder, SortKey::Files),
+              (std::vector<std::string>{"many", "big"}));
+    EXPECT_EQ(Names(byFiles, kRootFolder, SortKey::Lines),
+              (std::vector<std::string>{"big", "many"}));
+}
+
+TEST(BreakdownTree, PathsOutsideTheRootAndACountedFileStandForThemselves) {
+    // A counted path that is a file, a root given with a trailing "/", and a name with a "\"
+    // that is no separator on this system.
+    struct Case {
+        const char* root;
+        const char* path;
+        const char* expected;
+    };
+#ifndef _WIN32
+    const Case backslash{"/r", "/r/a\\b.h", "a\\b.h"};
+#else
+    const Case backslash{"C:\\r", "C:\\r\\a\\b.h", "a/b.h"};
+#endif
+    for (const Case& c :
+         {Case{"/r/one.cpp", "/r/one.cpp", "one.cpp"}, Case{"/r/", "/r/s/t.h", "s/t.h"},
+          Case{"/r", "/elsewhere/u.h", "elsewhere/u.h"}, backslash}) {
+        const BreakdownTree tree = Make(c.root, {{c.path, 3}});
+        const Node file = Find(tree, c.expected);
+        ASSERT_NE(file, kNoNode) << c.path;
+        EXPECT_TRUE(IsFile(file));
+        EXPECT_EQ(tree.Lines(kRootFolder), 3);
+    }
+}
+
+TEST(BreakdownTree, ExportListsEachFolderBeforeItsChildren) {
+    const BreakdownTree tree = Make("/p", {{"/p/s/a,\"b\".h", 4}, {"/p/s/c.h", 6}, {"/p/t.h", 1}});
+    EXPECT_EQ(ExportCsv(tree, SortKey::Lines),
+              "kind,path,lines,files\r\n"
+              "dir,.,11,3\r\n"
+              "dir,s,10,2\r\n"
+              "file,s/c.h,6,1\r\n"
+              "file,\"s/a,\"\"b\"\".h\",4,1\r\n"
+              "file,t.h,1,1\r\n");
+    const BreakdownTree odd = Make("/p", {{"/p/q\"\\\n\xff\xc3\xa9.h", 2}});
+    EXPECT_EQ(ExportJson(odd, SortKey::Name),
+              "{\"root\":\"/p\",\"lines\":2,\"files\":1,\"entries\":[\n"
+              "{\"kind\":\"dir\",\"path\":\".\",\"lines\":2,\"files\":1},\n"
+              "{\"kind\":\"file\",\"path\":\"q\\\"\\\\\\u000a\\ufffd\xc3\xa9.h\",\"lines\":2,"
+              "\"files\":1}\n]}\n");
+}
+
+}  // namespace
+}  // namespace mirrel::breakdown

@@ -1,0 +1,246 @@
+// The breakdown window on real widgets: opened from the dialog after a count, its tree sorted by
+// a click, selection passed between the tree and the treemap, zoom, and export.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "presenter/ProgramShell.h"
+#include "presenter/breakdown/BreakdownExport.h"
+#include "ui/MirrelDlg.h"
+#include "ui/breakdown/BreakdownItemModel.h"
+#include "ui/breakdown/BreakdownOpener.h"
+#include "ui/breakdown/BreakdownWindow.h"
+#include "ui/breakdown/TreemapWidget.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirrel::breakdown::kRootFolder;
+using mirrel::breakdown::Node;
+
+class QuietShell : public mirrel::presenter::ProgramShell {
+public:
+    void ShowMessageBox(std::string_view) override {}
+    void ShowHelp() override {}
+};
+
+class BreakdownWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mirrel-breakdown-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        // big/ holds most lines, many/ most files; top.cpp sits in the root.
+        File("big/huge.cpp", 400);
+        File("big/inner/small.h", 20);
+        for (int i = 0; i < 6; ++i) File("many/f" + std::to_string(i) + ".cpp", 10);
+        File("top.cpp", 30);
+        File("skip.txt", 99);
+        dlg.SetDirectoryChooser([this](QWidget*, const QString&) { return root; });
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    void File(const std::string& relative, int lines) {
+        const fs::path path = fs::path(root) / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path);
+        for (int i = 0; i < lines; ++i) out << "x\n";
+    }
+    void Count() {
+        QTest::mouseClick(dlg.findChild<QPushButton*>("IDC_BROWSE"), Qt::LeftButton);
+        dlg.findChild<QComboBox*>("IDC_PROJECT_TYPE")->setCurrentIndex(1);
+        QTest::mouseClick(dlg.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    BreakdownOpener* Opener() { return dlg.findChild<BreakdownOpener*>("BreakdownOpener"); }
+    bool MenuItemEnabled() {
+        std::unique_ptr<QMenu> menu(Opener()->MakeMenu(&dlg));
+        EXPECT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front()->text(), "Breakdown...");
+        return menu->actions().front()->isEnabled();
+    }
+    BreakdownWindow* OpenWindow() {
+        dlg.activateWindow();  // Ctrl+B belongs to the dialog's window
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_B, Qt::ControlModifier);
+        BreakdownWindow* window = Opener()->Window();
+        if (window != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+    // The names of a folder's rows as the tree shows them.
+    std::vector<std::string> RowNames(BreakdownWindow* window, const QModelIndex& parent) {
+        std::vector<std::string> names;
+        auto* model = window->TreeView()->model();
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            names.push_back(model->index(row, 0, parent).data().toString().toStdString());
+        return names;
+    }
+    Node NodeNamed(BreakdownWindow* window, const std::string& path) {
+        Node found = mirrel::breakdown::kNoNode;
+        const auto& tree = window->Model()->Tree();
+        mirrel::breakdown::VisitTree(tree, mirrel::breakdown::SortKey::Name, [&](Node node) {
+            if (tree.Path(node) == path) found = node;
+        });
+        return found;
+    }
+
+    std::string root;
+    QuietShell shell;
+    CMirrelDlg dlg{shell};
+};
+
+TEST_F(BreakdownWindowTest, OpensOnlyOnRequestAfterACount) {
+    EXPECT_FALSE(MenuItemEnabled());  // greyed before any count
+    EXPECT_EQ(OpenWindow(), nullptr);
+
+    Count();
+    EXPECT_TRUE(MenuItemEnabled());
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_NE(window->minimumSize(), window->maximumSize());  // resizable
+    EXPECT_EQ(window->SummaryText(), "9 files, 510 lines, C++ || C: Complete!");
+
+    // A right-click on the dialog shows the item; choosing it opens the window.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, {20, 20}, dlg.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&dlg, &click);
+    QMenu* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) shown = menu;
+    }
+    ASSERT_NE(shown, nullptr);
+    shown->actions().front()->trigger();
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    window = Opener()->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    // The same count again brings the same window forward; a new count gives a new one.
+    EXPECT_EQ(OpenWindow(), window);
+    QPointer<BreakdownWindow> old = window;
+    File("big/more.h", 5);
+    Count();
+    window = OpenWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(window->SummaryText(), "10 files, 515 lines, C++ || C: Complete!");
+}
+
+TEST_F(BreakdownWindowTest, TheTreeOpensOneLevelByLinesAndSortsOnAClick) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeView* view = window->TreeView();
+    const QModelIndex top = view->model()->index(0, 0);
+    EXPECT_TRUE(view->isExpanded(top));
+    EXPECT_FALSE(view->isExpanded(view->model()->index(0, 0, top)));
+    EXPECT_EQ(RowNames(window, top), (std::vector<std::string>{"big", "many", "top.cpp"}));
+
+    QHeaderView* header = view->header();
+    const auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          {header->sectionViewportPosition(section) + 5, header->height() / 2});
+    };
+    clickHeader(BreakdownItemModel::kFiles);
+    EXPECT_EQ(RowNames(window, top), (std::vector<std::string>{"many", "big", "top.cpp"}));
+    clickHeader(BreakdownItemModel::kName);
+    EXPECT_EQ(RowNames(window, top), (std::vector<std::string>{"big", "many", "top.cpp"}));
+    clickHeader(BreakdownItemModel::kName);
+    EXPECT_EQ(RowNames(window, top), (std::vector<std::string>{"many", "big", "top.cpp"}));
+    EXPECT_TRUE(view->isExpanded(top));  // sorting keeps what was open
+}
+
+TEST_F(BreakdownWindowTest, SelectionFollowsBetweenTreeAndTreemapAndDoubleClickZooms) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    TreemapWidget* map = window->Treemap();
+    QTreeView* view = window->TreeView();
+
+    // A click on a file deep in the map opens its folders in the tree and selects it there.
+    const Node small = NodeNamed(window, "big/inner/small.h");
+    const QPoint where = map->CenterOf(small);
+    ASSERT_NE(where, QPoint(-1, -1));
+    QTest::mouseClick(map, Qt::LeftButton, {}, where);
+    EXPECT_EQ(window->Model()->NodeOf(view->currentIndex()), small);
+    EXPECT_TRUE(view->isExpanded(window->Model()->IndexOf(NodeNamed(window, "big/inner"))));
+
+    // Selecting in the tree selects in the map.
+    const Node top = NodeNamed(window, "top.cpp");
+    view->setCurrentIndex(window->Model()->IndexOf(top));
+    EXPECT_EQ(map->Selected(), top);
+
+    // Double-click goes one folder down, Backspace back up.
+    QTest::mouseDClick(map, Qt::LeftButton, {}, map->CenterOf(small));
+    EXPECT_EQ(map->ZoomRoot(), NodeNamed(window, "big"));
+    QTest::mouseDClick(map, Qt::LeftButton, {}, map->CenterOf(small));
+    EXPECT_EQ(map->ZoomRoot(), NodeNamed(window, "big/inner"));
+    const auto& cells = map->Cells();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front().rect.width, map->width());  // the zoomed folder fills the map
+    QTest::keyClick(map, Qt::Key_Backspace);
+    QTest::keyClick(map, Qt::Key_Backspace);
+    EXPECT_EQ(map->ZoomRoot(), kRootFolder);
+    QTest::keyClick(map, Qt::Key_Backspace);
+    EXPECT_EQ(map->ZoomRoot(), kRootFolder);
+}
+
+TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string path = root + "/export.out";
+    int asked = 0;
+    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter) {
+        ++asked;
+        return filter.contains("csv") || filter.contains("json") ? QString::fromStdString(path)
+                                                                 : QString();
+    });
+    const auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto& tree = window->Model()->Tree();
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
+    EXPECT_EQ(read(), mirrel::breakdown::ExportCsv(tree, mirrel::breakdown::SortKey::Lines));
+    EXPECT_NE(read().find("file,big/huge.cpp,400,1"), std::string::npos);
+
+    QHeaderView* header = window->TreeView()->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        {header->sectionViewportPosition(BreakdownItemModel::kName) + 5, header->height() / 2});
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportJson"), Qt::LeftButton);
+    EXPECT_EQ(read(), mirrel::breakdown::ExportJson(tree, mirrel::breakdown::SortKey::Name));
+    EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
