@@ -8,6 +8,7 @@
 #include "ConsoleReceiver.h"
 #include "ErrorLine.h"
 #include "GitCommands.h"
+#include "GitHandOff.h"
 #include "Options.h"
 #include "OutputWriter.h"
 #include "StatusLine.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", cli::kProgram, mirrel::kVersion);
         return 0;
     }
+
+#ifdef MIRREL_GIT_HANDOFF
+    if (options->git.Any()) cli::HandOffToGit(argv);  // returns only when there is no git build
+#endif
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);

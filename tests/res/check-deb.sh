@@ -23,6 +23,7 @@ contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 expected=$(sort <<'LIST'
 ./usr/bin/mirrel
 ./usr/bin/mirrel-count
+./usr/libexec/mirrel/mirrel-count-git
 ./usr/share/bash-completion/completions/mirrel-count
 ./usr/share/applications/mirrel.desktop
 ./usr/share/doc/mirrel/changelog.gz
