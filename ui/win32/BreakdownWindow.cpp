@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SaveFile.h"
 #include "platform/WideText.h"
+#include "presenter/breakdown/BreakdownExport.h"
 #include "presenter/breakdown/Treemap.h"
 
 namespace mirrel::ui {
@@ -20,10 +22,12 @@ using breakdown::IsFile;
 using breakdown::kNoNode;
 using breakdown::kRootFolder;
 using breakdown::Node;
+using breakdown::SortKey;
 using breakdown::TreemapCell;
 using platform::WideFromNarrow;
 
-constexpr int kTreeId = 1, kMapId = 2, kSummaryId = 3;
+constexpr int kTreeId = 1, kMapId = 2, kSummaryId = 3, kHeaderId = 4, kCsvId = 5, kJsonId = 6;
+constexpr int kBarWidth = 80;  // a share of 100 %
 constexpr double kMinDividedArea = 36;
 
 std::wstring Wide(std::string_view text) { return WideFromNarrow(std::string(text)); }
@@ -129,15 +133,22 @@ struct Treemap {
 
 struct Window {
     std::shared_ptr<const CountBreakdown> breakdown;
-    HWND window = nullptr, tree = nullptr, map = nullptr, summary = nullptr;
+    ShowMessage showMessage;
+    SaveChooser chooser = [](HWND owner, const wchar_t* title, const wchar_t* filter,
+                             const wchar_t* extension) {
+        return ChooseSaveFile(owner, title, filter, extension);
+    };
+    HWND window = nullptr, tree = nullptr, map = nullptr, summary = nullptr, header = nullptr;
+    HWND csv = nullptr, json = nullptr;
     Treemap treemap;
+    SortKey key = SortKey::Lines;
     bool syncing = false;
 
-    // Adds a folder's folders then files, by lines, below `item`.
+    // Adds a folder's folders then files, in the sort order, below `item`.
     void InsertChildren(HTREEITEM item, Node folder) {
         const auto& t = breakdown->tree;
         const std::int64_t total = std::max<std::int64_t>(1, t.Lines(kRootFolder));
-        for (const Node child : t.Children(folder, breakdown::SortKey::Lines)) {
+        for (const Node child : t.Children(folder, key)) {
             Insert(item, child, t.Lines(child), total);
         }
     }
@@ -176,14 +187,110 @@ struct Window {
         }
         return item;
     }
+    // The root open one level, then the folders in `open` (each after its parent), then the
+    // selection of `selected`.
+    void Fill(const std::vector<Node>& open, Node selected) {
+        const auto& t = breakdown->tree;
+        syncing = true;
+        TreeView_DeleteAllItems(tree);
+        HTREEITEM root = Insert(TVI_ROOT, kRootFolder, t.Lines(kRootFolder),
+                                std::max<std::int64_t>(1, t.Lines(kRootFolder)));
+        TreeView_Expand(tree, root, TVE_EXPAND);
+        for (const Node node : open) {
+            if (HTREEITEM item = ItemOf(node)) TreeView_Expand(tree, item, TVE_EXPAND);
+        }
+        if (selected != kNoNode) {
+            if (HTREEITEM item = ItemOf(selected)) {
+                TreeView_SelectItem(tree, item);
+                TreeView_EnsureVisible(tree, item);
+            }
+        }
+        syncing = false;
+    }
+    // The open folders, each after its parent.
+    void OpenFolders(HTREEITEM item, std::vector<Node>& open) const {
+        for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+            if ((TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) == 0) continue;
+            TVITEMW data{};
+            data.mask = TVIF_PARAM;
+            data.hItem = item;
+            TreeView_GetItem(tree, &data);
+            open.push_back(static_cast<Node>(data.lParam));
+            OpenFolders(TreeView_GetChild(tree, item), open);
+        }
+    }
+    // Sorts by a header column, keeping the open folders and the selection.
+    void SortBy(int column) {
+        key = column == kNameColumn    ? SortKey::Name
+              : column == kFilesColumn ? SortKey::Files
+                                       : SortKey::Lines;
+        for (int i = 0; i < Header_GetItemCount(header); ++i) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            Header_GetItem(header, i, &item);
+            item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+            // Names go up; lines and files go down, largest first.
+            if (i == column) item.fmt |= column == kNameColumn ? HDF_SORTUP : HDF_SORTDOWN;
+            Header_SetItem(header, i, &item);
+        }
+        std::vector<Node> open;
+        OpenFolders(TreeView_GetRoot(tree), open);
+        HTREEITEM selection = TreeView_GetSelection(tree);
+        Node selected = kNoNode;
+        if (selection != nullptr) {
+            TVITEMW data{};
+            data.mask = TVIF_PARAM;
+            data.hItem = selection;
+            TreeView_GetItem(tree, &data);
+            selected = static_cast<Node>(data.lParam);
+        }
+        Fill(open, selected);
+    }
+    // The share of an item's lines as a bar at the right of its text.
+    void DrawShare(HDC dc, HTREEITEM item, Node node) const {
+        RECT text;
+        if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return;
+        const auto& t = breakdown->tree;
+        const double share =
+            double(t.Lines(node)) / double(std::max<std::int64_t>(1, t.Lines(kRootFolder)));
+        RECT bar{text.right + 6, text.top + 3, text.right + 6 + kBarWidth, text.bottom - 3};
+        if (bar.bottom <= bar.top) return;
+        FrameRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+        bar.right = bar.left + static_cast<LONG>(std::lround(share * kBarWidth));
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    // Writes the table, in the order the tree shows it, where the chooser says.
+    void Export(bool asJson) {
+        const std::wstring path =
+            asJson ? chooser(window, L"Export the breakdown as JSON",
+                             L"JSON files (*.json)\0*.json\0All files\0*.*\0", L"json")
+                   : chooser(window, L"Export the breakdown as CSV",
+                             L"CSV files (*.csv)\0*.csv\0All files\0*.*\0", L"csv");
+        if (path.empty()) return;
+        const std::string text = asJson ? breakdown::ExportJson(breakdown->tree, key)
+                                        : breakdown::ExportCsv(breakdown->tree, key);
+        const std::string error = WriteWholeFile(path, text);
+        if (!error.empty() && showMessage)
+            showMessage("Could not write " + platform::NarrowFromWide(path) + ": " + error);
+    }
     void Layout() {
         RECT client;
         GetClientRect(window, &client);
-        const int summaryHeight = 24, half = client.right * 11 / 20;
-        MoveWindow(tree, 4, 4, half - 6, client.bottom - summaryHeight - 8, TRUE);
-        MoveWindow(map, half + 2, 4, client.right - half - 6, client.bottom - summaryHeight - 8,
+        const int bottomHeight = 30, buttonWidth = 100, half = client.right * 11 / 20;
+        RECT area{4, 4, half - 2, client.bottom - bottomHeight - 4};
+        WINDOWPOS position{};
+        HDLAYOUT layout{&area, &position};
+        Header_Layout(header, &layout);
+        SetWindowPos(header, nullptr, position.x, position.y, position.cx, position.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveWindow(tree, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+        MoveWindow(map, half + 2, 4, client.right - half - 6, client.bottom - bottomHeight - 8,
                    TRUE);
-        MoveWindow(summary, 6, client.bottom - summaryHeight, client.right - 12, summaryHeight - 4,
+        const int top = client.bottom - bottomHeight + 2;
+        MoveWindow(json, client.right - 4 - buttonWidth, top, buttonWidth, bottomHeight - 6, TRUE);
+        MoveWindow(csv, client.right - 8 - 2 * buttonWidth, top, buttonWidth, bottomHeight - 6,
+                   TRUE);
+        MoveWindow(summary, 6, top + 4, client.right - 2 * buttonWidth - 20, bottomHeight - 8,
                    TRUE);
     }
 };
@@ -289,13 +396,29 @@ LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
                 CreateWindowExW(0, L"STATIC", Wide(self->breakdown->Summary()).c_str(),
                                 WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0, 0, 0, 0,
                                 hWnd, reinterpret_cast<HMENU>(kSummaryId), instance, nullptr);
+            self->header = CreateWindowExW(
+                0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HORZ, 0, 0, 0, 0,
+                hWnd, reinterpret_cast<HMENU>(kHeaderId), instance, nullptr);
+            const wchar_t* columns[] = {L"Name", L"Lines", L"Files"};
+            for (int i = 0; i < 3; ++i) {
+                HDITEMW item{};
+                item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+                item.pszText = const_cast<wchar_t*>(columns[i]);
+                item.cxy = i == kNameColumn ? 200 : 90;
+                item.fmt = HDF_STRING | (i == kNameColumn ? HDF_LEFT : HDF_RIGHT);
+                Header_InsertItem(self->header, i, &item);
+            }
+            const auto button = [&](const wchar_t* text, int id) {
+                return CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                                       0, 0, hWnd, reinterpret_cast<HMENU>(INT_PTR(id)), instance,
+                                       nullptr);
+            };
+            self->csv = button(kExportCsvText, kCsvId);
+            self->json = button(kExportJsonText, kJsonId);
             const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-            for (HWND child : {self->tree, self->summary})
+            for (HWND child : {self->tree, self->summary, self->header, self->csv, self->json})
                 SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            const auto& t = self->breakdown->tree;
-            HTREEITEM root = self->Insert(TVI_ROOT, kRootFolder, t.Lines(kRootFolder),
-                                          std::max<std::int64_t>(1, t.Lines(kRootFolder)));
-            TreeView_Expand(self->tree, root, TVE_EXPAND);  // the root open one level
+            self->SortBy(kLinesColumn);
             return 0;
         }
         case WM_SIZE:
@@ -304,9 +427,36 @@ LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         case WM_SETFOCUS:
             SetFocus(self->tree);
             return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED &&
+                (LOWORD(wParam) == kCsvId || LOWORD(wParam) == kJsonId)) {
+                self->Export(LOWORD(wParam) == kJsonId);
+                return 0;
+            }
+            break;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header->hwndFrom == self->header &&
+                (header->code == HDN_ITEMCLICKW || header->code == HDN_ITEMCLICKA)) {
+                self->SortBy(reinterpret_cast<NMHEADERW*>(lParam)->iItem);
+                return 0;
+            }
             if (header->hwndFrom != self->tree) break;
+            if (header->code == NM_CUSTOMDRAW) {
+                auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+                switch (draw->nmcd.dwDrawStage) {
+                    case CDDS_PREPAINT:
+                        return CDRF_NOTIFYITEMDRAW;
+                    case CDDS_ITEMPREPAINT:
+                        return CDRF_NOTIFYPOSTPAINT;
+                    case CDDS_ITEMPOSTPAINT:
+                        self->DrawShare(draw->nmcd.hdc,
+                                        reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec),
+                                        static_cast<Node>(draw->nmcd.lItemlParam));
+                        return CDRF_DODEFAULT;
+                }
+                return CDRF_DODEFAULT;
+            }
             if (header->code == TVN_ITEMEXPANDINGW) {
                 const auto* change = reinterpret_cast<NMTREEVIEWW*>(lParam);
                 // Each folder's children are made when it is first opened.
@@ -347,7 +497,7 @@ void RegisterClasses() {
     registered = true;
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_TREEVIEW_CLASSES;
+    controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES;  // the header is a list view's
     InitCommonControlsEx(&controls);
     WNDCLASSEXW window{};
     window.cbSize = sizeof window;
@@ -369,7 +519,8 @@ void RegisterClasses() {
 
 }  // namespace
 
-HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> breakdown) {
+HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> breakdown,
+                         ShowMessage showMessage) {
     RegisterClasses();
     HWND open = FindWindowExW(nullptr, nullptr, kBreakdownClass, nullptr);
     if (open != nullptr) {
@@ -383,6 +534,7 @@ HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> break
     }
     auto* window = new Window;
     window->breakdown = breakdown;
+    window->showMessage = std::move(showMessage);
     const std::wstring title = L"Breakdown - " + Wide(breakdown->tree.Root());
     HWND created =
         CreateWindowExW(0, kBreakdownClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -393,6 +545,11 @@ HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> break
     }
     ShowWindow(created, SW_SHOWNORMAL);
     return created;
+}
+
+void SetSaveChooser(HWND window, SaveChooser chooser) {
+    if (auto* shown = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        shown->chooser = std::move(chooser);
 }
 
 }  // namespace mirrel::ui

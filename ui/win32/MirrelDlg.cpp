@@ -339,7 +339,9 @@ void CMirrelDlg::LetWindowSystemIn() {
 }
 
 void CMirrelDlg::OpenBreakdown() {
-    if (auto last = m_presenter.LastBreakdown()) mirrel::ui::OpenBreakdownWindow(m_hWnd, last);
+    if (auto last = m_presenter.LastBreakdown())
+        mirrel::ui::OpenBreakdownWindow(m_hWnd, last,
+                                        [this](std::string_view text) { ShowMessage(text); });
 }
 
 void CMirrelDlg::OnContextMenu(LPARAM where) {

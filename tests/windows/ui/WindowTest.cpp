@@ -337,6 +337,165 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
     });
 }
 
+// The nodes of a tree view's items below `parent`, as their names (the text before the numbers).
+std::vector<std::wstring> ChildNames(HWND treeView, HTREEITEM parent) {
+    std::vector<std::wstring> names;
+    for (HTREEITEM item = TreeView_GetChild(treeView, parent); item != nullptr;
+         item = TreeView_GetNextSibling(treeView, item)) {
+        const std::wstring text = ItemText(treeView, item);
+        names.push_back(text.substr(0, text.find(L"    ")));
+    }
+    return names;
+}
+HTREEITEM ChildNamed(HWND treeView, HTREEITEM parent, std::wstring_view name) {
+    for (HTREEITEM item = TreeView_GetChild(treeView, parent); item != nullptr;
+         item = TreeView_GetNextSibling(treeView, item)) {
+        if (ItemText(treeView, item).rfind(std::wstring(name) + L"    ", 0) == 0) return item;
+    }
+    return nullptr;
+}
+// A click on a header column, as the mouse gives it.
+void ClickColumn(HWND header, int column) {
+    RECT area{};
+    Header_GetItemRect(header, column, &area);
+    const LPARAM middle = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(header, WM_LBUTTONUP, 0, middle);
+}
+// The width of the share bar drawn right of an item's text: its pixels in the highlight colour
+// on the item's middle line, as the tree paints itself into a bitmap.
+int ShareBarWidth(HWND treeView, HTREEITEM item) {
+    RECT client, text;
+    GetClientRect(treeView, &client);
+    if (!TreeView_GetItemRect(treeView, item, &text, TRUE)) return -1;
+    const HDC screen = GetDC(treeView);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(treeView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF bar = GetNearestColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    int width = 0;
+    for (int x = text.right + 1; x < client.right; ++x)
+        width += GetPixel(dc, x, (text.top + text.bottom) / 2) == bar;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(treeView, screen);
+    return width;
+}
+std::string ReadAll(const std::string& path) {
+    const HANDLE file = CreateFileW(WideFromNarrow(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string bytes(1 << 16, '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+// A click on a header column re-sorts the tree (open folders and the selection kept); each item
+// carries a bar of its share; the table exports in the shown order to the chosen file, and a file
+// that cannot be written is said through the dialog's message box.
+TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
+    tree.File("p/big.cpp", "1\n2\n3\n4\n5\n");
+    for (const char* name : {"q/1.h", "q/2.h", "q/3.h", "a.cpp"}) tree.File(name, "1\n");
+    tree.File("b.cpp", "1\n2\n3\n");
+    WhileShown(dlg, [&](HWND dialog) {
+        Drop(dialog, tree.Root());
+        Count(dialog, 1);
+        SendMessageW(dialog, WM_SYSCOMMAND, mirrel::ui::kBreakdownCommand, 0);
+        const HWND window = FindWindowW(mirrel::ui::kBreakdownClass, nullptr);
+        ASSERT_NE(window, nullptr);
+        const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+        const HWND header = FindWindowExW(window, nullptr, WC_HEADERW, nullptr);
+        ASSERT_NE(header, nullptr);
+        HTREEITEM root = TreeView_GetRoot(treeView);
+
+        // Folders first, then files; each group by the clicked column.
+        using Names = std::vector<std::wstring>;
+        EXPECT_EQ(ChildNames(treeView, root), (Names{L"p", L"q", L"b.cpp", L"a.cpp"}));
+        TreeView_Expand(treeView, ChildNamed(treeView, root, L"q"), TVE_EXPAND);
+        TreeView_SelectItem(treeView, ChildNamed(treeView, root, L"b.cpp"));
+        ClickColumn(header, mirrel::ui::kFilesColumn);
+        root = TreeView_GetRoot(treeView);
+        EXPECT_EQ(ChildNames(treeView, root),
+                  (Names{L"q", L"p", L"b.cpp", L"a.cpp"}));  // ties by lines
+        const HTREEITEM q = ChildNamed(treeView, root, L"q");
+        EXPECT_NE(TreeView_GetItemState(treeView, q, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+        EXPECT_EQ(ChildNames(treeView, q), (Names{L"1.h", L"2.h", L"3.h"}));
+        EXPECT_EQ(TreeView_GetSelection(treeView), ChildNamed(treeView, root, L"b.cpp"));
+        ClickColumn(header, mirrel::ui::kNameColumn);
+        root = TreeView_GetRoot(treeView);
+        EXPECT_EQ(ChildNames(treeView, root), (Names{L"p", L"q", L"a.cpp", L"b.cpp"}));
+
+        // 5 of 12 lines and 1 of 12, of a bar of 80 pixels.
+        EXPECT_NEAR(ShareBarWidth(treeView, ChildNamed(treeView, root, L"p")), 33, 1);
+        EXPECT_NEAR(ShareBarWidth(treeView, ChildNamed(treeView, root, L"a.cpp")), 7, 1);
+        EXPECT_NEAR(ShareBarWidth(treeView, root), 80, 1);
+
+        std::wstring answer;
+        std::vector<std::wstring> asked;  // the extension of each question
+        mirrel::ui::SetSaveChooser(
+            window, [&](HWND owner, const wchar_t*, const wchar_t*, const wchar_t* extension) {
+                EXPECT_EQ(owner, window);
+                asked.emplace_back(extension);
+                return answer;
+            });
+        const auto press = [&](const wchar_t* text) {
+            SendMessageW(FindWindowExW(window, nullptr, L"BUTTON", text), BM_CLICK, 0, 0);
+        };
+        const std::string csv = tree.Path("out.csv"), json = tree.Path("out.json");
+        answer = WideFromNarrow(csv);
+        press(mirrel::ui::kExportCsvText);
+        EXPECT_EQ(ReadAll(csv),
+                  "kind,path,lines,files\r\n"
+                  "dir,.,12,6\r\n"
+                  "dir,p,5,1\r\n"
+                  "file,p/big.cpp,5,1\r\n"
+                  "dir,q,3,3\r\n"
+                  "file,q/1.h,1,1\r\n"
+                  "file,q/2.h,1,1\r\n"
+                  "file,q/3.h,1,1\r\n"
+                  "file,a.cpp,1,1\r\n"
+                  "file,b.cpp,3,1\r\n");
+        ClickColumn(header, mirrel::ui::kLinesColumn);
+        answer = WideFromNarrow(json);
+        press(mirrel::ui::kExportJsonText);
+        const std::string written = ReadAll(json);
+        EXPECT_EQ(written.rfind("{\"root\":", 0), 0u) << written;
+        const std::size_t totals = written.find("\"lines\":12,");
+        ASSERT_NE(totals, std::string::npos) << written;
+        EXPECT_EQ(written.substr(totals),
+                  "\"lines\":12,\"files\":6,\"entries\":[\n"
+                  "{\"kind\":\"dir\",\"path\":\".\",\"lines\":12,\"files\":6},\n"
+                  "{\"kind\":\"dir\",\"path\":\"p\",\"lines\":5,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"p/big.cpp\",\"lines\":5,\"files\":1},\n"
+                  "{\"kind\":\"dir\",\"path\":\"q\",\"lines\":3,\"files\":3},\n"
+                  "{\"kind\":\"file\",\"path\":\"q/1.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"q/2.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"q/3.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"b.cpp\",\"lines\":3,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"files\":1}\n]}\n");
+        EXPECT_EQ(asked, (std::vector<std::wstring>{L"csv", L"json"}));
+        EXPECT_TRUE(shell.messages.empty());
+
+        // Cancelled: nothing written, nothing said. Unwritable: said once, naming the file.
+        answer.clear();
+        press(mirrel::ui::kExportCsvText);
+        EXPECT_TRUE(shell.messages.empty());
+        const std::string nowhere = tree.Path("no such folder/out.csv");
+        answer = WideFromNarrow(nowhere);
+        press(mirrel::ui::kExportCsvText);
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].rfind("Could not write " + nowhere + ": ", 0), 0u)
+            << shell.messages[0];
+        DestroyWindow(window);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
