@@ -1,6 +1,7 @@
 #include "RecordFields.h"
 
 #include "TerminalText.h"
+#include "presenter/breakdown/CsvQuoting.h"
 
 namespace mirrel::cli {
 namespace {
@@ -29,16 +30,6 @@ std::string TsvEscaped(std::string_view text) {
     return out;
 }
 
-std::string CsvQuoted(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
 }  // namespace
 
 std::string TsvField(std::string_view text, bool toTerminal) {
@@ -47,7 +38,7 @@ std::string TsvField(std::string_view text, bool toTerminal) {
 }
 
 std::string CsvField(std::string_view text, bool toTerminal) {
-    return CsvQuoted(toTerminal ? SafeForTerminal(text) : std::string(text));
+    return breakdown::CsvQuoted(toTerminal ? SafeForTerminal(text) : std::string(text));
 }
 
 }  // namespace mirrel::cli

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "CsvQuoting.h"
+
 namespace mirrel::breakdown {
 namespace {
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
+std::string CsvField(std::string_view text) { return CsvQuoted(text); }
 
 std::string ShownPath(const BreakdownTree& tree, Node node) {
     return node == kRootFolder ? std::string(".") : tree.Path(node);

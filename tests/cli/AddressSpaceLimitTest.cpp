@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -27,34 +25,10 @@ namespace {
 constexpr rlim_t kLimitBytes = 31000 * 1024;
 
 mirrel::testing::Outcome RunLimited(const std::vector<std::string>& arguments) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
+    return mirrel::testing::RunTool(arguments, [] {
         const rlimit limit{kLimitBytes, kLimitBytes};
         setrlimit(RLIMIT_AS, &limit);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        std::vector<std::string> all{MIRREL_COUNT_BINARY};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        closefrom(3);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    mirrel::testing::Outcome outcome;
-    outcome.out = mirrel::testing::ReadAll(outPipe[0]);
-    outcome.err = mirrel::testing::ReadAll(errPipe[0]);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    });
 }
 
 TEST(MirrelCount, LittleAddressSpaceGivesWhatOneThreadGives) {

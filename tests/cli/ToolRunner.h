@@ -26,11 +26,14 @@ inline std::string ReadAll(int fd) {
     return text;
 }
 
-// Starts mirrel-count with its standard output and error on the given descriptors.
-inline pid_t StartTool(std::vector<std::string> arguments, int out, int err) {
+// Starts mirrel-count with its standard output and error on the given descriptors; `inChild`, when
+// given, runs in the child just before (to set a limit, say).
+inline pid_t StartTool(std::vector<std::string> arguments, int out, int err,
+                       void (*inChild)() = nullptr) {
     arguments.insert(arguments.begin(), MIRREL_COUNT_BINARY);
     const pid_t child = fork();
     if (child == 0) {
+        if (inChild != nullptr) inChild();
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv;
@@ -43,10 +46,10 @@ inline pid_t StartTool(std::vector<std::string> arguments, int out, int err) {
     return child;
 }
 
-inline Outcome RunTool(std::vector<std::string> arguments) {
+inline Outcome RunTool(std::vector<std::string> arguments, void (*inChild)() = nullptr) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    const pid_t child = StartTool(std::move(arguments), outPipe[1], errPipe[1]);
+    const pid_t child = StartTool(std::move(arguments), outPipe[1], errPipe[1], inChild);
     close(outPipe[1]);
     close(errPipe[1]);
     Outcome outcome;
