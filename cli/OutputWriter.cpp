@@ -1,11 +1,10 @@
 #include "OutputWriter.h"
 
 #include "BreakdownWriter.h"
-#include "CsvWriter.h"
+#include "DelimitedWriter.h"
 #include "JsonWriter.h"
 #include "PlainWriter.h"
 #include "ReportsWriter.h"
-#include "TsvWriter.h"
 
 namespace mirrel::cli {
 
@@ -14,9 +13,9 @@ std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE
     if (WantsBreakdown(options)) return MakeBreakdownWriter(options, out, toTerminal);
     switch (options.format) {
         case OutputFormat::Tsv:
-            return std::make_unique<TsvWriter>(out, toTerminal, options.split);
+            return std::make_unique<DelimitedWriter>(kTsv, out, toTerminal, options.split);
         case OutputFormat::Csv:
-            return std::make_unique<CsvWriter>(out, toTerminal, options.split);
+            return std::make_unique<DelimitedWriter>(kCsv, out, toTerminal, options.split);
         case OutputFormat::Json:
             return std::make_unique<JsonWriter>(out, options.split);
         case OutputFormat::Plain:
