@@ -43,9 +43,8 @@ public:
             m_first = false;
             row += "\"kind\":\"" + std::string(kind) + '"';
             if (!path.empty() || kind != "type") {
-                row += ",\"path\":";
-                AppendJsonString(row, path);
-                if (!IsUtf8(path)) row += ",\"path_base64\":\"" + Base64(path) + '"';
+                row += ',';
+                AppendJsonPath(row, path);
             }
             row += ",\"lines\":" + std::to_string(lines) + ",\"files\":" + std::to_string(files);
             if (!type.empty()) row += ",\"type\":\"" + std::string(type) + '"';

@@ -90,4 +90,10 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
+void AppendJsonPath(std::string& out, std::string_view path) {
+    out += "\"path\":";
+    AppendJsonString(out, path);
+    if (!IsUtf8(path)) out += ",\"path_base64\":\"" + Base64(path) + '"';
+}
+
 }  // namespace mirrel::cli

@@ -18,4 +18,7 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 // Standard base64 (RFC 4648, with padding): the exact bytes of a name that is not UTF-8.
 std::string Base64(std::string_view bytes);
 
+// Appends a "path" member; a path that is not UTF-8 also gets "path_base64" with its exact bytes.
+void AppendJsonPath(std::string& out, std::string_view path);
+
 }  // namespace mirrel::cli

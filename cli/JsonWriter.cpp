@@ -4,16 +4,6 @@
 #include "SplitFields.h"
 
 namespace mirrel::cli {
-namespace {
-
-void AppendJsonPath(std::string& out, std::string_view path) {
-    out += "\"path\":";
-    AppendJsonString(out, path);
-    if (!IsUtf8(path)) out += ",\"path_base64\":\"" + Base64(path) + '"';
-}
-
-}  // namespace
-
 JsonWriter::JsonWriter(std::FILE* out, bool split) : m_out(out), m_split(split) {
     Write("{\"files\":[");
 }
