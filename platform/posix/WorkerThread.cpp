@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/Sanitizers.h"
+
 namespace mirrel::platform {
 namespace {
 
@@ -26,14 +28,8 @@ void* Run(void* launch) {
 }  // namespace
 
 // The sanitizers keep their own bookkeeping on the stack and need far more of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef MIRREL_SANITIZED
 std::size_t WorkerStackSize() { return 8u << 20; }
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-std::size_t WorkerStackSize() { return 8u << 20; }
-#else
-std::size_t WorkerStackSize() { return 512u << 10; }
-#endif
 #else
 std::size_t WorkerStackSize() { return 512u << 10; }
 #endif

@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sanitizers.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/TestTree.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MIRREL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MIRREL_SANITIZED 1
-#endif
-#endif
 
 // The limit at which --jobs 4 used to run out of memory or abort on 20,000 files.
 constexpr rlim_t kLimitBytes = 31000 * 1024;
