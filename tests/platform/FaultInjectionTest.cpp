@@ -455,19 +455,22 @@ TEST_P(FaultInjectionJobs, TooManyOpenFilesOnAWorkerOnlyIsTriedAgainOnTheJobsThr
     EXPECT_TRUE(job.messages.empty());
 }
 
+// The window's user quits once the job has pulsed three times since the victim's report; a stop
+// is no failure of the file's.
+struct QuitWhileTheVictimIsCounted final : ProgressTextReceiver {
+    void OnCountProgress(const std::string& text, std::int64_t) override {
+        victimReported = text == F().victimPath;
+    }
+    void OnFileFailure(const FileFailure&) override { ADD_FAILURE() << "a stop is no failure"; }
+    void OnStillCounting() override { pulsesAfter += victimReported; }
+    bool StopRequested() override { return pulsesAfter >= 3; }
+    bool victimReported = false;
+    int pulsesAfter = 0;
+};
+
 // The window's Quit while a file is being read: the job ends soon even if the file never does,
 // OnStillCounting keeps coming while the job waits for it, and no thread is left reading.
 TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
-    struct Quitter final : ProgressTextReceiver {
-        void OnCountProgress(const std::string& text, std::int64_t) override {
-            endlessReported = text == F().victimPath;
-        }
-        void OnFileFailure(const FileFailure&) override { ADD_FAILURE(); }
-        void OnStillCounting() override { pulsesAfter += endlessReported; }
-        bool StopRequested() override { return pulsesAfter >= 3; }
-        bool endlessReported = false;
-        int pulsesAfter = 0;
-    };
     TempTree tree;
     tree.File("a.cpp", "1\n2\n");
     F().victimPath = tree.File("sub/endless.cpp", "");  // after a.cpp
@@ -482,10 +485,10 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
     counter.SetRoot(tree.Root() + "/*");
     counter.SetProjectType(1);
     counter.SetJobs(GetParam());
-    Quitter quitter;
+    QuitWhileTheVictimIsCounted quitter;
     EXPECT_FALSE(counter.Run(quitter));
     EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
-    EXPECT_TRUE(quitter.endlessReported);
+    EXPECT_TRUE(quitter.victimReported);
     EXPECT_EQ(counter.Total(), 2);
     const int reads = F().readCalls;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -495,16 +498,6 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
 // Quit while an open waits for another program's lease to be given up (which may take the
 // kernel's lease-break time, 45 s here): the job ends at once, pulsing meanwhile.
 TEST_P(FaultInjectionJobs, StoppingWhileAnOpenWaitsForALeaseEndsTheJob) {
-    struct Quitter final : ProgressTextReceiver {
-        void OnCountProgress(const std::string& text, std::int64_t) override {
-            leasedReported = text == F().victimPath;
-        }
-        void OnFileFailure(const FileFailure&) override { ADD_FAILURE() << "a stop is no failure"; }
-        void OnStillCounting() override { pulsesAfter += leasedReported; }
-        bool StopRequested() override { return pulsesAfter >= 3; }
-        bool leasedReported = false;
-        int pulsesAfter = 0;
-    };
     TempTree tree;
     tree.File("a.cpp", "1\n2\n");
     F().victimPath = tree.File("sub/leased.cpp", "1\n");
@@ -518,7 +511,7 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnOpenWaitsForALeaseEndsTheJob) {
     counter.SetRoot(tree.Root() + "/*");
     counter.SetProjectType(1);
     counter.SetJobs(GetParam());
-    Quitter quitter;
+    QuitWhileTheVictimIsCounted quitter;
     EXPECT_FALSE(counter.Run(quitter));
     EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
     EXPECT_GE(quitter.pulsesAfter, 3);
