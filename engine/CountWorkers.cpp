@@ -110,18 +110,18 @@ bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) 
 void CountWorkers::CloseListing(std::unique_ptr<EntryListing> listing) {
     m_walkListing = false;
     m_source.Close(std::move(listing), m_oldest != m_queued);
-    if (m_source.PlacesRanOut()) {
-        std::lock_guard lock(m_mutex);
-        m_alone = true;
-    }
+    GiveWayIfPlacesRanOut();
 }
 
 void CountWorkers::KeepPlace(bool keep) {
     m_source.KeepPlace(keep);
-    if (m_source.PlacesRanOut()) {
-        std::lock_guard lock(m_mutex);
-        m_alone = true;
-    }
+    GiveWayIfPlacesRanOut();
+}
+
+void CountWorkers::GiveWayIfPlacesRanOut() {
+    if (!m_source.PlacesRanOut()) return;
+    std::lock_guard lock(m_mutex);
+    m_alone = true;
 }
 
 CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, std::int64_t& total,

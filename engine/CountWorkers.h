@@ -79,6 +79,8 @@ private:
     Step CountHere(Slot& slot, CountProgressReceiver& receiver, std::int64_t& total);
     // Keeps a listing's place or lets it go; when it cannot be kept, the workers give way.
     void KeepPlace(bool keep);
+    // A listing's place could not be kept: the workers give way for the rest of the job.
+    void GiveWayIfPlacesRanOut();
     // Counts `slot` on the walk's thread while no worker reads; with `forGood` the workers stay
     // out for the rest of the job.
     SilentCount CountWithWorkersOut(Slot& slot, CountProgressReceiver& receiver, bool forGood,
