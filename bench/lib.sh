@@ -1,4 +1,5 @@
-# Shared by bench/engine and bench/compare: build, timing, medians. Sourced, not run.
+# Shared by the bench/ scripts: build, timing, medians, the main thread's share of the CPU and
+# futex counts. Sourced, not run.
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${MIRREL_BUILD:-$bench_root/build-bench}
@@ -41,6 +42,62 @@ median() {
 wc_total() { awk '!(NF == 2 && $2 == "total") { s += $1 } END { print s + 0 }' "$1"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", (b > 0 ? a / b : 0) }'; }
+
+# Amdahl's bound on the speed-up on N cores of a program whose serial share of the work is S:
+# 1 / (S + (1 - S) / N).
+amdahl() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.2f\n", 1 / (s + (1 - s) / n) }'; }
+
+# main_thread_share COMMAND [ARG]...: runs the command once under perf record, sampling the CPU
+# clock at 4000 Hz in all its threads (and those of the processes it starts), and prints the share
+# of the samples that fall in a main thread, the one whose thread id is its process id (0 to 1,
+# four places), then a space and the number of samples. The command's output is dropped.
+main_thread_share() {
+  local data=$out_dir/perf.data
+  rm -f "$data"
+  perf record -q -e cpu-clock -F 4000 -o "$data" -- "$@" >/dev/null 2>"$out_dir/perf.err" || true
+  # perf script prints "PID/TID" per sample.
+  if ! perf script -i "$data" -F pid,tid 2>/dev/null | awk '{ split($1, id, "/"); n++; if (id[1] == id[2]) m++ }
+      END { if (!n) exit 1; printf "%.4f %d\n", m / n, n }'; then
+    echo "perf record took no samples of: $*" >&2
+    cat "$out_dir/perf.err" >&2
+    return 1
+  fi
+  rm -f "$data"
+}
+
+# How futex_calls counts: "perf" (perf stat on the syscalls:sys_enter_futex tracepoint, which needs
+# root or a low kernel.perf_event_paranoid, and tracefs) when it works here, else "strace"
+# (strace -f -c, which slows every system call down and so makes threads wait on each other far
+# more often: its counts are higher). Fails when neither is there.
+futex_counter() {
+  if command -v perf >/dev/null &&
+    perf stat -e syscalls:sys_enter_futex -x, -o "$out_dir/futex" -- true >/dev/null 2>&1 &&
+    awk -F, '$3 == "syscalls:sys_enter_futex" && $1 ~ /^[0-9]+$/ { found = 1 } END { exit !found }' "$out_dir/futex"; then
+    echo perf
+  elif command -v strace >/dev/null; then
+    echo strace
+  else
+    echo "no way to count futex calls: perf cannot read syscalls:sys_enter_futex and strace is missing" >&2
+    return 1
+  fi
+}
+
+# futex_calls perf|strace COMMAND [ARG]...: the futex system calls of one run of the command, of all
+# its threads and child processes. The command's output is dropped.
+futex_calls() {
+  local how=$1 out=$out_dir/futex
+  shift
+  rm -f "$out"
+  case $how in
+    perf)
+      perf stat -e syscalls:sys_enter_futex -x, -o "$out" -- "$@" >/dev/null 2>&1 || true
+      awk -F, '$3 == "syscalls:sys_enter_futex" && $1 ~ /^[0-9]+$/ { print $1; found = 1 } END { exit !found }' "$out" ;;
+    strace)
+      strace -f -c -e trace=futex -o "$out" -- "$@" >/dev/null 2>&1 || true
+      # The calls column is the fourth whether or not there were errors; no line, no calls.
+      [[ -s $out ]] && awk '$NF == "futex" { n = $4 } END { print n + 0 }' "$out" ;;
+  esac || { echo "could not count the futex calls of: $*" >&2; return 1; }
+}
 
 # Peak resident memory of a command in KiB (GNU time).
 peak_rss_kib() {
