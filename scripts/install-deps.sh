@@ -21,6 +21,9 @@ test=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip
 )
 bench=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
+       fd-find ripgrep
+       # the main thread's share of the CPU and the futex calls (bench/thread-share)
+       linux-perf strace
        linux-source openjdk-17-source juce-modules-source-data)
 
 case $purpose in
