@@ -94,8 +94,10 @@ futex_calls() {
       awk -F, '$3 == "syscalls:sys_enter_futex" && $1 ~ /^[0-9]+$/ { print $1; found = 1 } END { exit !found }' "$out" ;;
     strace)
       strace -f -c -e trace=futex -o "$out" -- "$@" >/dev/null 2>&1 || true
-      # The calls column is the fourth whether or not there were errors; no line, no calls.
-      [[ -s $out ]] && awk '$NF == "futex" { n = $4 } END { print n + 0 }' "$out" ;;
+      # The calls column is the fourth whether or not there were errors; no line (or an empty
+      # summary), no calls.
+      [[ -e $out ]] && awk '$NF == "futex" { n = $4 } END { print n + 0 }' "$out" ;;
+    *) false ;;
   esac || { echo "could not count the futex calls of: $*" >&2; return 1; }
 }
 
