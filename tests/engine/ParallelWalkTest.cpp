@@ -1,6 +1,7 @@
 // Counting with worker threads must not change anything the receiver sees: random trees are
 // counted with 1, 2, 8 and 32 threads, and every report, every failure, the totals, what was left
-// pending and why the job failed must be the same byte for byte.
+// pending and why the job failed must be the same byte for byte. A listing that fails ends the job
+// at its place in the walk, whatever the workers did ahead of it.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/LineCounter.h"
@@ -33,14 +35,20 @@ using testing::TempTree;
 // The system misbehaving on purpose, through the system-call table. Running as root, access rights
 // deny nothing, so:
 //  - a name holding "locked" cannot be opened (EACCES);
-//  - a directory named "closed..." cannot be listed (EACCES);
+//  - a directory named "closed..." cannot be listed (EACCES), nor the one path given to Deny;
 //  - the listing of a directory named "broken<k>..." breaks off with EIO once it has given k
-//    entries ("." and ".." not counted).
+//    entries ("." and ".." not counted), and so does the one path given to BreakAfter.
 // Workers call the fakes, several at once, while the walk goes on: what they share is behind one
 // lock. A breaking listing is known by its DIR*, noted by opendir and forgotten by closedir before
 // the system may hand the same DIR* to another listing.
 class FakeSystem {
 public:
+    // One listing the walk opened, and how many reports the watched receiver had by then.
+    struct Listed {
+        std::string path;
+        std::size_t reportsBefore;
+    };
+
     FakeSystem() {
         platform::ActiveSystemCalls().open = Open;
         platform::ActiveSystemCalls().opendir = OpenDir;
@@ -49,14 +57,52 @@ public:
     }
     ~FakeSystem() {
         platform::ActiveSystemCalls() = platform::RealSystemCalls();
+        Shared& s = State();
+        const std::lock_guard lock(s.mutex);
+        s.denied.clear();
+        s.broken.clear();
+        s.breaking.clear();
+        s.watched = nullptr;
+        s.listings.clear();
+    }
+
+    static void Deny(std::string path) {
         const std::lock_guard lock(State().mutex);
-        State().breaking.clear();
+        State().denied = std::move(path);
+    }
+    static void BreakAfter(std::string path, int entries) {
+        const std::lock_guard lock(State().mutex);
+        State().broken = std::move(path);
+        State().brokenAfter = entries;
+    }
+
+    // Notes every listing opened while `receiver` takes the job's events on this thread (one
+    // thread only: the receiver is read while the job runs). Null stops watching.
+    static void Watch(const testing::RecordingReceiver* receiver) {
+        const std::lock_guard lock(State().mutex);
+        State().watched = receiver;
+        State().watcher = std::this_thread::get_id();
+        if (receiver == nullptr) return;
+        State().listings.clear();
+        State().listedElsewhere = false;
+    }
+    static std::vector<Listed> Listings() {
+        const std::lock_guard lock(State().mutex);
+        EXPECT_FALSE(State().listedElsewhere) << "a listing was opened off the watched thread";
+        return State().listings;
     }
 
 private:
     struct Shared {
         std::mutex mutex;
+        std::string denied;
+        std::string broken;
+        int brokenAfter = 0;
         std::map<DIR*, int> breaking;  // open listings that break off: entries still to give
+        const testing::RecordingReceiver* watched = nullptr;
+        std::thread::id watcher;
+        std::vector<Listed> listings;
+        bool listedElsewhere = false;
     };
     static Shared& State() {
         static Shared shared;
@@ -74,14 +120,30 @@ private:
     static DIR* OpenDir(const char* path) {
         const std::string_view p(path);
         const std::string_view name = p.substr(p.rfind('/') + 1);
-        if (name.starts_with("closed")) {
+        bool denied;
+        int breakAfter = -1;
+        Shared& s = State();
+        {
+            const std::lock_guard lock(s.mutex);
+            if (s.watched != nullptr) {
+                if (std::this_thread::get_id() == s.watcher) {
+                    s.listings.push_back({path, s.watched->reports.size()});
+                } else {
+                    s.listedElsewhere = true;
+                }
+            }
+            denied = name.starts_with("closed") || s.denied == p;
+            if (name.starts_with("broken")) breakAfter = std::atoi(name.data() + 6);
+            if (s.broken == p) breakAfter = s.brokenAfter;
+        }
+        if (denied) {
             errno = EACCES;
             return nullptr;
         }
         DIR* dir = platform::RealSystemCalls().opendir(path);
-        if (dir != nullptr && name.starts_with("broken")) {
-            const std::lock_guard lock(State().mutex);
-            State().breaking[dir] = std::atoi(name.data() + 6);
+        if (dir != nullptr && breakAfter >= 0) {
+            const std::lock_guard lock(s.mutex);
+            s.breaking[dir] = breakAfter;
         }
         return dir;
     }
@@ -281,6 +343,177 @@ TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
     ASSERT_FALSE(failed.complete);
     for (const int jobs : {2, 8, 32})
         ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
+}
+
+// Trees that a failing listing cuts at each of their directories in turn. Every directory but a few
+// holds files (no two with the same number of lines, so that a total tells which were counted).
+std::string NextLines(int& lines) { return std::string(static_cast<std::size_t>(++lines), '\n'); }
+
+void WideFlat(const TempTree& tree) {
+    int lines = 0;
+    for (int f = 0; f < 3; ++f) tree.File("top" + std::to_string(f) + ".cpp", NextLines(lines));
+    for (int d = 0; d < 8; ++d) {
+        for (int f = 0; f < 3; ++f) {
+            tree.File("w" + std::to_string(d) + "/f" + std::to_string(f) + ".cpp",
+                      NextLines(lines));
+        }
+    }
+}
+
+void DeepChain(const TempTree& tree) {
+    int lines = 0;
+    std::string directory;
+    for (int level = 0; level < 10; ++level, directory += "c/") {
+        tree.File(directory + "a.cpp", NextLines(lines));
+        tree.File(directory + "b.cpp", NextLines(lines));
+    }
+}
+
+// Files that fail or are not counted, directories without files, a FIFO, and one directory listed
+// twice under two names.
+void Mixed(const TempTree& tree) {
+    int lines = 0;
+    tree.File("top.cpp", NextLines(lines));
+    tree.File("locked.cpp", NextLines(lines));
+    tree.File("notes.txt", NextLines(lines));
+    tree.File("a/one.cpp", NextLines(lines));
+    tree.File("a/x/two.cpp", NextLines(lines));
+    tree.File("a/x/three.cpp", NextLines(lines));
+    tree.Dir("a/y/empty");
+    tree.File("a/y/z/four.cpp", NextLines(lines));
+    for (int f = 0; f < 12; ++f) tree.File("b/many" + std::to_string(f) + ".cpp", NextLines(lines));
+    tree.File("b/locked2.cpp", NextLines(lines));
+    tree.File("b/d/e/f/deep.cpp", NextLines(lines));
+    mkfifo(tree.Path("b/pipe.cpp").c_str(), 0600);
+    symlink("../b/d", tree.Path("a/alias").c_str());
+}
+
+const struct {
+    const char* name;
+    void (*grow)(const TempTree&);
+} kShapes[] = {{"wide", WideFlat}, {"chain", DeepChain}, {"mixed", Mixed}};
+
+// A complete one-thread walk, with every listing it opened and the reports made before each.
+struct WatchedWalk {
+    JobRecord job;
+    std::vector<FakeSystem::Listed> listings;
+};
+
+WatchedWalk WatchWalk(const std::string& root) {
+    LineCounter counter;
+    counter.SetRoot(root + "/*");
+    counter.SetJobs(1);
+    counter.SetProjectType(1);
+    testing::RecordingReceiver receiver;
+    FakeSystem::Watch(&receiver);
+    const bool complete = counter.Run(receiver);
+    FakeSystem::Watch(nullptr);
+    return {{complete, receiver.reports, receiver.messages, receiver.events, counter.Total(),
+             counter.Pending(), counter.Failure()},
+            FakeSystem::Listings()};
+}
+
+bool IsCountedFile(const std::string& path) {
+    struct stat status {};
+    return path.ends_with(".cpp") && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The job that `walk` becomes when listing number `at` fails after giving its first `given`
+// entries: the walk's events up to that listing, then the reports of the files among those
+// entries; left pending, the directories queued by then and not listed yet, the next to list last.
+JobRecord CutWalk(const WatchedWalk& walk, std::size_t at, std::size_t given, JobFailure failure) {
+    const std::string& failing = walk.listings[at].path;
+    std::vector<std::string> entries = testing::ListingOrder(failing);
+    entries.resize(std::min(given, entries.size()));
+    const std::size_t reports =
+        walk.listings[at].reportsBefore +
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const std::string& name) { return IsCountedFile(failing + "/" + name); });
+
+    JobRecord cut;
+    cut.failure = std::move(failure);
+    std::size_t seen = 0;
+    for (const std::string& event : walk.job.events) {
+        if (!event.starts_with("failure\t") && seen++ == reports) break;
+        cut.events.push_back(event);
+    }
+    cut.total = walk.job.reports.at(reports).total;
+    // Queued by then: the subdirectories of the directories listed before, and those among the
+    // entries given.
+    const auto queued = [&](const std::string& path) {
+        const std::string parent = path.substr(0, path.rfind('/'));
+        if (parent == failing) {
+            return std::find(entries.begin(), entries.end(), path.substr(parent.size() + 1)) !=
+                   entries.end();
+        }
+        for (std::size_t before = 0; before < at; ++before) {
+            if (walk.listings[before].path == parent) return true;
+        }
+        return false;
+    };
+    for (std::size_t later = walk.listings.size() - 1; later > at; --later) {
+        const std::string& path = walk.listings[later].path;
+        if (queued(path)) cut.pending.push_back(path + "/*");
+    }
+    return cut;
+}
+
+// Wherever in the walk a directory cannot be listed, the job ends there, whatever the workers
+// have listed or read ahead of it: the files before it reported, nothing after.
+TEST(ParallelWalk, UnlistableDirectoryEndsTheJobAtItsPlaceInTheWalk) {
+    FakeSystem fakes;
+    for (const auto& shape : kShapes) {
+        TempTree tree;
+        shape.grow(tree);
+        const WatchedWalk walk = WatchWalk(tree.Root());
+        ASSERT_TRUE(walk.job.complete) << shape.name;
+        ASSERT_GE(walk.listings.size(), 9u) << shape.name;
+        for (std::size_t at = 0; at < walk.listings.size(); ++at) {
+            const std::string& failing = walk.listings[at].path;
+            FakeSystem::Deny(failing);
+            const JobRecord cut =
+                CutWalk(walk, at, 0, {JobFailure::Reason::CannotList, failing, EACCES});
+            for (const int jobs : {1, 2, 8, 32}) {
+                ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
+                              std::string(shape.name) + ", listing " + std::to_string(at) + ", " +
+                                  std::to_string(jobs) + " jobs");
+            }
+            if (HasFailure()) return;
+        }
+        FakeSystem::Deny({});
+    }
+}
+
+// The same when a listing breaks off part-way: the entries it gave stand, so its files among them
+// are reported and its subdirectories among them are left pending.
+TEST(ParallelWalk, ListingThatBreaksOffEndsTheJobAfterTheEntriesItGave) {
+    FakeSystem fakes;
+    for (const auto& shape : kShapes) {
+        TempTree tree;
+        shape.grow(tree);
+        const WatchedWalk walk = WatchWalk(tree.Root());
+        ASSERT_TRUE(walk.job.complete) << shape.name;
+        for (std::size_t at = 0; at < walk.listings.size(); ++at) {
+            const std::string& failing = walk.listings[at].path;
+            // At once, halfway, or after the last entry.
+            const std::size_t size = testing::ListingOrder(failing).size();
+            std::vector<std::size_t> cuts = {0, size / 2, size};
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            for (const std::size_t given : cuts) {
+                FakeSystem::BreakAfter(failing, static_cast<int>(given));
+                const JobRecord cut =
+                    CutWalk(walk, at, given, {JobFailure::Reason::ListingBroken, failing, EIO});
+                for (const int jobs : {1, 2, 8, 32}) {
+                    ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
+                                  std::string(shape.name) + ", listing " + std::to_string(at) +
+                                      " after " + std::to_string(given) + ", " +
+                                      std::to_string(jobs) + " jobs");
+                }
+                if (HasFailure()) return;
+            }
+        }
+        FakeSystem::BreakAfter({}, 0);
+    }
 }
 
 // Leaves exactly `spare` descriptors free below a limit of 64 for the life of the object.
