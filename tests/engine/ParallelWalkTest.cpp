@@ -1,6 +1,7 @@
 // Counting with worker threads must not change anything the receiver sees: random trees are
-// counted with 1, 2 and 8 threads, and every report, every failure, the totals, what was left
-// pending and why the job failed must be the same byte for byte.
+// counted with 1, 2, 8 and 32 threads, and every report, every failure, the totals, what was left
+// pending and why the job failed must be the same byte for byte. A listing that fails ends the job
+// at its place in the walk, whatever the workers did ahead of it.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/LineCounter.h"
@@ -24,34 +32,158 @@ namespace {
 using testing::JobRecord;
 using testing::TempTree;
 
-// Running as root, access rights deny nothing: a name holding "locked" cannot be opened and a
-// directory named "closed..." cannot be listed, through the system-call table. The fakes only read
-// the path, so workers may call them at any time.
-class DenyByName {
+// The system misbehaving on purpose, through the system-call table. Running as root, access rights
+// deny nothing, so:
+//  - a name holding "locked" cannot be opened (EACCES);
+//  - a directory named "closed..." cannot be listed (EACCES), nor the one path given to Deny;
+//  - the listing of a directory named "broken<k>..." breaks off with EIO once it has given k
+//    entries ("." and ".." not counted), and so does the one path given to BreakAfter.
+// Workers call the fakes, several at once, while the walk goes on: what they share is behind one
+// lock. A breaking listing is known by its DIR*, noted by opendir and forgotten by closedir before
+// the system may hand the same DIR* to another listing.
+class FakeSystem {
 public:
-    DenyByName() {
-        platform::ActiveSystemCalls().open = [](const char* path, int flags) {
-            if (std::string_view(path).find("locked") != std::string_view::npos) {
-                errno = EACCES;
-                return -1;
-            }
-            return platform::RealSystemCalls().open(path, flags);
-        };
-        platform::ActiveSystemCalls().opendir = [](const char* path) -> DIR* {
-            const std::string_view p(path);
-            if (p.substr(p.rfind('/') + 1).starts_with("closed")) {
-                errno = EACCES;
-                return nullptr;
-            }
-            return platform::RealSystemCalls().opendir(path);
-        };
+    // One listing the walk opened, and how many reports the watched receiver had by then.
+    struct Listed {
+        std::string path;
+        std::size_t reportsBefore;
+    };
+
+    FakeSystem() {
+        platform::ActiveSystemCalls().open = Open;
+        platform::ActiveSystemCalls().opendir = OpenDir;
+        platform::ActiveSystemCalls().readdir = ReadDir;
+        platform::ActiveSystemCalls().closedir = CloseDir;
     }
-    ~DenyByName() { platform::ActiveSystemCalls() = platform::RealSystemCalls(); }
+    ~FakeSystem() {
+        platform::ActiveSystemCalls() = platform::RealSystemCalls();
+        Shared& s = State();
+        const std::lock_guard lock(s.mutex);
+        s.denied.clear();
+        s.broken.clear();
+        s.breaking.clear();
+        s.watched = nullptr;
+        s.listings.clear();
+    }
+
+    static void Deny(std::string path) {
+        const std::lock_guard lock(State().mutex);
+        State().denied = std::move(path);
+    }
+    static void BreakAfter(std::string path, int entries) {
+        const std::lock_guard lock(State().mutex);
+        State().broken = std::move(path);
+        State().brokenAfter = entries;
+    }
+
+    // Notes every listing opened while `receiver` takes the job's events on this thread (one
+    // thread only: the receiver is read while the job runs). Null stops watching.
+    static void Watch(const testing::RecordingReceiver* receiver) {
+        const std::lock_guard lock(State().mutex);
+        State().watched = receiver;
+        State().watcher = std::this_thread::get_id();
+        if (receiver == nullptr) return;
+        State().listings.clear();
+        State().listedElsewhere = false;
+    }
+    static std::vector<Listed> Listings() {
+        const std::lock_guard lock(State().mutex);
+        EXPECT_FALSE(State().listedElsewhere) << "a listing was opened off the watched thread";
+        return State().listings;
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::string denied;
+        std::string broken;
+        int brokenAfter = 0;
+        std::map<DIR*, int> breaking;  // open listings that break off: entries still to give
+        const testing::RecordingReceiver* watched = nullptr;
+        std::thread::id watcher;
+        std::vector<Listed> listings;
+        bool listedElsewhere = false;
+    };
+    static Shared& State() {
+        static Shared shared;
+        return shared;
+    }
+
+    static int Open(const char* path, int flags) {
+        if (std::string_view(path).find("locked") != std::string_view::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return platform::RealSystemCalls().open(path, flags);
+    }
+
+    static DIR* OpenDir(const char* path) {
+        const std::string_view p(path);
+        const std::string_view name = p.substr(p.rfind('/') + 1);
+        bool denied;
+        int breakAfter = -1;
+        Shared& s = State();
+        {
+            const std::lock_guard lock(s.mutex);
+            if (s.watched != nullptr) {
+                if (std::this_thread::get_id() == s.watcher) {
+                    s.listings.push_back({path, s.watched->reports.size()});
+                } else {
+                    s.listedElsewhere = true;
+                }
+            }
+            denied = name.starts_with("closed") || s.denied == p;
+            if (name.starts_with("broken")) breakAfter = std::atoi(name.data() + 6);
+            if (s.broken == p) breakAfter = s.brokenAfter;
+        }
+        if (denied) {
+            errno = EACCES;
+            return nullptr;
+        }
+        DIR* dir = platform::RealSystemCalls().opendir(path);
+        if (dir != nullptr && breakAfter >= 0) {
+            const std::lock_guard lock(s.mutex);
+            s.breaking[dir] = breakAfter;
+        }
+        return dir;
+    }
+
+    static dirent* ReadDir(DIR* dir) {
+        const int callerErrno = errno;  // the walk clears it to tell the end from an error
+        Shared& s = State();
+        std::unique_lock lock(s.mutex);
+        const auto breaking = s.breaking.find(dir);
+        const bool breaks = breaking != s.breaking.end();
+        if (breaks && breaking->second == 0) {
+            lock.unlock();
+            errno = EIO;
+            return nullptr;
+        }
+        errno = callerErrno;
+        dirent* entry = platform::RealSystemCalls().readdir(dir);
+        const int error = errno;
+        if (breaks && entry != nullptr && std::string_view(entry->d_name) != "." &&
+            std::string_view(entry->d_name) != "..") {
+            --breaking->second;
+        }
+        lock.unlock();
+        errno = error;
+        return entry;
+    }
+
+    static int CloseDir(DIR* dir) {
+        {
+            const std::lock_guard lock(State().mutex);
+            State().breaking.erase(dir);
+        }
+        return platform::RealSystemCalls().closedir(dir);
+    }
 };
 
 // Lines of every awkward kind: around the 128-character piece, CR LF and lone CR, NUL at the start
-// of a line or inside one, a 0x1A that ends the file, no line end at the end.
-std::string RandomText(std::mt19937& random) {
+// of a line or inside one, a 0x1A that ends the file, no line end at the end; one text in
+// `largeOneIn` is long enough for many blocks.
+std::string RandomText(std::mt19937& random, unsigned largeOneIn = 30) {
     std::string text;
     const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
@@ -77,7 +209,7 @@ std::string RandomText(std::mt19937& random) {
         text += random() % 3 == 0 ? "\r\n" : "\n";
     }
     if (random() % 4 == 0) text += "no line end";
-    if (random() % 30 == 0) text += std::string(300 * 1024 + random() % 1000, '\n');  // many blocks
+    if (random() % largeOneIn == 0) text += std::string(300 * 1024 + random() % 1000, '\n');
     return text;
 }
 
@@ -91,33 +223,49 @@ std::string RandomName(std::mt19937& random, int n) {
     return name;
 }
 
-// A random tree below `directory`: files, subdirectories, links to files and directories
-// (sometimes up the tree, which loops until the path gets too long), dangling links, FIFOs.
+// What a random tree holds besides files, plain directories and links that stay in place.
+struct Hazards {
+    bool loops;         // links up the tree, which the walk follows until the path gets too long
+    unsigned perMille;  // directories that cannot be listed, or whose listing breaks off
+};
+
+// A random tree below `relative`: files, subdirectories (several to a directory near the top, so
+// that many wait while files are read), links to files and directories, dangling links, FIFOs.
 void GrowTree(std::mt19937& random, const TempTree& tree, const std::string& relative, int depth,
-              int& n) {
-    const int entries = static_cast<int>(random() % 10);
+              const Hazards& hazards, int& n) {
+    const int entries =
+        static_cast<int>(depth == 0 ? 8 + random() % 8 : random() % (depth < 3 ? 16 : 8));
+    const unsigned directoryShare = depth < 3 ? 35 : (depth < 6 ? 15 : 0);
     for (int i = 0; i < entries; ++i, ++n) {
         const std::string here = relative.empty() ? "" : relative + "/";
-        const unsigned kind = random() % 100;
-        if (kind < 62) {
-            tree.File(here + RandomName(random, n), RandomText(random));
-        } else if (kind < 80 && depth < 3) {
-            const std::string name = (random() % 12 == 0 ? "closed" : "d") + std::to_string(n);
+        if (random() % 100 < directoryShare) {
+            std::string name = (random() % 5 == 0 ? "\xe9t\xe9" : "d") + std::to_string(n);
+            if (random() % 1000 < hazards.perMille) {
+                name = random() % 2 ? "closed" + std::to_string(n)
+                                    : "broken" + std::to_string(random() % 4) + "_" + name;
+            }
             tree.Dir(here + name);
-            GrowTree(random, tree, here + name, depth + 1, n);
-        } else if (kind < 86) {
+            GrowTree(random, tree, here + name, depth + 1, hazards, n);
+            continue;
+        }
+        const unsigned kind = random() % 100;
+        if (kind < 70 || (kind < 78 && !hazards.loops)) {
+            // Named first: arguments drawn in one call would make each compiler grow its own tree.
+            const std::string name = here + RandomName(random, n);
+            tree.File(name, RandomText(random, 150));
+        } else if (kind < 78) {
             // ".." from the root would leave the tree.
             const char* up = depth > 0 && random() % 2 ? ".." : ".";
             symlink(up, tree.Path(here + "up" + std::to_string(n)).c_str());
             if (random() % 2) break;  // one loop per directory at most keeps the walk short
-        } else if (kind < 92) {
+        } else if (kind < 86) {
             symlink(("nowhere" + std::to_string(n)).c_str(),
                     tree.Path(here + "dangling" + std::to_string(n) + ".cpp").c_str());
-        } else if (kind < 96) {
+        } else if (kind < 92) {
             mkfifo(tree.Path(here + "pipe" + std::to_string(n) + ".h").c_str(), 0600);
         } else {
             const std::string file = here + "real" + std::to_string(n) + ".h";
-            tree.File(file, RandomText(random));
+            tree.File(file, RandomText(random, 150));
             symlink(tree.Path(file).c_str(),
                     tree.Path(here + "alias" + std::to_string(n) + ".cpp").c_str());
         }
@@ -141,31 +289,44 @@ void ExpectSameJob(const JobRecord& one, const JobRecord& many, const std::strin
     EXPECT_EQ(many.failure.systemError, one.failure.systemError) << what;
 }
 
+std::ptrdiff_t Levels(const std::string& path) { return std::count(path.begin(), path.end(), '/'); }
+
 TEST(ParallelWalk, RandomTreesGiveTheSameEventsWithAnyNumberOfThreads) {
-    DenyByName deny;
-    int failedJobs = 0, failures = 0;
+    FakeSystem fakes;
+    int failedJobs = 0, brokenListings = 0, failures = 0;
+    std::ptrdiff_t deepest = 0;  // directories between the root and a reported file, loops aside
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
+        // A third of the trees have no directory that fails and most have no loop: their walks
+        // go far, past many directories waiting on the stack.
+        const Hazards hazards{seed % 4 == 0, seed % 3 * 30};
         TempTree tree;
         int n = 0;
-        GrowTree(random, tree, "", 0, n);
+        GrowTree(random, tree, "", 0, hazards, n);
         const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
         failedJobs += !one.complete;
+        brokenListings += one.failure.reason == JobFailure::Reason::ListingBroken;
         failures += static_cast<int>(one.messages.size());
-        for (const int jobs : {2, 8}) {
+        for (const testing::Report& report : one.reports) {
+            if (hazards.loops || !report.text.starts_with(tree.Root() + "/")) continue;
+            deepest = std::max(deepest, Levels(report.text) - Levels(tree.Root()) - 1);
+        }
+        for (const int jobs : {2, 8, 32}) {
             ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs),
                           "seed " + std::to_string(seed) + ", " + std::to_string(jobs) + " jobs");
         }
     }
     // The trees must exercise what they are made for.
     EXPECT_GT(failedJobs, 3);
+    EXPECT_GT(brokenListings, 3);
     EXPECT_GT(failures, 20);
+    EXPECT_GE(deepest, 5);
 }
 
 // More files than the read-ahead window holds, some failing, in one directory and below it: the
 // window fills, wraps around and drains at the end and before a failed listing.
 TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
-    DenyByName deny;
+    FakeSystem fakes;
     std::mt19937 random(7);
     TempTree tree;
     for (int i = 0; i < 700; ++i) {
@@ -174,14 +335,185 @@ TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
     for (int i = 0; i < 300; ++i) tree.File("sub/g" + std::to_string(i) + ".h", RandomText(random));
     const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
     ASSERT_TRUE(one.complete);
-    for (const int jobs : {2, 8})
+    for (const int jobs : {2, 8, 32})
         ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs), "complete");
 
     tree.Dir("closed");  // listed after sub or before it: either way the files before it stand
     const JobRecord failed = CountWithJobs(tree.Root() + "/*", 1);
     ASSERT_FALSE(failed.complete);
-    for (const int jobs : {2, 8})
+    for (const int jobs : {2, 8, 32})
         ExpectSameJob(failed, CountWithJobs(tree.Root() + "/*", jobs), "failed");
+}
+
+// Trees that a failing listing cuts at each of their directories in turn. Every directory but a few
+// holds files (no two with the same number of lines, so that a total tells which were counted).
+std::string NextLines(int& lines) { return std::string(static_cast<std::size_t>(++lines), '\n'); }
+
+void WideFlat(const TempTree& tree) {
+    int lines = 0;
+    for (int f = 0; f < 3; ++f) tree.File("top" + std::to_string(f) + ".cpp", NextLines(lines));
+    for (int d = 0; d < 8; ++d) {
+        for (int f = 0; f < 3; ++f) {
+            tree.File("w" + std::to_string(d) + "/f" + std::to_string(f) + ".cpp",
+                      NextLines(lines));
+        }
+    }
+}
+
+void DeepChain(const TempTree& tree) {
+    int lines = 0;
+    std::string directory;
+    for (int level = 0; level < 10; ++level, directory += "c/") {
+        tree.File(directory + "a.cpp", NextLines(lines));
+        tree.File(directory + "b.cpp", NextLines(lines));
+    }
+}
+
+// Files that fail or are not counted, directories without files, a FIFO, and one directory listed
+// twice under two names.
+void Mixed(const TempTree& tree) {
+    int lines = 0;
+    tree.File("top.cpp", NextLines(lines));
+    tree.File("locked.cpp", NextLines(lines));
+    tree.File("notes.txt", NextLines(lines));
+    tree.File("a/one.cpp", NextLines(lines));
+    tree.File("a/x/two.cpp", NextLines(lines));
+    tree.File("a/x/three.cpp", NextLines(lines));
+    tree.Dir("a/y/empty");
+    tree.File("a/y/z/four.cpp", NextLines(lines));
+    for (int f = 0; f < 12; ++f) tree.File("b/many" + std::to_string(f) + ".cpp", NextLines(lines));
+    tree.File("b/locked2.cpp", NextLines(lines));
+    tree.File("b/d/e/f/deep.cpp", NextLines(lines));
+    mkfifo(tree.Path("b/pipe.cpp").c_str(), 0600);
+    symlink("../b/d", tree.Path("a/alias").c_str());
+}
+
+const struct {
+    const char* name;
+    void (*grow)(const TempTree&);
+} kShapes[] = {{"wide", WideFlat}, {"chain", DeepChain}, {"mixed", Mixed}};
+
+// A complete one-thread walk, with every listing it opened and the reports made before each.
+struct WatchedWalk {
+    JobRecord job;
+    std::vector<FakeSystem::Listed> listings;
+};
+
+WatchedWalk WatchWalk(const std::string& root) {
+    LineCounter counter;
+    counter.SetRoot(root + "/*");
+    counter.SetJobs(1);
+    counter.SetProjectType(1);
+    testing::RecordingReceiver receiver;
+    FakeSystem::Watch(&receiver);
+    const bool complete = counter.Run(receiver);
+    FakeSystem::Watch(nullptr);
+    return {{complete, receiver.reports, receiver.messages, receiver.events, counter.Total(),
+             counter.Pending(), counter.Failure()},
+            FakeSystem::Listings()};
+}
+
+bool IsCountedFile(const std::string& path) {
+    struct stat status {};
+    return path.ends_with(".cpp") && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The job that `walk` becomes when listing number `at` fails after giving its first `given`
+// entries: the walk's events up to that listing, then the reports of the files among those
+// entries; left pending, the directories queued by then and not listed yet, the next to list last.
+JobRecord CutWalk(const WatchedWalk& walk, std::size_t at, std::size_t given, JobFailure failure) {
+    const std::string& failing = walk.listings[at].path;
+    std::vector<std::string> entries = testing::ListingOrder(failing);
+    entries.resize(std::min(given, entries.size()));
+    const std::size_t reports =
+        walk.listings[at].reportsBefore +
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const std::string& name) { return IsCountedFile(failing + "/" + name); });
+
+    JobRecord cut;
+    cut.failure = std::move(failure);
+    std::size_t seen = 0;
+    for (const std::string& event : walk.job.events) {
+        if (!event.starts_with("failure\t") && seen++ == reports) break;
+        cut.events.push_back(event);
+    }
+    cut.total = walk.job.reports.at(reports).total;
+    // Queued by then: the subdirectories of the directories listed before, and those among the
+    // entries given.
+    const auto queued = [&](const std::string& path) {
+        const std::string parent = path.substr(0, path.rfind('/'));
+        if (parent == failing) {
+            return std::find(entries.begin(), entries.end(), path.substr(parent.size() + 1)) !=
+                   entries.end();
+        }
+        for (std::size_t before = 0; before < at; ++before) {
+            if (walk.listings[before].path == parent) return true;
+        }
+        return false;
+    };
+    for (std::size_t later = walk.listings.size() - 1; later > at; --later) {
+        const std::string& path = walk.listings[later].path;
+        if (queued(path)) cut.pending.push_back(path + "/*");
+    }
+    return cut;
+}
+
+// Wherever in the walk a directory cannot be listed, the job ends there, whatever the workers
+// have listed or read ahead of it: the files before it reported, nothing after.
+TEST(ParallelWalk, UnlistableDirectoryEndsTheJobAtItsPlaceInTheWalk) {
+    FakeSystem fakes;
+    for (const auto& shape : kShapes) {
+        TempTree tree;
+        shape.grow(tree);
+        const WatchedWalk walk = WatchWalk(tree.Root());
+        ASSERT_TRUE(walk.job.complete) << shape.name;
+        ASSERT_GE(walk.listings.size(), 9u) << shape.name;
+        for (std::size_t at = 0; at < walk.listings.size(); ++at) {
+            const std::string& failing = walk.listings[at].path;
+            FakeSystem::Deny(failing);
+            const JobRecord cut =
+                CutWalk(walk, at, 0, {JobFailure::Reason::CannotList, failing, EACCES});
+            for (const int jobs : {1, 2, 8, 32}) {
+                ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
+                              std::string(shape.name) + ", listing " + std::to_string(at) + ", " +
+                                  std::to_string(jobs) + " jobs");
+            }
+            if (HasFailure()) return;
+        }
+        FakeSystem::Deny({});
+    }
+}
+
+// The same when a listing breaks off part-way: the entries it gave stand, so its files among them
+// are reported and its subdirectories among them are left pending.
+TEST(ParallelWalk, ListingThatBreaksOffEndsTheJobAfterTheEntriesItGave) {
+    FakeSystem fakes;
+    for (const auto& shape : kShapes) {
+        TempTree tree;
+        shape.grow(tree);
+        const WatchedWalk walk = WatchWalk(tree.Root());
+        ASSERT_TRUE(walk.job.complete) << shape.name;
+        for (std::size_t at = 0; at < walk.listings.size(); ++at) {
+            const std::string& failing = walk.listings[at].path;
+            // At once, halfway, or after the last entry.
+            const std::size_t size = testing::ListingOrder(failing).size();
+            std::vector<std::size_t> cuts = {0, size / 2, size};
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            for (const std::size_t given : cuts) {
+                FakeSystem::BreakAfter(failing, static_cast<int>(given));
+                const JobRecord cut =
+                    CutWalk(walk, at, given, {JobFailure::Reason::ListingBroken, failing, EIO});
+                for (const int jobs : {1, 2, 8, 32}) {
+                    ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
+                                  std::string(shape.name) + ", listing " + std::to_string(at) +
+                                      " after " + std::to_string(given) + ", " +
+                                      std::to_string(jobs) + " jobs");
+                }
+                if (HasFailure()) return;
+            }
+        }
+        FakeSystem::BreakAfter({}, 0);
+    }
 }
 
 // Leaves exactly `spare` descriptors free below a limit of 64 for the life of the object.
