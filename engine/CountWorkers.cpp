@@ -17,6 +17,14 @@ constexpr std::size_t kWindowSize = 256;
 // cost more than the threads gained on two cores (a context switch for every other file).
 constexpr std::uint64_t kBatch = 16;
 
+// The walk's thread, waiting for files, is woken once this many have been counted (or the last of
+// them that is taken): a quarter of the window, so that the workers keep the rest to go on with.
+constexpr std::uint64_t kDeliveryRun = kWindowSize / 4;
+
+// Files a worker claims at once, at most: fewer claims to contend for, while a short queue is
+// still shared out.
+constexpr std::uint64_t kRun = 4;
+
 // Address space that workers leave to the walk's thread under a limit (ulimit -v): its listings,
 // paths and pending directories.
 constexpr std::size_t kAddressSpaceForTheWalk = 16u << 20;
@@ -33,9 +41,10 @@ int DefaultJobs() {
 }
 
 CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountOptions& options,
-                           int threads)
-    : m_window(kWindowSize), m_source(source), m_buffer(buffer), m_options(options) {
+                           int threads, const WalkRule* rule)
+    : m_window(new Slot[kWindowSize]), m_source(source), m_buffer(buffer), m_options(options) {
     if (threads > kMaxJobs) threads = kMaxJobs;
+    if (rule && source.ListsOnAnyThread()) m_listings = std::make_unique<ListingsAhead>(source, *rule);
     // A worker that cannot be had (no thread, no buffer, or too little address space left beside
     // what the walk itself needs) leaves its share to the others and to the walk's thread.
     for (; m_started < threads; ++m_started) {
@@ -45,6 +54,7 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
         worker.pool = this;
         if (!worker.buffer.Allocate() || !worker.thread.Start(RunWorker, &worker)) break;
     }
+    if (m_started == 0) m_listings.reset();  // nobody to list ahead
 }
 
 void CountWorkers::RunWorker(void* worker) {
@@ -54,39 +64,55 @@ void CountWorkers::RunWorker(void* worker) {
 
 CountWorkers::~CountWorkers() {
     m_abandon.store(true, std::memory_order_relaxed);
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_work.notify_all();
+    m_stopping.store(true, std::memory_order_seq_cst);
+    WakeWorkers(true);
     for (int i = 0; i < m_started; ++i) m_workers[static_cast<std::size_t>(i)].thread.Join();
 }
 
-bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiver& receiver,
+void CountWorkers::WakeWorkers(bool all) {
+    if (m_sleeping.load(std::memory_order_seq_cst) == 0 && !m_stopping.load()) return;
+    // One worker woken is enough until it runs: a sleeper stays counted until then, and waking
+    // it again for every file queued meanwhile would cost a system call each.
+    if (!all && m_wakeSent.exchange(true, std::memory_order_seq_cst)) return;
+    // Taken and let go so that a worker between its last look and its sleep cannot miss this.
+    { std::lock_guard lock(m_mutex); }
+    if (all) {
+        m_work.notify_all();
+    } else {
+        m_work.notify_one();
+    }
+}
+
+void CountWorkers::WakeWalk() {
+    { std::lock_guard lock(m_mutex); }
+    m_done.notify_one();
+}
+
+bool CountWorkers::Add(std::string& path, bool listed, CountProgressReceiver& receiver,
                        std::int64_t& total) {
     m_walkListing = listed;
-    while (m_queued - m_oldest == m_window.size()) {
+    const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);  // only this thread adds
+    while (queued - m_oldest == kWindowSize) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
     // This slot's last file has been handed on: no worker looks at it until it is queued again.
-    Slot& slot = m_window[m_queued % m_window.size()];
-    slot.path.assign(path);
-    slot.done = slot.reported = false;
+    Slot& slot = m_window[queued % kWindowSize];
+    slot.path.swap(path);
+    slot.done.store(false, std::memory_order_relaxed);
+    slot.reported = false;
     slot.retry = Retry::None;
     slot.listed = listed;
     slot.lines = 0;
     slot.split = {};
     slot.failure.reset();
     slot.exception = nullptr;
-    bool wake;
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_queued;
-        wake = m_idle > 0 && m_queued - m_claimed >= kBatch;
+    m_queued.store(queued + 1, std::memory_order_seq_cst);
+    if (m_sleeping.load(std::memory_order_seq_cst) > 0 &&
+        queued + 1 - m_claimed.load(std::memory_order_relaxed) >= kBatch) {
+        WakeWorkers(false);
     }
-    if (wake) m_work.notify_one();
     for (;;) {
-        if (m_oldest == m_queued) return true;
+        if (m_oldest == queued + 1) return true;
         switch (DeliverOldest(receiver, total, false)) {
             case Step::Delivered:
                 continue;
@@ -100,7 +126,7 @@ bool CountWorkers::Add(const std::string& path, bool listed, CountProgressReceiv
 
 bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) {
     m_walkListing = false;
-    while (m_oldest != m_queued) {
+    while (m_oldest != m_queued.load(std::memory_order_relaxed)) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
     KeepPlace(false);
@@ -109,7 +135,7 @@ bool CountWorkers::Finish(CountProgressReceiver& receiver, std::int64_t& total) 
 
 void CountWorkers::CloseListing(std::unique_ptr<EntryListing> listing) {
     m_walkListing = false;
-    m_source.Close(std::move(listing), m_oldest != m_queued);
+    m_source.Close(std::move(listing), m_oldest != m_queued.load(std::memory_order_relaxed));
     GiveWayIfPlacesRanOut();
 }
 
@@ -119,27 +145,49 @@ void CountWorkers::KeepPlace(bool keep) {
 }
 
 void CountWorkers::GiveWayIfPlacesRanOut() {
-    if (!m_source.PlacesRanOut()) return;
-    std::lock_guard lock(m_mutex);
-    m_alone = true;
+    if (m_source.PlacesRanOut()) m_alone.store(true, std::memory_order_seq_cst);
+}
+
+int CountWorkers::ListAhead(const std::string& pattern) {
+    const int listing = m_listings->Queue(pattern);
+    if (listing >= 0) WakeWorkers(false);
+    return listing;
+}
+
+ListedDirectory* CountWorkers::AwaitListing(int listing, CountProgressReceiver& receiver) {
+    // Workers list it once they are done with the files they have taken; the walk's thread lists
+    // it itself only where no worker would.
+    for (;;) {
+        if ((m_started == 0 || m_alone.load(std::memory_order_seq_cst)) &&
+            m_listings->ClaimQueued(listing)) {
+            if (m_listings->List(listing, m_abandon)) WakeWorkers(false);
+            break;
+        }
+        if (m_listings->IsReady(listing)) break;
+        WakeWorkers(false);
+        m_waitListing.store(listing, std::memory_order_seq_cst);
+        const bool going = WaitPulsing(receiver, [this, listing] {
+            return m_listings->IsReady(listing) ||
+                   (m_alone.load(std::memory_order_seq_cst) && m_listings->IsQueued(listing));
+        });
+        m_waitListing.store(-1, std::memory_order_relaxed);
+        if (!going) return nullptr;
+    }
+    return &m_listings->Listed(listing);
 }
 
 CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, std::int64_t& total,
                                                bool wait) {
-    Slot& slot = m_window[m_oldest % m_window.size()];
+    Slot& slot = m_window[m_oldest % kWindowSize];
     if (!slot.reported) {
         // Every earlier file has been handed on, so the total is the one before this file.
         slot.reported = true;
         receiver.OnFileReport(slot.path, total);
         if (receiver.StopRequested()) return Step::Stop;
     }
-    {
-        std::unique_lock lock(m_mutex);
-        if (!slot.done) {
-            if (!wait) return Step::NotReady;
-            lock.unlock();
-            return WaitForOldest(slot, receiver, total);
-        }
+    if (!slot.done.load(std::memory_order_acquire)) {
+        if (!wait) return Step::NotReady;
+        return WaitForOldest(slot, receiver, total);
     }
     if (slot.retry != Retry::None) return CountHere(slot, receiver, total);
     ++m_oldest;
@@ -153,14 +201,11 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
 CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& receiver,
                                            std::int64_t& total) {
     ++m_oldest;
-    bool alone;
-    {
-        std::lock_guard lock(m_mutex);
-        alone = m_alone;
-    }
+    const bool alone = m_alone.load(std::memory_order_seq_cst);
     bool stopped = false;
     SilentCount count;
-    if (alone || slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory) {
+    if (alone || slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory ||
+        slot.retry == Retry::GaveWay) {
         count = CountWithWorkersOut(slot, receiver, true, stopped);
     } else {
         if (slot.retry == Retry::None)
@@ -183,99 +228,156 @@ CountWorkers::Step CountWorkers::CountHere(Slot& slot, CountProgressReceiver& re
 
 SilentCount CountWorkers::CountWithWorkersOut(Slot& slot, CountProgressReceiver& receiver,
                                               bool forGood, bool& stopped) {
-    {
-        std::unique_lock lock(m_mutex);
-        // Out of descriptors, perhaps only because workers hold files open and the walk has let go
-        // of a listing: the walk alone would have had exactly the file's listing open and nothing
-        // else. The file is opened again in that state.
-        if (forGood) m_alone = true;
-        m_paused = true;
-        m_waitForIdle = true;
-        const bool going = WaitPulsing(lock, receiver, [this] { return m_reading == 0; });
-        m_waitForIdle = false;
-        if (!going) {
-            m_paused = false;
-            stopped = true;
-            return {};
-        }
+    // Out of descriptors, perhaps only because workers hold files open and the walk has let go
+    // of a listing: the walk alone would have had exactly the file's listing open and nothing
+    // else. The file is opened again in that state.
+    if (forGood) m_alone.store(true, std::memory_order_seq_cst);
+    m_paused.store(true, std::memory_order_seq_cst);
+    m_waitForIdle.store(true, std::memory_order_seq_cst);
+    const bool going = WaitPulsing(
+        receiver, [this] { return m_reading.load(std::memory_order_seq_cst) == 0; });
+    m_waitForIdle.store(false, std::memory_order_relaxed);
+    if (!going) {
+        m_paused.store(false, std::memory_order_seq_cst);
+        stopped = true;
+        return {};
     }
+    const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);
     if (forGood) KeepPlace(slot.listed && !m_walkListing);
     SilentCount count = CountFileLinesPulsing(m_source, slot.path, m_buffer, m_options, receiver);
-    if (forGood) KeepPlace(!m_walkListing && m_oldest != m_queued);
-    {
-        std::lock_guard lock(m_mutex);
-        m_paused = false;
-    }
-    if (!forGood) m_work.notify_all();
+    if (forGood) KeepPlace(!m_walkListing && m_oldest != queued);
+    m_paused.store(false, std::memory_order_seq_cst);
+    if (!forGood) WakeWorkers(true);
     return count;
 }
 
 CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver& receiver,
                                                std::int64_t& total) {
-    std::unique_lock lock(m_mutex);
     // Files short of a batch may wait for a worker: the walk waits now, so all of them start.
-    if (m_idle > 0 && m_claimed != m_queued) m_work.notify_all();
-    if (m_claimed == m_oldest) {
-        // No worker has taken it (all are busy, none could be started, or they have given way):
-        // count it here.
-        ++m_claimed;
-        lock.unlock();
+    const std::uint64_t claimed = m_claimed.load(std::memory_order_seq_cst);
+    if (claimed != m_queued.load(std::memory_order_relaxed)) WakeWorkers(true);
+    // The walk's thread only hands results on while workers can count: a file it counted itself
+    // would hold up every report behind it. With no workers, or workers that have given way, it
+    // counts the oldest file here.
+    const bool workersCount = m_started > 0 && !m_alone.load(std::memory_order_seq_cst);
+    std::uint64_t oldest = m_oldest;
+    if (claimed == m_oldest && !workersCount &&
+        m_claimed.compare_exchange_strong(oldest, m_oldest + 1, std::memory_order_seq_cst)) {
         return CountHere(slot, receiver, total);
     }
-    // Wake up once a batch has been counted, not for every file: the last one taken of the next
-    // batch, or the oldest itself when that one is done already.
-    const std::uint64_t last = std::min(m_oldest + kBatch, m_claimed) - 1;
-    m_waitFor = m_window[last % m_window.size()].done ? m_oldest : last;
-    Slot& awaited = m_window[m_waitFor % m_window.size()];
-    if (!WaitPulsing(lock, receiver, [&awaited] { return awaited.done; })) return Step::Stop;
-    lock.unlock();
+    // Wake up once a run has been counted, not for every file: the last one of the next run that
+    // a worker will count, or the oldest itself when that one is done already.
+    const std::uint64_t limit = workersCount ? m_queued.load(std::memory_order_relaxed)
+                                             : m_claimed.load(std::memory_order_seq_cst);
+    const std::uint64_t last = std::max(std::min(m_oldest + kDeliveryRun, limit), m_oldest + 1) - 1;
+    const std::uint64_t awaited =
+        m_window[last % kWindowSize].done.load(std::memory_order_acquire) ? m_oldest : last;
+    m_waitFor.store(awaited, std::memory_order_seq_cst);
+    Slot& awaitedSlot = m_window[awaited % kWindowSize];
+    // Workers that give way meanwhile never take it: then the walk's thread goes on by itself.
+    const bool going = WaitPulsing(receiver, [this, &awaitedSlot, awaited] {
+        return awaitedSlot.done.load(std::memory_order_seq_cst) ||
+               (m_alone.load(std::memory_order_seq_cst) &&
+                awaited >= m_claimed.load(std::memory_order_seq_cst));
+    });
+    m_waitFor.store(~std::uint64_t{0}, std::memory_order_relaxed);
+    if (!going) return Step::Stop;
     return DeliverOldest(receiver, total, false);
 }
 
 template <typename Ready>
-bool CountWorkers::WaitPulsing(std::unique_lock<std::mutex>& lock, CountProgressReceiver& receiver,
-                               Ready ready) {
-    m_walkWaiting = true;
+bool CountWorkers::WaitPulsing(CountProgressReceiver& receiver, Ready ready) {
+    std::unique_lock lock(m_mutex);
+    m_walkWaiting.store(true, std::memory_order_seq_cst);
     while (!ready()) {
         if (m_done.wait_for(lock, kPulseInterval) == std::cv_status::timeout && !ready()) {
             lock.unlock();
+            // Workers asleep while work waits for them (a batch not yet full): woken now.
+            if (WorkWaiting()) WakeWorkers(true);
             receiver.OnStillCounting();
             const bool stop = receiver.StopRequested();
             lock.lock();
             if (stop) {
-                m_walkWaiting = false;
+                m_walkWaiting.store(false, std::memory_order_relaxed);
                 return false;
             }
         }
     }
-    m_walkWaiting = false;
+    m_walkWaiting.store(false, std::memory_order_relaxed);
     return true;
 }
 
 void CountWorkers::Work(ReadBuffer& buffer) {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        while (!m_stopping && (m_alone || m_paused || m_claimed == m_queued)) {
-            ++m_idle;
-            m_work.wait(lock);
-            --m_idle;
+        if (m_stopping.load(std::memory_order_seq_cst)) return;
+        // Counted as reading before it looks whether it may: the walk's thread pauses the workers
+        // and then waits for none to be reading.
+        m_reading.fetch_add(1, std::memory_order_seq_cst);
+        bool worked = false;
+        if (!m_alone.load(std::memory_order_seq_cst) && !m_paused.load(std::memory_order_seq_cst))
+            worked = ListOne() || CountRun(buffer);
+        if (m_reading.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            m_waitForIdle.load(std::memory_order_seq_cst)) {
+            WakeWalk();
         }
-        if (m_stopping) return;
-        const std::uint64_t number = m_claimed++;
-        Slot& slot = m_window[number % m_window.size()];
-        ++m_reading;
-        lock.unlock();
-        Count(slot, buffer);
-        lock.lock();
-        --m_reading;
-        // Out of descriptors: the files held open by the workers may be what the walk alone would
-        // not have met, so from here on the walk's thread counts every file itself.
-        if (slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory) m_alone = true;
-        slot.done = true;
-        if (m_walkWaiting && (number == m_waitFor || (m_waitForIdle && m_reading == 0))) {
-            m_done.notify_one();
+        if (worked) continue;
+        std::unique_lock lock(m_mutex);
+        m_sleeping.fetch_add(1, std::memory_order_seq_cst);
+        while (!m_stopping.load(std::memory_order_seq_cst) && !WorkWaiting()) m_work.wait(lock);
+        m_sleeping.fetch_sub(1, std::memory_order_seq_cst);
+        m_wakeSent.store(false, std::memory_order_seq_cst);
+    }
+}
+
+bool CountWorkers::WorkWaiting() const {
+    if (m_alone.load(std::memory_order_seq_cst) || m_paused.load(std::memory_order_seq_cst))
+        return false;
+    if (m_listings && m_listings->AnyQueued()) return true;
+    return m_claimed.load(std::memory_order_seq_cst) < m_queued.load(std::memory_order_seq_cst);
+}
+
+bool CountWorkers::ListOne() {
+    if (!m_listings || !m_listings->AnyQueued()) return false;
+    const int listing = m_listings->TakeQueued();
+    if (listing < 0) return false;
+    m_listings->List(listing, m_abandon);
+    if (m_walkWaiting.load(std::memory_order_seq_cst) &&
+        m_waitListing.load(std::memory_order_seq_cst) == listing) {
+        WakeWalk();
+    }
+    return true;
+}
+
+bool CountWorkers::CountRun(ReadBuffer& buffer) {
+    std::uint64_t first = m_claimed.load(std::memory_order_seq_cst);
+    std::uint64_t run;
+    for (;;) {
+        const std::uint64_t queued = m_queued.load(std::memory_order_seq_cst);
+        if (first >= queued) return false;
+        // Half of what is waiting, so that the others get their share of a short queue.
+        run = std::min<std::uint64_t>(kRun, (queued - first + 1) / 2);
+        if (m_claimed.compare_exchange_weak(first, first + run, std::memory_order_seq_cst))
+            break;
+    }
+    for (std::uint64_t number = first; number != first + run; ++number) {
+        Slot& slot = m_window[number % kWindowSize];
+        if (m_alone.load(std::memory_order_seq_cst)) {
+            slot.retry = Retry::GaveWay;  // counted on the walk's thread, as the rest will be
+        } else {
+            Count(slot, buffer);
+            // Out of descriptors or memory: the files held open by the workers may be what the
+            // walk alone would not have met, so from here on the walk's thread counts every file
+            // itself.
+            if (slot.retry == Retry::TooManyOpen || slot.retry == Retry::NoMemory)
+                m_alone.store(true, std::memory_order_seq_cst);
+        }
+        slot.done.store(true, std::memory_order_seq_cst);
+        if (m_walkWaiting.load(std::memory_order_seq_cst) &&
+            m_waitFor.load(std::memory_order_seq_cst) == number) {
+            WakeWalk();
         }
     }
+    return true;
 }
 
 void CountWorkers::Count(Slot& slot, ReadBuffer& buffer) {

@@ -8,8 +8,9 @@
 namespace mirrel {
 
 void DescriptorReserve::Start() {
-    // Every worker, the walk's listing, the stand-in and the walk's own file, twice over.
-    m_short = platform::SpareDescriptors() < 2 * (kMaxJobs + 3);
+    // Every worker (a file or a listing each), the listings held open ahead of the walk, the
+    // walk's listing, the stand-in and the walk's own file, twice over.
+    m_short = platform::SpareDescriptors() < 2 * (kMaxJobs + kMaxListingsHeldOpen + 3);
     m_ranOut.store(false, std::memory_order_relaxed);
 }
 

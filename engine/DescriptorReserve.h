@@ -55,6 +55,9 @@ public:
         return open();
     }
 
+    // Whether this job started with few descriptors to spare.
+    bool CanRunShort() const { return m_short; }
+
     // The stand-in could not be opened: readers ahead must give way to the walk from now on.
     bool RanOut() const { return m_ranOut.load(std::memory_order_relaxed); }
 

@@ -70,6 +70,10 @@ public:
     virtual std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                             std::size_t size, ByteSink& sink) = 0;
 
+    // Whether List, and the listings it gives, may be used on several threads at once, so that
+    // directories can be listed ahead of the walk. Asked after JobBoundary(true).
+    virtual bool ListsOnAnyThread() const { return false; }
+
     // Listings and open files may draw on one limited pool of handles (descriptors). A source that
     // has such a pool keeps the place of a listing that the walk has closed while files read ahead
     // of it are still open, so that reading ahead never succeeds where reading one file at a time

@@ -42,13 +42,23 @@ bool LineCounter::Run(CountProgressReceiver& receiver, EntrySource& source) {
 bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
     // Owned by this job: whichever way the walk is left, the workers are stopped and joined.
     std::optional<CountWorkers> workers;
-    const CountOptions options{m_bSplit, m_nProjectType};
-    if (m_nJobs > 1) workers.emplace(source, m_buffer, options, m_nJobs);
+    const CountOptions options{m_bSplit, m_rule.ProjectType()};
+    if (m_nJobs > 1) workers.emplace(source, m_buffer, options, m_nJobs, &m_rule);
     CountWorkers* const pool = workers ? &*workers : nullptr;
+    m_bListingAhead = pool && pool->ListsAhead();
+    m_vecPendingListings.assign(m_bListingAhead ? m_vecPending.size() : 0, -1);
     while (!m_vecPending.empty()) {
         const std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
-        if (!ScanDirectory(pattern, receiver, source, pool)) {
+        bool scanned;
+        if (!m_bListingAhead) {
+            scanned = ScanDirectory(pattern, receiver, source, pool);
+        } else {
+            const int listing = m_vecPendingListings.back();
+            m_vecPendingListings.pop_back();
+            scanned = ScanListed(pattern, listing, receiver, source, *pool);
+        }
+        if (!scanned) {
             // The files listed before the failure are reported before the job ends.
             if (pool && m_failure.reason != JobFailure::Reason::Stopped &&
                 !pool->Finish(receiver, m_nTotal)) {
@@ -59,6 +69,11 @@ bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
     }
     if (pool && !pool->Finish(receiver, m_nTotal)) return Stop();
     return true;
+}
+
+void LineCounter::PushPending(std::string pattern, int listing) {
+    m_vecPending.push_back(std::move(pattern));
+    if (m_bListingAhead) m_vecPendingListings.push_back(listing);  // the two stay in step
 }
 
 bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
@@ -102,29 +117,26 @@ bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressR
         }
         receiver.OnStillCounting();
         if (receiver.StopRequested()) return Stop();
-        switch (entry.kind) {
-            case EntryKind::Other:
+        switch (m_rule.RoleOf(entry)) {
+            case WalkRule::Role::Skip:
                 continue;
-            case EntryKind::Directory:
-                if (!IsExcluded(entry.name)) m_vecPending.push_back(source.PatternFor(entry));
+            case WalkRule::Role::Directory:
+                PushPending(source.PatternFor(entry), -1);
                 continue;
-            case EntryKind::File:
+            case WalkRule::Role::NoProjectType:
+                m_failure = {JobFailure::Reason::NoProjectType, entry.path, 0};
+                return false;
+            case WalkRule::Role::File:
                 break;
         }
-        const Admission admission = Admit(entry.name);
-        if (admission == Admission::Undefined) {
-            m_failure = {JobFailure::Reason::NoProjectType, entry.path, 0};
-            return false;
-        }
-        if (admission == Admission::NotAdmitted) continue;
         if (workers) {
             if (!workers->Add(entry.path, listed, receiver, m_nTotal)) return Stop();
             continue;
         }
         receiver.OnFileReport(entry.path, m_nTotal);
         if (receiver.StopRequested()) return Stop();
-        const SilentCount count = CountFileLinesPulsing(source, entry.path, m_buffer,
-                                                        {m_bSplit, m_nProjectType}, receiver);
+        const SilentCount count = CountFileLinesPulsing(
+            source, entry.path, m_buffer, {m_bSplit, m_rule.ProjectType()}, receiver);
         if (receiver.StopRequested()) return Stop();
         receiver.OnFileCounted(
             {entry.path, count.lines, count.failure ? &*count.failure : nullptr, count.split});
@@ -132,24 +144,78 @@ bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressR
         if (receiver.StopRequested()) return Stop();
     }
 }
+
+bool LineCounter::ScanListed(const std::string& strPattern, int listing,
+                             CountProgressReceiver& receiver, EntrySource& source,
+                             CountWorkers& workers) {
+    if (listing < 0) listing = workers.ListAhead(strPattern);
+    ListNextAhead(workers);
+    // Every listing ahead is taken: this one is read here, as it comes.
+    if (listing < 0) return ScanDirectory(strPattern, receiver, source, &workers);
+    ListedDirectory* const listed = workers.AwaitListing(listing, receiver);
+    if (!listed) return Stop();  // a worker may still be listing it; the job's end takes it back
+    if (listed->listAgain || (!listed->opened && listed->openFailure.tooManyOpen)) {
+        // Listing ahead ran out of memory or descriptors: the walk lists it anew, with what it
+        // does about either.
+        workers.ReleaseListing(listing);
+        return ScanDirectory(strPattern, receiver, source, &workers);
+    }
+    if (!listed->opened) {
+        m_failure = std::move(listed->openFailure.failure);
+        workers.ReleaseListing(listing);
+        return false;
+    }
+    const bool scanned = ScanListedEntries(*listed, receiver, source, workers);
+    workers.ReleaseListing(listing);
+    return scanned;
+}
+
+bool LineCounter::ScanListedEntries(ListedDirectory& listed, CountProgressReceiver& receiver,
+                                    EntrySource& source, CountWorkers& workers) {
+    for (std::size_t i = 0; i < listed.count; ++i) {
+        receiver.OnStillCounting();
+        if (receiver.StopRequested()) return Stop();
+        ListedEntry& entry = listed.entries[i];
+        switch (entry.role) {
+            case WalkRule::Role::Skip:
+                continue;
+            case WalkRule::Role::Directory:
+                PushPending(std::move(entry.text), entry.listing);
+                entry.listing = -1;  // the walk's now
+                continue;
+            case WalkRule::Role::NoProjectType:
+                m_failure = {JobFailure::Reason::NoProjectType, entry.text, 0};
+                return false;
+            case WalkRule::Role::File:
+                break;
+        }
+        if (!workers.Add(entry.text, false, receiver, m_nTotal)) return Stop();
+    }
+    if (listed.brokenOff) {
+        m_failure = std::move(listed.breakFailure);
+        return false;  // entries were lost
+    }
+    if (!listed.rest) return true;
+    // A large directory: the rest of its entries are read here, as they come.
+    workers.BeforeListing();
+    const bool scanned = ScanEntries(*listed.rest, false, receiver, source, &workers);
+    workers.CloseListing(std::move(listed.rest));
+    return scanned;
+}
+
+void LineCounter::ListNextAhead(CountWorkers& workers) {
+    // The directories the walk takes next are at the back; those listed ahead by workers have
+    // their listings, the others get one while any is free.
+    constexpr std::size_t kNext = 4;
+    const std::size_t size = m_vecPendingListings.size();
+    for (std::size_t i = size; i > 0 && size - i < kNext; --i) {
+        int& listing = m_vecPendingListings[i - 1];
+        if (listing < 0 && (listing = workers.ListAhead(m_vecPending[i - 1])) < 0) return;
+    }
+}
+
 bool LineCounter::Stop() {
     m_failure = {JobFailure::Reason::Stopped, {}, 0};
-    return false;
-}
-
-Admission LineCounter::Admit(std::string_view fileName) const {
-    const std::string_view extension = ExtensionOf(fileName);
-    if (m_vecExtensions.empty()) return AdmitExtension(m_nProjectType, extension);
-    for (const std::string& admitted : m_vecExtensions) {
-        if (admitted == extension) return Admission::Admitted;
-    }
-    return Admission::NotAdmitted;
-}
-
-bool LineCounter::IsExcluded(std::string_view directoryName) const {
-    for (const std::string& pattern : m_vecExcluded) {
-        if (MatchesNamePattern(pattern, directoryName)) return true;
-    }
     return false;
 }
 

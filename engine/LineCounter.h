@@ -14,6 +14,7 @@
 #include "EntrySource.h"
 #include "JobFailure.h"
 #include "ProjectTypes.h"
+#include "WalkRule.h"
 
 namespace mirrel {
 
@@ -31,28 +32,29 @@ public:
     const std::string& Root() const { return m_strRoot; }
 
     // The project type of later jobs (ProjectTypes.h).
-    void SetProjectType(int nProjectType) { m_nProjectType = nProjectType; }
-    int ProjectType() const { return m_nProjectType; }
+    void SetProjectType(int nProjectType) { m_rule.SetProjectType(nProjectType); }
+    int ProjectType() const { return m_rule.ProjectType(); }
 
     // Counts the files with one of these extensions (by the same exact rule as a project type's)
     // instead of the project type's. Empty: the project type decides again.
     void SetExtensions(std::vector<std::string> extensions) {
-        m_vecExtensions = std::move(extensions);
+        m_rule.SetExtensions(std::move(extensions));
     }
 
     // Subdirectories whose names match one of these shell-style patterns (NamePattern.h) are not
     // walked. The root itself is always walked.
     void SetExcludedDirectories(std::vector<std::string> patterns) {
-        m_vecExcluded = std::move(patterns);
+        m_rule.SetExcludedDirectories(std::move(patterns));
     }
 
     // Whether each counted file's lines are also split into code, comment and blank lines, read
     // with the comment syntax of the project type (CountedFile::split). Off by default.
     void SetSplit(bool split) { m_bSplit = split; }
 
-    // How many threads open and read files: 1 counts each file on the calling thread as it is
-    // listed; more read ahead on worker threads (at most kMaxJobs). Reports and failures are the
-    // same either way. Default: the number of online processors.
+    // How many threads open and read files: 1 lists every directory and counts each file on the
+    // calling thread as it is listed; more list directories and read files ahead on worker
+    // threads (at most kMaxJobs). Reports and failures are the same either way. Default: the
+    // number of online processors.
     void SetJobs(int nJobs) { m_nJobs = nJobs < 1 ? 1 : (nJobs > kMaxJobs ? kMaxJobs : nJobs); }
     int Jobs() const { return m_nJobs; }
 
@@ -81,20 +83,26 @@ private:
                        EntrySource& source, CountWorkers* workers);
     bool ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
                      EntrySource& source, CountWorkers* workers);
-    Admission Admit(std::string_view fileName) const;
+    // The same for a directory listed ahead (`listing`, or -1 when none was started yet).
+    bool ScanListed(const std::string& strPattern, int listing, CountProgressReceiver& receiver,
+                    EntrySource& source, CountWorkers& workers);
+    bool ScanListedEntries(ListedDirectory& listed, CountProgressReceiver& receiver,
+                           EntrySource& source, CountWorkers& workers);
+    // Starts listings ahead for the next directories the walk will take that have none yet.
+    void ListNextAhead(CountWorkers& workers);
+    void PushPending(std::string pattern, int listing);
     bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
-    bool IsExcluded(std::string_view directoryName) const;
 
     std::string m_strRoot;                     // root pattern of the next job
     std::vector<std::string> m_vecPending;     // patterns still to list, taken from the back
+    std::vector<int> m_vecPendingListings;     // their listings ahead (-1: none), when listing ahead
     std::int64_t m_nTotal = 0;                 // lines counted by the current or last job
-    int m_nProjectType = 0;                    // set by the caller before each Run
+    WalkRule m_rule;                           // which entries are walked and counted
     JobFailure m_failure;                      // why the last job stopped early
-    std::vector<std::string> m_vecExtensions;  // when not empty, admitted instead of the type's
-    std::vector<std::string> m_vecExcluded;    // name patterns of directories not walked
     int m_nJobs = DefaultJobs();               // threads that read files
     ReadBuffer m_buffer;                       // the calling thread's, kept from job to job
     bool m_bSplit = false;                     // files' lines are split by kind too
+    bool m_bListingAhead = false;              // this job's workers list directories ahead
 };
 
 }  // namespace mirrel

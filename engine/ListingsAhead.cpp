@@ -1,0 +1,140 @@
+#include "ListingsAhead.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace mirrel {
+
+ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
+    : m_source(source),
+      m_rule(rule),
+      m_listings(kListings),
+      m_states(new std::atomic<State>[kListings]) {
+    m_free.reserve(kListings);
+    m_toList.reserve(kListings);
+    for (int i = kListings - 1; i >= 0; --i) {
+        m_states[static_cast<std::size_t>(i)].store(State::Free, std::memory_order_relaxed);
+        m_free.push_back(i);
+    }
+}
+
+int ListingsAhead::Allocate(const std::string& pattern) {
+    if (m_free.empty()) return -1;
+    const int listing = m_free.back();
+    m_free.pop_back();
+    m_listings[static_cast<std::size_t>(listing)].pattern.assign(pattern);
+    m_states[static_cast<std::size_t>(listing)].store(State::Queued, std::memory_order_release);
+    m_toList.push_back(listing);
+    m_queued.store(static_cast<int>(m_toList.size()), std::memory_order_seq_cst);
+    return listing;
+}
+
+int ListingsAhead::Queue(const std::string& pattern) {
+    std::lock_guard lock(m_mutex);
+    return Allocate(pattern);
+}
+
+bool ListingsAhead::ClaimQueued(int listing) {
+    std::lock_guard lock(m_mutex);
+    auto& state = m_states[static_cast<std::size_t>(listing)];
+    if (state.load(std::memory_order_relaxed) != State::Queued) return false;
+    state.store(State::Listing, std::memory_order_relaxed);
+    // Mostly at the top: the walk claims what the listers have not reached yet.
+    const auto at = std::find(m_toList.rbegin(), m_toList.rend(), listing);
+    m_toList.erase(std::next(at).base());
+    m_queued.store(static_cast<int>(m_toList.size()), std::memory_order_seq_cst);
+    return true;
+}
+
+void ListingsAhead::Release(int listing) {
+    ForgetRest(Listed(listing));  // the walk read it, or gave up on the job
+    std::lock_guard lock(m_mutex);
+    m_states[static_cast<std::size_t>(listing)].store(State::Free, std::memory_order_relaxed);
+    m_free.push_back(listing);
+}
+
+void ListingsAhead::ForgetRest(ListedDirectory& listed) {
+    listed.rest.reset();
+    if (listed.holdsOpen) m_heldOpen.fetch_sub(1, std::memory_order_relaxed);
+    listed.holdsOpen = false;
+}
+
+int ListingsAhead::TakeQueued() {
+    std::lock_guard lock(m_mutex);
+    if (m_toList.empty()) return -1;
+    const int listing = m_toList.back();
+    m_toList.pop_back();
+    m_queued.store(static_cast<int>(m_toList.size()), std::memory_order_seq_cst);
+    m_states[static_cast<std::size_t>(listing)].store(State::Listing, std::memory_order_relaxed);
+    return listing;
+}
+
+bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
+    ListedDirectory& listed = Listed(listing);
+    listed.count = 0;
+    listed.opened = listed.brokenOff = listed.listAgain = false;
+    listed.openFailure = {};
+    listed.breakFailure = {};
+    bool queuedAny = false;
+    try {
+        std::unique_ptr<EntryListing> entries = m_source.List(listed.pattern, listed.openFailure);
+        listed.opened = entries != nullptr;
+        Entry entry;
+        while (entries && !abandon.load(std::memory_order_relaxed)) {
+            const EntryListing::Step step = entries->Next(entry, listed.breakFailure);
+            if (step == EntryListing::Step::End) break;
+            if (step == EntryListing::Step::Failed) {
+                listed.brokenOff = true;
+                break;
+            }
+            const WalkRule::Role role = m_rule.RoleOf(entry);
+            if (role == WalkRule::Role::Skip) continue;
+            if (listed.count == listed.entries.size()) listed.entries.emplace_back();
+            // Entries keep their strings' storage from one listing to the next.
+            ListedEntry& kept = listed.entries[listed.count++];
+            if (role == WalkRule::Role::Directory) {
+                kept.text = m_source.PatternFor(entry);
+            } else {
+                kept.text.assign(entry.path);
+            }
+            kept.role = role;
+            kept.listing = -1;
+            if (listed.count == kEntriesPerListing) {
+                if (m_heldOpen.fetch_add(1, std::memory_order_relaxed) < kMaxListingsHeldOpen) {
+                    listed.rest = std::move(entries);
+                    listed.holdsOpen = true;
+                } else {
+                    m_heldOpen.fetch_sub(1, std::memory_order_relaxed);
+                    listed.listAgain = true;
+                }
+                break;
+            }
+        }
+        if (entries) m_source.Close(std::move(entries), false);
+        if (listed.listAgain) {
+            listed.count = 0;
+            m_states[static_cast<std::size_t>(listing)].store(State::Ready,
+                                                              std::memory_order_seq_cst);
+            return false;
+        }
+        // Subdirectories are walked from the last listed to the first: listings are started for
+        // as many as there are free, in that order, and the last one is listed first.
+        std::lock_guard lock(m_mutex);
+        const std::size_t firstQueued = m_toList.size();
+        for (std::size_t i = listed.count; i-- > 0 && !m_free.empty();) {
+            ListedEntry& kept = listed.entries[i];
+            if (kept.role == WalkRule::Role::Directory) kept.listing = Allocate(kept.text);
+        }
+        std::reverse(m_toList.begin() + static_cast<std::ptrdiff_t>(firstQueued), m_toList.end());
+        queuedAny = m_toList.size() > firstQueued;
+    } catch (const std::bad_alloc&) {
+        // The walk lists it again as it would have without workers, and fails as it would.
+        ForgetRest(listed);
+        listed.listAgain = true;
+    }
+    m_states[static_cast<std::size_t>(listing)].store(State::Ready, std::memory_order_seq_cst);
+    return queuedAny;
+}
+
+}  // namespace mirrel
