@@ -275,22 +275,28 @@ CountWorkers::Step CountWorkers::WaitForOldest(Slot& slot, CountProgressReceiver
     m_waitFor.store(awaited, std::memory_order_seq_cst);
     Slot& awaitedSlot = m_window[awaited % kWindowSize];
     // Workers that give way meanwhile never take it: then the walk's thread goes on by itself.
-    const bool going = WaitPulsing(receiver, [this, &awaitedSlot, awaited] {
-        return awaitedSlot.done.load(std::memory_order_seq_cst) ||
-               (m_alone.load(std::memory_order_seq_cst) &&
-                awaited >= m_claimed.load(std::memory_order_seq_cst));
-    });
+    // While the run takes long (a large file in it), what is done is handed on at every pulse, so
+    // that the report shows the file that holds the job up.
+    const bool going = WaitPulsing(
+        receiver,
+        [this, &awaitedSlot, awaited] {
+            return awaitedSlot.done.load(std::memory_order_seq_cst) ||
+                   (m_alone.load(std::memory_order_seq_cst) &&
+                    awaited >= m_claimed.load(std::memory_order_seq_cst));
+        },
+        [&slot] { return slot.done.load(std::memory_order_seq_cst); });
     m_waitFor.store(~std::uint64_t{0}, std::memory_order_relaxed);
     if (!going) return Step::Stop;
     return DeliverOldest(receiver, total, false);
 }
 
-template <typename Ready>
-bool CountWorkers::WaitPulsing(CountProgressReceiver& receiver, Ready ready) {
+template <typename Ready, typename Enough>
+bool CountWorkers::WaitPulsing(CountProgressReceiver& receiver, Ready ready, Enough enough) {
     std::unique_lock lock(m_mutex);
     m_walkWaiting.store(true, std::memory_order_seq_cst);
     while (!ready()) {
         if (m_done.wait_for(lock, kPulseInterval) == std::cv_status::timeout && !ready()) {
+            if (enough()) break;
             lock.unlock();
             // Workers asleep while work waits for them (a batch not yet full): woken now.
             if (WorkWaiting()) WakeWorkers(true);

@@ -105,9 +105,14 @@ private:
     // out for the rest of the job.
     SilentCount CountWithWorkersOut(Slot& slot, CountProgressReceiver& receiver, bool forGood,
                                     bool& stopped);
-    // Waits, pulsing, until `ready` holds. False when the receiver asked to stop.
+    // Waits, pulsing, until `ready` holds, or `enough` does at a pulse. False when the receiver
+    // asked to stop.
+    template <typename Ready, typename Enough>
+    bool WaitPulsing(CountProgressReceiver& receiver, Ready ready, Enough enough);
     template <typename Ready>
-    bool WaitPulsing(CountProgressReceiver& receiver, Ready ready);
+    bool WaitPulsing(CountProgressReceiver& receiver, Ready ready) {
+        return WaitPulsing(receiver, ready, [] { return false; });
+    }
     struct Worker {
         CountWorkers* pool = nullptr;
         ReadBuffer buffer;  // got before the thread starts

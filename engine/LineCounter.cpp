@@ -154,16 +154,12 @@ bool LineCounter::ScanListed(const std::string& strPattern, int listing,
     if (listing < 0) return ScanDirectory(strPattern, receiver, source, &workers);
     ListedDirectory* const listed = workers.AwaitListing(listing, receiver);
     if (!listed) return Stop();  // a worker may still be listing it; the job's end takes it back
-    if (listed->listAgain || (!listed->opened && listed->openFailure.tooManyOpen)) {
-        // Listing ahead ran out of memory or descriptors: the walk lists it anew, with what it
-        // does about either.
+    if (listed->listAgain || !listed->opened) {
+        // Not listed ahead after all, or the listing could not be opened on a worker (perhaps
+        // for want of memory or descriptors that the walk alone would have had): the walk lists
+        // it anew, and fails where it would have failed alone.
         workers.ReleaseListing(listing);
         return ScanDirectory(strPattern, receiver, source, &workers);
-    }
-    if (!listed->opened) {
-        m_failure = std::move(listed->openFailure.failure);
-        workers.ReleaseListing(listing);
-        return false;
     }
     const bool scanned = ScanListedEntries(*listed, receiver, source, workers);
     workers.ReleaseListing(listing);
