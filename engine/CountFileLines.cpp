@@ -14,9 +14,12 @@ namespace {
 template <typename KeepGoing>
 class LineSink final : public ByteSink {
 public:
-    LineSink(KeepGoing& keepGoing, const CountOptions& options) : m_keepGoing(keepGoing) {
+    LineSink(KeepGoing& keepGoing, const CountOptions& options, DiskWaits* waits)
+        : m_keepGoing(keepGoing), m_waits(waits) {
         if (options.split) m_kinds.emplace(options.projectType);
     }
+    bool HearsDiskWaits() const override { return m_waits != nullptr; }
+    void WaitsForDisk(bool waiting) override { m_waits->OnDiskWait(waiting); }
     bool Feed(const unsigned char* data, std::size_t size) override {
         const bool more = m_counter.Feed(data, size);
         if (m_kinds) m_kinds->Feed(data, size);  // the same block: it ends where the rule does
@@ -44,6 +47,7 @@ public:
 
 private:
     KeepGoing& m_keepGoing;
+    DiskWaits* m_waits;
     LineRuleCounter m_counter;
     std::optional<LineKindCounter> m_kinds;
     bool m_abandoned = false;
@@ -51,8 +55,8 @@ private:
 
 template <typename KeepGoing>
 SilentCount Count(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                  const CountOptions& options, KeepGoing keepGoing) {
-    LineSink<KeepGoing> sink(keepGoing, options);
+                  const CountOptions& options, KeepGoing keepGoing, DiskWaits* waits = nullptr) {
+    LineSink<KeepGoing> sink(keepGoing, options, waits);
     SilentCount result;
     result.failure = source.Read(path, buffer.Data(), ReadBuffer::kSize, sink);
     if (sink.Abandoned()) return {};  // a wait given up is no failure of the file's
@@ -76,9 +80,11 @@ SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, 
 }
 
 SilentCount CountFileLinesSilently(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                   const CountOptions& options, const std::atomic<bool>& abandon) {
-    return Count(source, path, buffer, options,
-                 [&abandon] { return !abandon.load(std::memory_order_relaxed); });
+                                   const CountOptions& options, const std::atomic<bool>& abandon,
+                                   DiskWaits* waits) {
+    return Count(
+        source, path, buffer, options,
+        [&abandon] { return !abandon.load(std::memory_order_relaxed); }, waits);
 }
 
 SilentCount CountFileLines(const std::string& path, const CountOptions& options) {

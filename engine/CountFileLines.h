@@ -51,10 +51,21 @@ struct SilentCount {
 SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, ReadBuffer& buffer,
                                   const CountOptions& options, CountProgressReceiver& receiver);
 
+// Hears when a count waits for the disk (ByteSink::WaitsForDisk).
+class DiskWaits {
+public:
+    virtual void OnDiskWait(bool waiting) = 0;
+
+protected:
+    ~DiskWaits() = default;
+};
+
 // The same count for a worker thread: `abandon` is looked at after every block and while the
-// source waits, so that a large file stops promptly.
+// source waits, so that a large file stops promptly. `waits`, when given, hears of waits for the
+// disk.
 SilentCount CountFileLinesSilently(EntrySource& source, const std::string& path, ReadBuffer& buffer,
-                                   const CountOptions& options, const std::atomic<bool>& abandon);
+                                   const CountOptions& options, const std::atomic<bool>& abandon,
+                                   DiskWaits* waits = nullptr);
 
 // One file of the file system on its own, e.g. for a test: no pulses, a fresh buffer.
 SilentCount CountFileLines(const std::string& path, const CountOptions& options = {});

@@ -45,6 +45,13 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
     : m_window(new Slot[kWindowSize]), m_source(source), m_buffer(buffer), m_options(options) {
     if (threads > kMaxJobs) threads = kMaxJobs;
     if (rule && source.ListsOnAnyThread()) m_listings = std::make_unique<ListingsAhead>(source, *rule);
+    StartWorkers(threads);
+    m_counting = m_started;
+    m_inFlight = std::min(kMaxJobs, std::max(m_started, kReadsInFlight));
+    if (m_started == 0) m_listings.reset();  // nobody to list ahead
+}
+
+void CountWorkers::StartWorkers(int threads) {
     // A worker that cannot be had (no thread, no buffer, or too little address space left beside
     // what the walk itself needs) leaves its share to the others and to the walk's thread.
     for (; m_started < threads; ++m_started) {
@@ -54,7 +61,17 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
         worker.pool = this;
         if (!worker.buffer.Allocate() || !worker.thread.Start(RunWorker, &worker)) break;
     }
-    if (m_started == 0) m_listings.reset();  // nobody to list ahead
+}
+
+void CountWorkers::OnDiskWait(bool waiting) {
+    if (!waiting) {
+        m_active.fetch_add(1, std::memory_order_seq_cst);
+        return;
+    }
+    m_diskWaited.store(true, std::memory_order_relaxed);
+    // Another worker counts meanwhile.
+    m_active.fetch_sub(1, std::memory_order_seq_cst);
+    if (WorkWaiting()) WakeWorkers(false);
 }
 
 void CountWorkers::RunWorker(void* worker) {
@@ -65,22 +82,22 @@ void CountWorkers::RunWorker(void* worker) {
 CountWorkers::~CountWorkers() {
     m_abandon.store(true, std::memory_order_relaxed);
     m_stopping.store(true, std::memory_order_seq_cst);
-    WakeWorkers(true);
+    { std::lock_guard lock(m_mutex); }
+    m_work.notify_all();
     for (int i = 0; i < m_started; ++i) m_workers[static_cast<std::size_t>(i)].thread.Join();
 }
 
 void CountWorkers::WakeWorkers(bool all) {
-    if (m_sleeping.load(std::memory_order_seq_cst) == 0 && !m_stopping.load()) return;
+    if (m_sleeping.load(std::memory_order_seq_cst) == 0) return;
+    // Only as many as may count at once: the others would go back to sleep at once.
+    const int room = m_counting - m_active.load(std::memory_order_seq_cst);
+    if (room <= 0) return;
     // One worker woken is enough until it runs: a sleeper stays counted until then, and waking
     // it again for every file queued meanwhile would cost a system call each.
     if (!all && m_wakeSent.exchange(true, std::memory_order_seq_cst)) return;
     // Taken and let go so that a worker between its last look and its sleep cannot miss this.
     { std::lock_guard lock(m_mutex); }
-    if (all) {
-        m_work.notify_all();
-    } else {
-        m_work.notify_one();
-    }
+    for (int i = all ? room : 1; i > 0; --i) m_work.notify_one();
 }
 
 void CountWorkers::WakeWalk() {
@@ -91,6 +108,12 @@ void CountWorkers::WakeWalk() {
 bool CountWorkers::Add(std::string& path, bool listed, CountProgressReceiver& receiver,
                        std::int64_t& total) {
     m_walkListing = listed;
+    // The disk is being waited for: more workers keep more reads in flight.
+    if (m_started < m_inFlight && m_diskWaited.load(std::memory_order_relaxed) &&
+        !m_alone.load(std::memory_order_relaxed)) {
+        StartWorkers(m_inFlight);
+        m_inFlight = m_started;  // no second try
+    }
     const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);  // only this thread adds
     while (queued - m_oldest == kWindowSize) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
@@ -314,24 +337,35 @@ bool CountWorkers::WaitPulsing(CountProgressReceiver& receiver, Ready ready, Eno
 }
 
 void CountWorkers::Work(ReadBuffer& buffer) {
+    m_active.fetch_add(1, std::memory_order_seq_cst);
     for (;;) {
         if (m_stopping.load(std::memory_order_seq_cst)) return;
-        // Counted as reading before it looks whether it may: the walk's thread pauses the workers
-        // and then waits for none to be reading.
-        m_reading.fetch_add(1, std::memory_order_seq_cst);
         bool worked = false;
-        if (!m_alone.load(std::memory_order_seq_cst) && !m_paused.load(std::memory_order_seq_cst))
-            worked = ListOne() || CountRun(buffer);
-        if (m_reading.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-            m_waitForIdle.load(std::memory_order_seq_cst)) {
-            WakeWalk();
+        // Back from the disk while others count: this one sleeps until there is room.
+        if (m_active.load(std::memory_order_seq_cst) <= m_counting) {
+            // Counted as reading before it looks whether it may: the walk's thread pauses the
+            // workers and then waits for none to be reading.
+            m_reading.fetch_add(1, std::memory_order_seq_cst);
+            if (!m_alone.load(std::memory_order_seq_cst) &&
+                !m_paused.load(std::memory_order_seq_cst))
+                worked = ListOne() || CountRun(buffer);
+            if (m_reading.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+                m_waitForIdle.load(std::memory_order_seq_cst)) {
+                WakeWalk();
+            }
         }
         if (worked) continue;
         std::unique_lock lock(m_mutex);
+        m_active.fetch_sub(1, std::memory_order_seq_cst);
         m_sleeping.fetch_add(1, std::memory_order_seq_cst);
-        while (!m_stopping.load(std::memory_order_seq_cst) && !WorkWaiting()) m_work.wait(lock);
+        for (;;) {
+            if (m_stopping.load(std::memory_order_seq_cst)) break;
+            if (m_active.load(std::memory_order_seq_cst) < m_counting && WorkWaiting()) break;
+            m_work.wait(lock);
+            m_wakeSent.store(false, std::memory_order_seq_cst);
+        }
         m_sleeping.fetch_sub(1, std::memory_order_seq_cst);
-        m_wakeSent.store(false, std::memory_order_seq_cst);
+        m_active.fetch_add(1, std::memory_order_seq_cst);
     }
 }
 
@@ -389,7 +423,7 @@ bool CountWorkers::CountRun(ReadBuffer& buffer) {
 void CountWorkers::Count(Slot& slot, ReadBuffer& buffer) {
     try {
         SilentCount count =
-            CountFileLinesSilently(m_source, slot.path, buffer, m_options, m_abandon);
+            CountFileLinesSilently(m_source, slot.path, buffer, m_options, m_abandon, this);
         slot.lines = count.lines;
         slot.split = count.split;
         const auto cause = count.failure ? count.failure->cause : FileErrorCause::none;

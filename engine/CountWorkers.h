@@ -31,11 +31,13 @@
 
 namespace mirrel {
 
-class CountWorkers {
+class CountWorkers final : private DiskWaits {
 public:
     // Starts `threads` workers that read from `source` (1 to kMaxJobs; fewer if the system refuses
     // to start more or a worker cannot get its read buffer: the walk's thread then counts what
-    // nobody took). `buffer` is the walk's thread's own.
+    // nobody took). `buffer` is the walk's thread's own. As many as `threads` count at a time;
+    // once the source tells of waits for the disk, more are started, so that up to
+    // kReadsInFlight files (or listings) are read from the disk at once while the others count.
     // With `rule`, and a source that can list on any thread, directories are listed ahead too.
     CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountOptions& options, int threads,
                  const WalkRule* rule = nullptr);
@@ -120,6 +122,9 @@ private:
     };
     static void RunWorker(void* worker);
     void Work(ReadBuffer& buffer);
+    // Starts workers while fewer than `threads` run and the address space allows (walk's thread).
+    void StartWorkers(int threads);
+    void OnDiskWait(bool waiting) override;
     bool WorkWaiting() const;     // a listing or a file to claim, and workers may take it
     bool ListOne();               // lists the listing queued last; false when none is queued
     bool CountRun(ReadBuffer& buffer);  // counts a run of files; false when none was left
@@ -150,7 +155,11 @@ private:
     std::condition_variable m_done;  // what the walk's thread waits for may have come
     std::unique_ptr<ListingsAhead> m_listings;  // null: the walk lists every directory itself
     std::array<Worker, kMaxJobs> m_workers;
-    int m_started = 0;  // workers running
+    int m_started = 0;  // workers running (changed on the walk's thread only)
+    int m_counting = 0;  // workers that count at a time, not waiting for the disk
+    int m_inFlight = 0;  // workers to have once the disk is waited for
+    std::atomic<int> m_active{0};  // workers neither asleep nor waiting for the disk
+    std::atomic<bool> m_diskWaited{false};
     EntrySource& m_source;
     ReadBuffer& m_buffer;  // the walk's thread's
     const CountOptions m_options;

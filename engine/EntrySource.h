@@ -46,6 +46,11 @@ public:
     // Asked while the source waits before it can read (another program's lease, say): false gives
     // up the read at once.
     virtual bool StillWanted() = 0;
+    // Whether the sink wants to hear of waits for the disk, and the source is about to wait for
+    // the disk (true: the bytes or the name are not in memory) or done waiting (false). Sources
+    // that cannot tell never call it.
+    virtual bool HearsDiskWaits() const { return false; }
+    virtual void WaitsForDisk(bool /*waiting*/) {}
 
 protected:
     ~ByteSink() = default;

@@ -62,6 +62,11 @@ std::optional<FileFailure> FileSystemSource::Read(const std::string& path, unsig
                                                   std::size_t size, ByteSink& sink) {
     FileFailure failure;
     platform::ReadOnlyFile file;
+    if (sink.HearsDiskWaits()) {
+        file.TellDiskWaits(
+            [](void* context, bool waiting) { static_cast<ByteSink*>(context)->WaitsForDisk(waiting); },
+            &sink);
+    }
     if (!m_reserve.OpenFile(
             [&] { return file.Open(path, failure, [&sink] { return sink.StillWanted(); }); })) {
         return failure;

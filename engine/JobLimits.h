@@ -12,6 +12,10 @@ inline constexpr int kMaxJobs = 32;
 inline constexpr int kMaxListingsAhead = 128;
 inline constexpr int kMaxListingsHeldOpen = 8;
 
+// Files or listings read from the disk at once where the page cache does not hold them: the disks
+// we measured read a cold tree twice as fast with 16 requests in flight as with 2.
+inline constexpr int kReadsInFlight = 16;
+
 // The number of online processors, between 1 and kMaxJobs.
 int DefaultJobs();
 

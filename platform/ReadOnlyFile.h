@@ -33,6 +33,16 @@ public:
     // absolute path.
     ssize_t Read(void* buffer, std::size_t size, FileFailure& error);
 
+    // Told before an open or a read has to wait for the disk (true) and after it (false), so that
+    // a thread that counts can let another one run meanwhile. Set before Open. Where the system
+    // cannot tell in advance (Windows, older kernels, or system calls replaced by a test), it is
+    // never called and every open and read is as without it.
+    using DiskWait = void (*)(void* context, bool waiting);
+    void TellDiskWaits(DiskWait diskWait, void* context) {
+        m_diskWait = diskWait;
+        m_diskWaitContext = context;
+    }
+
     // Tells the system the file will be read to its end, so that it reads further ahead. A hint:
     // results do not depend on it, and a failure is ignored.
     void AdviseSequential();
@@ -40,10 +50,14 @@ public:
     void Close();
 
 private:
+    DiskWait m_diskWait = nullptr;
+    void* m_diskWaitContext = nullptr;
 #ifdef _WIN32
     void* m_handle = nullptr;  // HANDLE, null while closed
     std::string m_fullPath;    // the file's full form, named in a read error
 #else
+    int OpenCachedOrWaiting(const std::string& path, int flags, const KeepWaiting& keepWaiting);
+    ssize_t ReadCachedOrWaiting(void* buffer, std::size_t size);
     int m_fd = -1;
     std::string m_path;  // as passed to Open
 #endif

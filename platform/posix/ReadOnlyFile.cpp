@@ -1,8 +1,14 @@
 #include "platform/ReadOnlyFile.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -56,9 +62,72 @@ int OpenWaitingForLease(const SystemCalls& calls, const std::string& path, int f
     }
 }
 
+// Whether the kernel answers an open of a name that is not in its caches (openat2 with
+// RESOLVE_CACHED, Linux 5.12) and a read of bytes that are not in the page cache (preadv2 with
+// RWF_NOWAIT) at once with EAGAIN instead of waiting. Cleared at the first sign it does not.
+std::atomic<bool> g_probesWork{true};
+
+bool ProbesWork() {
+    // A test that replaces the open or read call gets no probes, which would go around it.
+    const SystemCalls& calls = ActiveSystemCalls();
+    return g_probesWork.load(std::memory_order_relaxed) && calls.open == RealSystemCalls().open &&
+           calls.read == RealSystemCalls().read;
+}
+
+bool ProbeUnsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EINVAL; }
+
+// The open as long as it needs nothing from the disk; -1 with EAGAIN where it would.
+int OpenIfCached(const std::string& path, int flags) {
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_CACHED;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+}
+
 }  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+int ReadOnlyFile::OpenCachedOrWaiting(const std::string& path, int flags,
+                                      const KeepWaiting& keepWaiting) {
+    const SystemCalls& calls = ActiveSystemCalls();
+    if (m_diskWait && ProbesWork()) {
+        const int fd = OpenIfCached(path, flags);
+        if (fd >= 0) return fd;
+        const int probeError = errno;
+        if (ProbeUnsupported(probeError)) g_probesWork.store(false, std::memory_order_relaxed);
+        if (probeError == EAGAIN) {
+            // Not in the caches (or under another program's lease, which waits as well).
+            m_diskWait(m_diskWaitContext, true);
+            const int waited = OpenWaitingForLease(calls, path, flags, keepWaiting);
+            const int openError = errno;
+            m_diskWait(m_diskWaitContext, false);
+            errno = openError;
+            return waited;
+        }
+    }
+    return OpenWaitingForLease(calls, path, flags, keepWaiting);
+}
+
+ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
+    const SystemCalls& calls = ActiveSystemCalls();
+    if (m_diskWait && ProbesWork()) {
+        struct iovec piece {buffer, size};
+        const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        if (got >= 0) return got;
+        const int probeError = errno;
+        if (ProbeUnsupported(probeError)) g_probesWork.store(false, std::memory_order_relaxed);
+        if (probeError == EAGAIN) {
+            m_diskWait(m_diskWaitContext, true);
+            const ssize_t waited = calls.read(m_fd, buffer, size);
+            const int readError = errno;
+            m_diskWait(m_diskWaitContext, false);
+            errno = readError;
+            return waited;
+        }
+    }
+    return calls.read(m_fd, buffer, size);
+}
 
 bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
                         const KeepWaiting& keepWaiting) {
@@ -67,16 +136,15 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
         error = {FileErrorCause::badPath, ENAMETOOLONG, path};
         return false;
     }
-    const SystemCalls& calls = ActiveSystemCalls();
     int fd;
     if (t_opensWithoutNoAtime > 0) {
         --t_opensWithoutNoAtime;
-        fd = OpenWaitingForLease(calls, path, kOpenFlags, keepWaiting);
+        fd = OpenCachedOrWaiting(path, kOpenFlags, keepWaiting);
     } else {
-        fd = OpenWaitingForLease(calls, path, kOpenFlags | O_NOATIME, keepWaiting);
+        fd = OpenCachedOrWaiting(path, kOpenFlags | O_NOATIME, keepWaiting);
         if (fd < 0 && errno == EPERM) {  // not our file
             t_opensWithoutNoAtime = kOpensWithoutNoAtimeAfterRefusal;
-            fd = OpenWaitingForLease(calls, path, kOpenFlags, keepWaiting);
+            fd = OpenCachedOrWaiting(path, kOpenFlags, keepWaiting);
         }
     }
     if (fd < 0) {
@@ -90,9 +158,8 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
 }
 
 ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
-    const SystemCalls& calls = ActiveSystemCalls();
     for (;;) {
-        const ssize_t got = calls.read(m_fd, buffer, size);
+        const ssize_t got = ReadCachedOrWaiting(buffer, size);
         if (got >= 0) return got;
         if (errno == EINTR) continue;
         const int osError = errno;
