@@ -26,8 +26,10 @@ constexpr std::uint64_t kDeliveryRun = kWindowSize / 4;
 constexpr std::uint64_t kRun = 4;
 
 // Address space that workers leave to the walk's thread under a limit (ulimit -v): its listings,
-// paths and pending directories.
+// paths and pending directories; and to the listings ahead of it (their entries' paths, and the
+// directories held open).
 constexpr std::size_t kAddressSpaceForTheWalk = 16u << 20;
+constexpr std::size_t kAddressSpaceForListingsAhead = 8u << 20;
 
 // How often the receiver hears OnStillCounting while the walk waits for a slow file.
 constexpr auto kPulseInterval = std::chrono::milliseconds(10);
@@ -45,8 +47,8 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
     : m_window(new Slot[kWindowSize]), m_source(source), m_buffer(buffer), m_options(options) {
     if (threads > kMaxJobs) threads = kMaxJobs;
     if (rule && source.ListsOnAnyThread()) m_listings = std::make_unique<ListingsAhead>(source, *rule);
+    m_counting = threads;  // read by the workers from their start
     StartWorkers(threads);
-    m_counting = m_started;
     m_inFlight = std::min(kMaxJobs, std::max(m_started, kReadsInFlight));
     if (m_started == 0) m_listings.reset();  // nobody to list ahead
 }
@@ -56,7 +58,8 @@ void CountWorkers::StartWorkers(int threads) {
     // what the walk itself needs) leaves its share to the others and to the walk's thread.
     for (; m_started < threads; ++m_started) {
         const std::size_t cost = platform::WorkerStackSize() + ReadBuffer::kSize;
-        if (platform::AddressSpaceLeft() < cost + kAddressSpaceForTheWalk) break;
+        const std::size_t left = kAddressSpaceForTheWalk + (m_listings ? kAddressSpaceForListingsAhead : 0);
+        if (platform::AddressSpaceLeft() < cost + left) break;
         Worker& worker = m_workers[static_cast<std::size_t>(m_started)];
         worker.pool = this;
         if (!worker.buffer.Allocate() || !worker.thread.Start(RunWorker, &worker)) break;
@@ -64,12 +67,15 @@ void CountWorkers::StartWorkers(int threads) {
 }
 
 void CountWorkers::OnDiskWait(bool waiting) {
-    if (!waiting) {
+    if (waiting) m_diskWaited.store(true, std::memory_order_relaxed);
+    LetOthersCount(waiting);
+}
+
+void CountWorkers::LetOthersCount(bool meanwhile) {
+    if (!meanwhile) {
         m_active.fetch_add(1, std::memory_order_seq_cst);
         return;
     }
-    m_diskWaited.store(true, std::memory_order_relaxed);
-    // Another worker counts meanwhile.
     m_active.fetch_sub(1, std::memory_order_seq_cst);
     if (WorkWaiting()) WakeWorkers(false);
 }
@@ -380,7 +386,11 @@ bool CountWorkers::ListOne() {
     if (!m_listings || !m_listings->AnyQueued()) return false;
     const int listing = m_listings->TakeQueued();
     if (listing < 0) return false;
+    // A listing may wait for the disk, and nothing tells beforehand: another worker may count
+    // meanwhile (where more workers than cores were started for the disk, one of those).
+    LetOthersCount(true);
     m_listings->List(listing, m_abandon);
+    LetOthersCount(false);
     if (m_walkWaiting.load(std::memory_order_seq_cst) &&
         m_waitListing.load(std::memory_order_seq_cst) == listing) {
         WakeWalk();

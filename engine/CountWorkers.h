@@ -125,6 +125,9 @@ private:
     // Starts workers while fewer than `threads` run and the address space allows (walk's thread).
     void StartWorkers(int threads);
     void OnDiskWait(bool waiting) override;
+    // A worker is about to do (true) or done with (false) something that may wait: while it
+    // does, another worker may count.
+    void LetOthersCount(bool meanwhile);
     bool WorkWaiting() const;     // a listing or a file to claim, and workers may take it
     bool ListOne();               // lists the listing queued last; false when none is queued
     bool CountRun(ReadBuffer& buffer);  // counts a run of files; false when none was left

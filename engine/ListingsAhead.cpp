@@ -96,7 +96,7 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
             if (role == WalkRule::Role::Directory) {
                 kept.text = m_source.PatternFor(entry);
             } else {
-                kept.text.assign(entry.path);
+                kept.text.swap(entry.path);  // the listing builds the next path in the old storage
             }
             kept.role = role;
             kept.listing = -1;

@@ -48,7 +48,7 @@ public:
     // larger directory stays in its open listing for the walk to read on, for no more directories
     // at once than the descriptor reserve allows for; beyond those the walk lists it anew.
     static constexpr int kListings = kMaxListingsAhead;
-    static constexpr std::size_t kEntriesPerListing = 512;
+    static constexpr std::size_t kEntriesPerListing = 256;
 
     ListingsAhead(EntrySource& source, const WalkRule& rule);
     ListingsAhead(const ListingsAhead&) = delete;
