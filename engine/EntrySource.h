@@ -36,6 +36,8 @@ struct ListingFailure {
     JobFailure failure;
     // The source ran out of open handles: the listing may succeed once other readers have let go.
     bool tooManyOpen = false;
+    // The source ran out of memory: the listing may succeed where less is in use.
+    bool outOfMemory = false;
 };
 
 // What one entry's bytes are given to, block by block.

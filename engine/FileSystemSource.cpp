@@ -51,6 +51,7 @@ std::unique_ptr<EntryListing> FileSystemSource::List(const std::string& pattern,
     failure.failure = {JobFailure::Reason::CannotList, listing->Where(),
                        listing->Listing().Error()};
     failure.tooManyOpen = listing->Listing().OutOfDescriptors();
+    failure.outOfMemory = listing->Listing().OutOfMemory();
     return nullptr;
 }
 

@@ -77,11 +77,11 @@ void LineCounter::PushPending(std::string pattern, int listing) {
 }
 
 bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
-                                EntrySource& source, CountWorkers* workers) {
+                                EntrySource& source, CountWorkers* workers, bool mayRetry) {
     if (workers) workers->BeforeListing();
     ListingFailure failure;
     std::unique_ptr<EntryListing> listing = source.List(strPattern, failure);
-    if (!listing && workers && failure.tooManyOpen) {
+    if (!listing && workers && failure.tooManyOpen && mayRetry) {
         // Perhaps only because workers hold files open: once every file before this directory
         // has been counted, it is tried again as the walk alone would have tried it.
         if (!workers->Finish(receiver, m_nTotal)) return Stop();
@@ -154,12 +154,23 @@ bool LineCounter::ScanListed(const std::string& strPattern, int listing,
     if (listing < 0) return ScanDirectory(strPattern, receiver, source, &workers);
     ListedDirectory* const listed = workers.AwaitListing(listing, receiver);
     if (!listed) return Stop();  // a worker may still be listing it; the job's end takes it back
-    if (listed->listAgain || !listed->opened) {
-        // Not listed ahead after all, or the listing could not be opened on a worker (perhaps
-        // for want of memory or descriptors that the walk alone would have had): the walk lists
-        // it anew, and fails where it would have failed alone.
+    if (listed->listAgain || (!listed->opened && listed->openFailure.outOfMemory)) {
+        // Not listed ahead after all, or a worker lacked the memory the walk alone may have had:
+        // the walk lists it anew, and fails where it would have failed alone.
         workers.ReleaseListing(listing);
         return ScanDirectory(strPattern, receiver, source, &workers);
+    }
+    if (!listed->opened && listed->openFailure.tooManyOpen) {
+        // Perhaps only because workers hold files open: tried again once every file before this
+        // directory has been counted, as the walk alone would have tried it.
+        workers.ReleaseListing(listing);
+        if (!workers.Finish(receiver, m_nTotal)) return Stop();
+        return ScanDirectory(strPattern, receiver, source, &workers, false);
+    }
+    if (!listed->opened) {
+        m_failure = std::move(listed->openFailure.failure);
+        workers.ReleaseListing(listing);
+        return false;
     }
     const bool scanned = ScanListedEntries(*listed, receiver, source, workers);
     workers.ReleaseListing(listing);

@@ -79,8 +79,10 @@ private:
     bool Walk(CountProgressReceiver& receiver, EntrySource& source);
     // Lists one pattern: queues its subdirectories, reports and counts its admitted files.
     // With `workers`, admitted files are handed to them instead of being counted at once.
+    // `mayRetry`: a listing that runs out of descriptors is tried again once the files before it
+    // are counted (false: that happened already).
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
-                       EntrySource& source, CountWorkers* workers);
+                       EntrySource& source, CountWorkers* workers, bool mayRetry = true);
     bool ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
                      EntrySource& source, CountWorkers* workers);
     // The same for a directory listed ahead (`listing`, or -1 when none was started yet).

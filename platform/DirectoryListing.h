@@ -45,6 +45,8 @@ public:
     // The last failed OpenDirectory ran out of descriptors (the process's or the system's): it may
     // succeed once other files have been closed.
     bool OutOfDescriptors() const;
+    // The last failed OpenDirectory ran out of memory: it may succeed where less is in use.
+    bool OutOfMemory() const;
 
     void Close();
     bool IsOpen() const { return m_dir != nullptr || m_single; }

@@ -111,6 +111,8 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
 
 bool DirectoryListing::OutOfDescriptors() const { return m_error == EMFILE || m_error == ENFILE; }
 
+bool DirectoryListing::OutOfMemory() const { return m_error == ENOMEM; }
+
 void DirectoryListing::Close() {
     if (m_dir != nullptr) {
         ActiveSystemCalls().closedir(static_cast<DIR*>(m_dir));

@@ -84,6 +84,10 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
 
 bool DirectoryListing::OutOfDescriptors() const { return m_error == ERROR_TOO_MANY_OPEN_FILES; }
 
+bool DirectoryListing::OutOfMemory() const {
+    return m_error == ERROR_NOT_ENOUGH_MEMORY || m_error == ERROR_OUTOFMEMORY;
+}
+
 void DirectoryListing::Close() {
     if (auto* state = static_cast<FindState*>(m_dir)) {
         ActiveSystemCalls().findClose(state->handle);
