@@ -111,9 +111,21 @@ int ReadOnlyFile::OpenCachedOrWaiting(const std::string& path, int flags,
 
 ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
     const SystemCalls& calls = ActiveSystemCalls();
-    if (m_diskWait && ProbesWork()) {
+    if (m_atEnd) return 0;
+    // Only the first block is probed: it tells whether the file is in the page cache, and a
+    // larger file is then read ahead by the system as before.
+    if (m_diskWait && m_firstRead && ProbesWork()) {
+        m_firstRead = false;
         struct iovec piece {buffer, size};
         const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        if (got >= 0 && static_cast<std::size_t>(got) < size) {
+            // The end of the file, or only the start of it in the cache: the rest of the block is
+            // read as usual, so that a file larger than a block still fills its first one.
+            const ssize_t more = calls.read(m_fd, static_cast<char*>(buffer) + got,
+                                            size - static_cast<std::size_t>(got));
+            if (more == 0) m_atEnd = true;  // proven: no read is needed to find the end
+            return more < 0 && got > 0 ? got : (more < 0 ? more : got + more);
+        }
         if (got >= 0) return got;
         const int probeError = errno;
         if (ProbeUnsupported(probeError)) g_probesWork.store(false, std::memory_order_relaxed);
@@ -153,6 +165,8 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
         return false;
     }
     m_fd = fd;
+    m_firstRead = true;
+    m_atEnd = false;
     m_path = path;
     return true;
 }
