@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <thread>
 
 #include "ErrorCauses.h"
@@ -112,13 +113,11 @@ int ReadOnlyFile::OpenCachedOrWaiting(const std::string& path, int flags,
 ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
     const SystemCalls& calls = ActiveSystemCalls();
     if (m_atEnd) return 0;
-    // Only the first block is probed: it tells whether the file is in the page cache, and a
-    // larger file is then read ahead by the system as before.
-    if (m_diskWait && m_firstRead && ProbesWork()) {
-        m_firstRead = false;
+    if (m_diskWait && ProbesWork()) {
+        const bool first = std::exchange(m_firstRead, false);
         struct iovec piece {buffer, size};
         const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
-        if (got >= 0 && static_cast<std::size_t>(got) < size) {
+        if (first && got >= 0 && static_cast<std::size_t>(got) < size) {
             // The end of the file, or only the start of it in the cache: the rest of the block is
             // read as usual, so that a file larger than a block still fills its first one.
             const ssize_t more = calls.read(m_fd, static_cast<char*>(buffer) + got,
