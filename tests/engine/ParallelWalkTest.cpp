@@ -323,6 +323,38 @@ TEST(ParallelWalk, RandomTreesGiveTheSameEventsWithAnyNumberOfThreads) {
     EXPECT_GE(deepest, 5);
 }
 
+// Files whose bytes are not in the page cache make a worker wait for the disk while another counts,
+// and more workers start: still exactly the events of one thread. The pages are dropped with
+// POSIX_FADV_DONTNEED after an fsync, which needs no privilege (on a file system without a page
+// cache of its own the files are simply read from memory).
+TEST(ParallelWalk, FilesReadFromTheDiskGiveTheSameEvents) {
+    std::mt19937 random(11);
+    TempTree tree;
+    std::vector<std::string> files;
+    for (int i = 0; i < 120; ++i) {
+        std::string text = RandomText(random);
+        if (i % 7 == 0) text += std::string(300 * 1024, '\n');  // several blocks to wait for
+        files.push_back(tree.File("d" + std::to_string(i % 6) + "/f" + std::to_string(i) + ".cpp",
+                                  text));
+    }
+    const auto dropFromCache = [&files] {
+        for (const std::string& path : files) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << path;
+            ::fsync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    };
+    dropFromCache();
+    const JobRecord one = CountWithJobs(tree.Root() + "/*", 1);
+    ASSERT_TRUE(one.complete);
+    for (const int jobs : {2, 8}) {
+        dropFromCache();
+        ExpectSameJob(one, CountWithJobs(tree.Root() + "/*", jobs), std::to_string(jobs) + " jobs");
+    }
+}
+
 // More files than the read-ahead window holds, some failing, in one directory and below it: the
 // window fills, wraps around and drains at the end and before a failed listing.
 TEST(ParallelWalk, ManyFilesFillAndWrapTheReadAheadWindow) {
