@@ -17,8 +17,9 @@ constexpr std::size_t kWindowSize = 256;
 // cost more than the threads gained on two cores (a context switch for every other file).
 constexpr std::uint64_t kBatch = 16;
 
-// The walk's thread, waiting for files, is woken once this many have been counted (or the last of
-// them that is taken): a quarter of the window, so that the workers keep the rest to go on with.
+// The walk's thread, waiting for files, is woken once the last of this many (or of as many as are
+// queued) has been counted: a quarter of the window, so that the workers keep the rest to go on
+// with.
 constexpr std::uint64_t kDeliveryRun = kWindowSize / 4;
 
 // Files a worker claims at once, at most: fewer claims to contend for, while a short queue is
