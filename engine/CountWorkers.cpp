@@ -47,7 +47,8 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
                            int threads, const WalkRule* rule)
     : m_window(new Slot[kWindowSize]), m_source(source), m_buffer(buffer), m_options(options) {
     if (threads > kMaxJobs) threads = kMaxJobs;
-    if (rule && source.ListsOnAnyThread()) m_listings = std::make_unique<ListingsAhead>(source, *rule);
+    if (rule && source.ListsOnAnyThread())
+        m_listings = std::make_unique<ListingsAhead>(source, *rule);
     m_counting = threads;  // read by the workers from their start
     StartWorkers(threads);
     m_inFlight = std::min(kMaxJobs, std::max(m_started, kReadsInFlight));
@@ -59,7 +60,8 @@ void CountWorkers::StartWorkers(int threads) {
     // what the walk itself needs) leaves its share to the others and to the walk's thread.
     for (; m_started < threads; ++m_started) {
         const std::size_t cost = platform::WorkerStackSize() + ReadBuffer::kSize;
-        const std::size_t left = kAddressSpaceForTheWalk + (m_listings ? kAddressSpaceForListingsAhead : 0);
+        const std::size_t left =
+            kAddressSpaceForTheWalk + (m_listings ? kAddressSpaceForListingsAhead : 0);
         if (platform::AddressSpaceLeft() < cost + left) break;
         Worker& worker = m_workers[static_cast<std::size_t>(m_started)];
         worker.pool = this;
@@ -264,8 +266,8 @@ SilentCount CountWorkers::CountWithWorkersOut(Slot& slot, CountProgressReceiver&
     if (forGood) m_alone.store(true, std::memory_order_seq_cst);
     m_paused.store(true, std::memory_order_seq_cst);
     m_waitForIdle.store(true, std::memory_order_seq_cst);
-    const bool going = WaitPulsing(
-        receiver, [this] { return m_reading.load(std::memory_order_seq_cst) == 0; });
+    const bool going =
+        WaitPulsing(receiver, [this] { return m_reading.load(std::memory_order_seq_cst) == 0; });
     m_waitForIdle.store(false, std::memory_order_relaxed);
     if (!going) {
         m_paused.store(false, std::memory_order_seq_cst);
@@ -407,8 +409,7 @@ bool CountWorkers::CountRun(ReadBuffer& buffer) {
         if (first >= queued) return false;
         // Half of what is waiting, so that the others get their share of a short queue.
         run = std::min<std::uint64_t>(kRun, (queued - first + 1) / 2);
-        if (m_claimed.compare_exchange_weak(first, first + run, std::memory_order_seq_cst))
-            break;
+        if (m_claimed.compare_exchange_weak(first, first + run, std::memory_order_seq_cst)) break;
     }
     for (std::uint64_t number = first; number != first + run; ++number) {
         Slot& slot = m_window[number % kWindowSize];

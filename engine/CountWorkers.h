@@ -85,8 +85,8 @@ private:
     struct Slot {
         std::string path;
         std::atomic<bool> done{false};  // set by the worker last
-        bool reported = false;  // the walk's thread has sent the file's report
-        bool listed = false;    // the walk held the file's listing open when it was queued
+        bool reported = false;          // the walk's thread has sent the file's report
+        bool listed = false;            // the walk held the file's listing open when it was queued
         Retry retry = Retry::None;
         std::int64_t lines = 0;
         LineSplit split;
@@ -128,22 +128,22 @@ private:
     // A worker is about to do (true) or done with (false) something that may wait: while it
     // does, another worker may count.
     void LetOthersCount(bool meanwhile);
-    bool WorkWaiting() const;     // a listing or a file to claim, and workers may take it
-    bool ListOne();               // lists the listing queued last; false when none is queued
+    bool WorkWaiting() const;           // a listing or a file to claim, and workers may take it
+    bool ListOne();                     // lists the listing queued last; false when none is queued
     bool CountRun(ReadBuffer& buffer);  // counts a run of files; false when none was left
     void Count(Slot& slot, ReadBuffer& buffer);
-    void WakeWorkers(bool all);   // wakes sleeping workers, if any sleep
-    void WakeWalk();              // wakes the walk's thread from WaitPulsing
+    void WakeWorkers(bool all);  // wakes sleeping workers, if any sleep
+    void WakeWalk();             // wakes the walk's thread from WaitPulsing
 
     std::unique_ptr<Slot[]> m_window;  // a ring: file number n lives in m_window[n % size]
     std::uint64_t m_oldest = 0;        // the oldest file not handed on yet (walk's thread only)
     std::atomic<std::uint64_t> m_queued{0};   // files queued so far
     std::atomic<std::uint64_t> m_claimed{0};  // files a worker (or the walk's thread) has taken
-    std::atomic<int> m_sleeping{0};   // workers asleep for want of work
-    std::atomic<bool> m_wakeSent{false};  // one was woken and has not run yet
-    std::atomic<int> m_reading{0};    // workers listing or counting
-    std::atomic<bool> m_alone{false};   // out of descriptors: workers take no more work
-    std::atomic<bool> m_paused{false};  // the walk's thread counts a file alone: none yet
+    std::atomic<int> m_sleeping{0};           // workers asleep for want of work
+    std::atomic<bool> m_wakeSent{false};      // one was woken and has not run yet
+    std::atomic<int> m_reading{0};            // workers listing or counting
+    std::atomic<bool> m_alone{false};         // out of descriptors: workers take no more work
+    std::atomic<bool> m_paused{false};        // the walk's thread counts a file alone: none yet
     // The walk's thread waits in WaitPulsing, for file m_waitFor, for listing m_waitListing, or
     // for no worker to be reading (m_waitForIdle); whoever makes that true wakes it.
     std::atomic<bool> m_walkWaiting{false};
@@ -158,9 +158,9 @@ private:
     std::condition_variable m_done;  // what the walk's thread waits for may have come
     std::unique_ptr<ListingsAhead> m_listings;  // null: the walk lists every directory itself
     std::array<Worker, kMaxJobs> m_workers;
-    int m_started = 0;  // workers running (changed on the walk's thread only)
-    int m_counting = 0;  // workers that count at a time, not waiting for the disk
-    int m_inFlight = 0;  // workers to have once the disk is waited for
+    int m_started = 0;             // workers running (changed on the walk's thread only)
+    int m_counting = 0;            // workers that count at a time, not waiting for the disk
+    int m_inFlight = 0;            // workers to have once the disk is waited for
     std::atomic<int> m_active{0};  // workers neither asleep nor waiting for the disk
     std::atomic<bool> m_diskWaited{false};
     EntrySource& m_source;

@@ -65,7 +65,9 @@ std::optional<FileFailure> FileSystemSource::Read(const std::string& path, unsig
     platform::ReadOnlyFile file;
     if (sink.HearsDiskWaits()) {
         file.TellDiskWaits(
-            [](void* context, bool waiting) { static_cast<ByteSink*>(context)->WaitsForDisk(waiting); },
+            [](void* context, bool waiting) {
+                static_cast<ByteSink*>(context)->WaitsForDisk(waiting);
+            },
             &sink);
     }
     if (!m_reserve.OpenFile(

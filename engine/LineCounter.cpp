@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "FileSystemSource.h"
-#include "NamePattern.h"
 
 namespace mirrel {
 
@@ -115,34 +114,43 @@ bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressR
             case EntryListing::Step::Entry:
                 break;
         }
-        receiver.OnStillCounting();
-        if (receiver.StopRequested()) return Stop();
-        switch (m_rule.RoleOf(entry)) {
-            case WalkRule::Role::Skip:
-                continue;
-            case WalkRule::Role::Directory:
-                PushPending(source.PatternFor(entry), -1);
-                continue;
-            case WalkRule::Role::NoProjectType:
-                m_failure = {JobFailure::Reason::NoProjectType, entry.path, 0};
-                return false;
-            case WalkRule::Role::File:
-                break;
+        const WalkRule::Role role = m_rule.RoleOf(entry);
+        std::string pattern;
+        if (role == WalkRule::Role::Directory) pattern = source.PatternFor(entry);
+        if (!Follow(role, role == WalkRule::Role::Directory ? pattern : entry.path, -1, listed,
+                    receiver, source, workers)) {
+            return false;
         }
-        if (workers) {
-            if (!workers->Add(entry.path, listed, receiver, m_nTotal)) return Stop();
-            continue;
-        }
-        receiver.OnFileReport(entry.path, m_nTotal);
-        if (receiver.StopRequested()) return Stop();
-        const SilentCount count = CountFileLinesPulsing(
-            source, entry.path, m_buffer, {m_bSplit, m_rule.ProjectType()}, receiver);
-        if (receiver.StopRequested()) return Stop();
-        receiver.OnFileCounted(
-            {entry.path, count.lines, count.failure ? &*count.failure : nullptr, count.split});
-        m_nTotal += count.lines;
-        if (receiver.StopRequested()) return Stop();
     }
+}
+
+bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing, bool listed,
+                         CountProgressReceiver& receiver, EntrySource& source,
+                         CountWorkers* workers) {
+    receiver.OnStillCounting();
+    if (receiver.StopRequested()) return Stop();
+    switch (role) {
+        case WalkRule::Role::Skip:
+            return true;
+        case WalkRule::Role::Directory:
+            PushPending(std::move(text), listing);
+            return true;
+        case WalkRule::Role::NoProjectType:
+            m_failure = {JobFailure::Reason::NoProjectType, text, 0};
+            return false;
+        case WalkRule::Role::File:
+            break;
+    }
+    if (workers) return workers->Add(text, listed, receiver, m_nTotal) || Stop();
+    receiver.OnFileReport(text, m_nTotal);
+    if (receiver.StopRequested()) return Stop();
+    const SilentCount count =
+        CountFileLinesPulsing(source, text, m_buffer, {m_bSplit, m_rule.ProjectType()}, receiver);
+    if (receiver.StopRequested()) return Stop();
+    receiver.OnFileCounted(
+        {text, count.lines, count.failure ? &*count.failure : nullptr, count.split});
+    m_nTotal += count.lines;
+    return !receiver.StopRequested() || Stop();
 }
 
 bool LineCounter::ScanListed(const std::string& strPattern, int listing,
@@ -180,23 +188,11 @@ bool LineCounter::ScanListed(const std::string& strPattern, int listing,
 bool LineCounter::ScanListedEntries(ListedDirectory& listed, CountProgressReceiver& receiver,
                                     EntrySource& source, CountWorkers& workers) {
     for (std::size_t i = 0; i < listed.count; ++i) {
-        receiver.OnStillCounting();
-        if (receiver.StopRequested()) return Stop();
         ListedEntry& entry = listed.entries[i];
-        switch (entry.role) {
-            case WalkRule::Role::Skip:
-                continue;
-            case WalkRule::Role::Directory:
-                PushPending(std::move(entry.text), entry.listing);
-                entry.listing = -1;  // the walk's now
-                continue;
-            case WalkRule::Role::NoProjectType:
-                m_failure = {JobFailure::Reason::NoProjectType, entry.text, 0};
-                return false;
-            case WalkRule::Role::File:
-                break;
-        }
-        if (!workers.Add(entry.text, false, receiver, m_nTotal)) return Stop();
+        // A subdirectory's listing ahead is the walk's from here on.
+        const int listing = std::exchange(entry.listing, -1);
+        if (!Follow(entry.role, entry.text, listing, false, receiver, source, &workers))
+            return false;
     }
     if (listed.brokenOff) {
         m_failure = std::move(listed.breakFailure);

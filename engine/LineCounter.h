@@ -90,21 +90,26 @@ private:
                     EntrySource& source, CountWorkers& workers);
     bool ScanListedEntries(ListedDirectory& listed, CountProgressReceiver& receiver,
                            EntrySource& source, CountWorkers& workers);
+    // Takes one entry in its place in the walk, pulsing the receiver first: a subdirectory's
+    // pattern `text` (with its `listing` ahead, or -1) is queued, a file `text` is reported and
+    // counted, or handed to `workers`. False when the job ends here (Failure() says why).
+    bool Follow(WalkRule::Role role, std::string& text, int listing, bool listed,
+                CountProgressReceiver& receiver, EntrySource& source, CountWorkers* workers);
     // Starts listings ahead for the next directories the walk will take that have none yet.
     void ListNextAhead(CountWorkers& workers);
     void PushPending(std::string pattern, int listing);
     bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
 
-    std::string m_strRoot;                     // root pattern of the next job
-    std::vector<std::string> m_vecPending;     // patterns still to list, taken from the back
-    std::vector<int> m_vecPendingListings;     // their listings ahead (-1: none), when listing ahead
-    std::int64_t m_nTotal = 0;                 // lines counted by the current or last job
-    WalkRule m_rule;                           // which entries are walked and counted
-    JobFailure m_failure;                      // why the last job stopped early
-    int m_nJobs = DefaultJobs();               // threads that read files
-    ReadBuffer m_buffer;                       // the calling thread's, kept from job to job
-    bool m_bSplit = false;                     // files' lines are split by kind too
-    bool m_bListingAhead = false;              // this job's workers list directories ahead
+    std::string m_strRoot;                  // root pattern of the next job
+    std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
+    std::vector<int> m_vecPendingListings;  // their listings ahead (-1: none), when listing ahead
+    std::int64_t m_nTotal = 0;              // lines counted by the current or last job
+    WalkRule m_rule;                        // which entries are walked and counted
+    JobFailure m_failure;                   // why the last job stopped early
+    int m_nJobs = DefaultJobs();            // threads that read files
+    ReadBuffer m_buffer;                    // the calling thread's, kept from job to job
+    bool m_bSplit = false;                  // files' lines are split by kind too
+    bool m_bListingAhead = false;           // this job's workers list directories ahead
 };
 
 }  // namespace mirrel

@@ -33,13 +33,13 @@ struct ListedDirectory {
     std::string pattern;
     std::vector<ListedEntry> entries;  // the first `count` hold this listing's entries
     std::size_t count = 0;
-    bool opened = false;                  // false: List failed, with openFailure
+    bool opened = false;  // false: List failed, with openFailure
     ListingFailure openFailure;
-    bool brokenOff = false;               // the listing broke off after `count` entries
+    bool brokenOff = false;  // the listing broke off after `count` entries
     JobFailure breakFailure;
-    std::unique_ptr<EntryListing> rest;   // entries beyond the first kEntriesPerListing, unread
-    bool holdsOpen = false;               // `rest` was kept (counted in the held-open listings)
-    bool listAgain = false;               // not listed ahead after all (memory, or too large)
+    std::unique_ptr<EntryListing> rest;  // entries beyond the first kEntriesPerListing, unread
+    bool holdsOpen = false;              // `rest` was kept (counted in the held-open listings)
+    bool listAgain = false;              // not listed ahead after all (memory, or too large)
 };
 
 class ListingsAhead {
@@ -86,10 +86,10 @@ private:
     const WalkRule& m_rule;
     std::vector<ListedDirectory> m_listings;
     std::unique_ptr<std::atomic<State>[]> m_states;
-    std::mutex m_mutex;          // the free list and the queue
-    std::vector<int> m_free;     // listings not in use
-    std::vector<int> m_toList;   // queued listings, the next one at the back
-    std::atomic<int> m_queued{0};  // m_toList's size, read without the lock
+    std::mutex m_mutex;              // the free list and the queue
+    std::vector<int> m_free;         // listings not in use
+    std::vector<int> m_toList;       // queued listings, the next one at the back
+    std::atomic<int> m_queued{0};    // m_toList's size, read without the lock
     std::atomic<int> m_heldOpen{0};  // listings with a `rest`
 };
 

@@ -61,7 +61,7 @@ private:
     int m_fd = -1;
     bool m_firstRead = true;  // no block read yet
     bool m_atEnd = false;     // a read found the end of the file
-    std::string m_path;  // as passed to Open
+    std::string m_path;       // as passed to Open
 #endif
 };
 

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "ErrorCauses.h"
 #include "platform/Paths.h"
@@ -75,7 +75,24 @@ bool ProbesWork() {
            calls.read == RealSystemCalls().read;
 }
 
-bool ProbeUnsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EINVAL; }
+// Whether a probe that failed with `error` found the name or bytes not in memory; a probe the
+// kernel does not know turns the probes off.
+bool NotInMemory(int error) {
+    if (error == ENOSYS || error == EOPNOTSUPP || error == EINVAL)
+        g_probesWork.store(false, std::memory_order_relaxed);
+    return error == EAGAIN;
+}
+
+// Makes `call`, which waits for the disk, between the two calls of `diskWait`; errno as it left it.
+template <typename Call>
+auto WaitingForDisk(ReadOnlyFile::DiskWait diskWait, void* context, Call call) {
+    diskWait(context, true);
+    const auto result = call();
+    const int callError = errno;
+    diskWait(context, false);
+    errno = callError;
+    return result;
+}
 
 // The open as long as it needs nothing from the disk; -1 with EAGAIN where it would.
 int OpenIfCached(const std::string& path, int flags) {
@@ -95,16 +112,11 @@ int ReadOnlyFile::OpenCachedOrWaiting(const std::string& path, int flags,
     if (m_diskWait && ProbesWork()) {
         const int fd = OpenIfCached(path, flags);
         if (fd >= 0) return fd;
-        const int probeError = errno;
-        if (ProbeUnsupported(probeError)) g_probesWork.store(false, std::memory_order_relaxed);
-        if (probeError == EAGAIN) {
+        if (NotInMemory(errno)) {
             // Not in the caches (or under another program's lease, which waits as well).
-            m_diskWait(m_diskWaitContext, true);
-            const int waited = OpenWaitingForLease(calls, path, flags, keepWaiting);
-            const int openError = errno;
-            m_diskWait(m_diskWaitContext, false);
-            errno = openError;
-            return waited;
+            return WaitingForDisk(m_diskWait, m_diskWaitContext, [&] {
+                return OpenWaitingForLease(calls, path, flags, keepWaiting);
+            });
         }
     }
     return OpenWaitingForLease(calls, path, flags, keepWaiting);
@@ -115,26 +127,23 @@ ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
     if (m_atEnd) return 0;
     if (m_diskWait && ProbesWork()) {
         const bool first = std::exchange(m_firstRead, false);
-        struct iovec piece {buffer, size};
+        struct iovec piece {
+            buffer, size
+        };
         const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
         if (first && got >= 0 && static_cast<std::size_t>(got) < size) {
             // The end of the file, or only the start of it in the cache: the rest of the block is
             // read as usual, so that a file larger than a block still fills its first one.
             const ssize_t more = calls.read(m_fd, static_cast<char*>(buffer) + got,
                                             size - static_cast<std::size_t>(got));
-            if (more == 0) m_atEnd = true;  // proven: no read is needed to find the end
-            return more < 0 && got > 0 ? got : (more < 0 ? more : got + more);
+            if (more == 0) m_atEnd = true;              // proven: no read is needed to find the end
+            if (more < 0) return got > 0 ? got : more;  // an error shows again at the next read
+            return got + more;
         }
         if (got >= 0) return got;
-        const int probeError = errno;
-        if (ProbeUnsupported(probeError)) g_probesWork.store(false, std::memory_order_relaxed);
-        if (probeError == EAGAIN) {
-            m_diskWait(m_diskWaitContext, true);
-            const ssize_t waited = calls.read(m_fd, buffer, size);
-            const int readError = errno;
-            m_diskWait(m_diskWaitContext, false);
-            errno = readError;
-            return waited;
+        if (NotInMemory(errno)) {
+            return WaitingForDisk(m_diskWait, m_diskWaitContext,
+                                  [&] { return calls.read(m_fd, buffer, size); });
         }
     }
     return calls.read(m_fd, buffer, size);

@@ -291,6 +291,14 @@ void ExpectSameJob(const JobRecord& one, const JobRecord& many, const std::strin
 
 std::ptrdiff_t Levels(const std::string& path) { return std::count(path.begin(), path.end(), '/'); }
 
+// The job of `root` with 1, 2, 8 and 32 threads is `expected`.
+void ExpectSameJobWithAnyThreads(const JobRecord& expected, const std::string& root,
+                                 const std::string& what) {
+    for (const int jobs : {1, 2, 8, 32})
+        ExpectSameJob(expected, CountWithJobs(root, jobs),
+                      what + ", " + std::to_string(jobs) + " jobs");
+}
+
 TEST(ParallelWalk, RandomTreesGiveTheSameEventsWithAnyNumberOfThreads) {
     FakeSystem fakes;
     int failedJobs = 0, brokenListings = 0, failures = 0;
@@ -334,8 +342,8 @@ TEST(ParallelWalk, FilesReadFromTheDiskGiveTheSameEvents) {
     for (int i = 0; i < 120; ++i) {
         std::string text = RandomText(random);
         if (i % 7 == 0) text += std::string(300 * 1024, '\n');  // several blocks to wait for
-        files.push_back(tree.File("d" + std::to_string(i % 6) + "/f" + std::to_string(i) + ".cpp",
-                                  text));
+        files.push_back(
+            tree.File("d" + std::to_string(i % 6) + "/f" + std::to_string(i) + ".cpp", text));
     }
     const auto dropFromCache = [&files] {
         for (const std::string& path : files) {
@@ -505,11 +513,9 @@ TEST(ParallelWalk, UnlistableDirectoryEndsTheJobAtItsPlaceInTheWalk) {
             FakeSystem::Deny(failing);
             const JobRecord cut =
                 CutWalk(walk, at, 0, {JobFailure::Reason::CannotList, failing, EACCES});
-            for (const int jobs : {1, 2, 8, 32}) {
-                ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
-                              std::string(shape.name) + ", listing " + std::to_string(at) + ", " +
-                                  std::to_string(jobs) + " jobs");
-            }
+            ExpectSameJobWithAnyThreads(
+                cut, tree.Root() + "/*",
+                std::string(shape.name) + ", listing " + std::to_string(at));
             if (HasFailure()) return;
         }
         FakeSystem::Deny({});
@@ -535,12 +541,10 @@ TEST(ParallelWalk, ListingThatBreaksOffEndsTheJobAfterTheEntriesItGave) {
                 FakeSystem::BreakAfter(failing, static_cast<int>(given));
                 const JobRecord cut =
                     CutWalk(walk, at, given, {JobFailure::Reason::ListingBroken, failing, EIO});
-                for (const int jobs : {1, 2, 8, 32}) {
-                    ExpectSameJob(cut, CountWithJobs(tree.Root() + "/*", jobs),
-                                  std::string(shape.name) + ", listing " + std::to_string(at) +
-                                      " after " + std::to_string(given) + ", " +
-                                      std::to_string(jobs) + " jobs");
-                }
+                ExpectSameJobWithAnyThreads(cut, tree.Root() + "/*",
+                                            std::string(shape.name) + ", listing " +
+                                                std::to_string(at) + " after " +
+                                                std::to_string(given));
                 if (HasFailure()) return;
             }
         }
