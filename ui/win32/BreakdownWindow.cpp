@@ -295,13 +295,20 @@ struct Window {
     }
 };
 
+// The object behind a window of ours: handed over by CreateWindowEx, kept in the window's user data
+// from WM_NCCREATE on; null for the few messages before that.
+template <typename Owner>
+Owner* OwnerOf(HWND hWnd, UINT message, LPARAM lParam) {
+    if (message != WM_NCCREATE)
+        return reinterpret_cast<Owner*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    auto* owner = static_cast<Owner*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    owner->window = hWnd;
+    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    return owner;
+}
+
 LRESULT CALLBACK TreemapProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* map = reinterpret_cast<Treemap*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        map = static_cast<Treemap*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        map->window = hWnd;
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(map));
-    }
+    auto* const map = OwnerOf<Treemap>(hWnd, message, lParam);
     if (map == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
     const auto notifyParent = [&](Node node) {
         SendMessageW(GetParent(hWnd), WM_APP, 0, static_cast<LPARAM>(node));
@@ -373,12 +380,7 @@ LRESULT CALLBACK TreemapProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window = hWnd;
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
+    auto* const self = OwnerOf<Window>(hWnd, message, lParam);
     if (self == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
     switch (message) {
         case WM_CREATE: {
