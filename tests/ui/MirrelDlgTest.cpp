@@ -895,7 +895,8 @@ dirent* SlowReaddir(DIR* directory) {
 
 TEST_F(DialogTest, LongWalkWithoutReportsStillServesTheEventLoop) {
     TempTree tree;
-    for (int i = 0; i < 600; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", 1);
+    // One directory: its listing takes as long however many threads list directories.
+    for (int i = 0; i < 600; ++i) tree.File("d/f" + std::to_string(i) + ".txt", 1);
     Choose(tree.Root());
     ShowAndActivate();
     mirrel::platform::ActiveSystemCalls().readdir = SlowReaddir;
