@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "presenter/breakdown/BreakdownTree.h"
-#include "presenter/breakdown/Treemap.h"
+#include "report/BreakdownTree.h"
+#include "report/Treemap.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
-#include "engine/SearchPattern.h"
-#include "presenter/breakdown/LastBreakdown.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/walk/SearchPattern.h"
+#include "presenter/LastBreakdown.h"
 #include "ui/breakdown/BreakdownWindow.h"
 
 namespace {

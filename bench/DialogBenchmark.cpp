@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
-#include "engine/ProgressTexts.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/progress/ProgressTexts.h"
 #include "presenter/ProgramShell.h"
 #include "ui/MirrelDlg.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineKinds.h"
-#include "engine/LineRule.h"
+#include "engine/lines/LineKinds.h"
+#include "engine/lines/LineRule.h"
 
 namespace {
 

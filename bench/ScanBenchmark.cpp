@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/CleanRunScan.h"
-#include "engine/LineRule.h"
+#include "engine/lines/CleanRunScan.h"
+#include "engine/lines/LineRule.h"
 
 namespace {
 

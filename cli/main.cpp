@@ -4,16 +4,16 @@
 #include <new>
 #include <string>
 
-#include "Console.h"
-#include "ConsoleReceiver.h"
-#include "ErrorLine.h"
-#include "GitCommands.h"
-#include "GitHandOff.h"
-#include "Options.h"
-#include "OutputWriter.h"
-#include "StatusLine.h"
-#include "engine/LineCounter.h"
-#include "engine/SearchPattern.h"
+#include "cli/terminal/Console.h"
+#include "cli/terminal/ConsoleReceiver.h"
+#include "cli/terminal/ErrorLine.h"
+#include "cli/git/GitCommands.h"
+#include "cli/git/GitHandOff.h"
+#include "cli/options/Options.h"
+#include "cli/output/OutputWriter.h"
+#include "cli/terminal/StatusLine.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/walk/SearchPattern.h"
 #include "mirrel/Version.h"
 
 namespace {

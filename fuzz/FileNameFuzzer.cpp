@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ProjectTypes.h"
-#include "engine/FileFailure.h"
+#include "engine/types/ProjectTypes.h"
+#include "engine/progress/FileFailure.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/LineKinds.h"
-#include "engine/LineRule.h"
+#include "engine/lines/LineKinds.h"
+#include "engine/lines/LineRule.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/CleanRunScan.h"
-#include "engine/LineRule.h"
+#include "engine/lines/CleanRunScan.h"
+#include "engine/lines/LineRule.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/CountProgress.h"
+#include "engine/progress/CountProgress.h"
 
 namespace mirrel::presenter {
 

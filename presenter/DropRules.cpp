@@ -1,6 +1,6 @@
 #include "DropRules.h"
 
-#include "engine/SearchPattern.h"
+#include "engine/walk/SearchPattern.h"
 #include "platform/ItemAttributes.h"
 #include "platform/Paths.h"
 

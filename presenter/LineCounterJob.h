@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/LineCounter.h"
+#include "engine/walk/LineCounter.h"
 #include "presenter/CountJob.h"
 
 namespace mirrel::presenter {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/ProjectTypes.h"
-#include "engine/SearchPattern.h"
+#include "engine/types/ProjectTypes.h"
+#include "engine/walk/SearchPattern.h"
 #include "presenter/DialogTexts.h"
 #include "presenter/DropRules.h"
 

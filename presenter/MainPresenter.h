@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ProgressTexts.h"
+#include "engine/progress/ProgressTexts.h"
 #include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
 #include "presenter/RepaintThrottle.h"
-#include "presenter/breakdown/LastBreakdown.h"
+#include "presenter/LastBreakdown.h"
 
 namespace mirrel::presenter {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
-#include "engine/ProgressTexts.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/progress/ProgressTexts.h"
 #include "presenter/DialogView.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"

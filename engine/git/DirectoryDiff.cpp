@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "GitRepository.h"
-#include "engine/LineRule.h"
+#include "engine/lines/LineRule.h"
 
 namespace mirrel::git {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "DirectoryDiff.h"
 #include "GitRepository.h"
-#include "engine/CountFileLines.h"
-#include "engine/LineRule.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/lines/LineRule.h"
 
 namespace mirrel::git {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "GitRepository.h"
-#include "engine/SearchPattern.h"
+#include "engine/walk/SearchPattern.h"
 
 namespace mirrel::git {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "SkippedEntry.h"
-#include "engine/EntrySource.h"
+#include "engine/walk/EntrySource.h"
 
 namespace mirrel::git {
 

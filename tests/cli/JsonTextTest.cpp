@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/JsonText.h"
+#include "report/JsonText.h"
 
 namespace mirrel::cli {
 namespace {

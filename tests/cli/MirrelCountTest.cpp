@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/TerminalText.h"
-#include "engine/LineCounter.h"
+#include "cli/terminal/TerminalText.h"
+#include "engine/walk/LineCounter.h"
 #include "mirrel/Version.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/RecordingReceiver.h"

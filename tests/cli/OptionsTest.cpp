@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/Options.h"
-#include "engine/JobLimits.h"
-#include "engine/ProjectTypes.h"
+#include "cli/options/Options.h"
+#include "engine/walk/JobLimits.h"
+#include "engine/types/ProjectTypes.h"
 
 namespace mirrel::cli {
 namespace {

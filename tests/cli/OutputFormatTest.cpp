@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/JsonText.h"
+#include "report/JsonText.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/TestTree.h"
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/CountFileLines.h"
+#include "engine/lines/CountFileLines.h"
 #include "platform/Paths.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"

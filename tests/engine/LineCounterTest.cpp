@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineCounter.h"
-#include "engine/ProgressTexts.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/progress/ProgressTexts.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"

@@ -1,4 +1,4 @@
-#include "engine/LineKinds.h"
+#include "engine/lines/LineKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LineRule.h"
+#include "engine/lines/LineRule.h"
 
 namespace mirrel {
 

@@ -1,4 +1,4 @@
-#include "engine/LineRule.h"
+#include "engine/lines/LineRule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/NamePattern.h"
+#include "engine/types/NamePattern.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/LineCounter.h"
+#include "engine/walk/LineCounter.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ProjectTypes.h"
+#include "engine/types/ProjectTypes.h"
 
 namespace mirrel {
 namespace {

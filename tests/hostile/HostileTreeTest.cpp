@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CountFileLines.h"
-#include "engine/LineCounter.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/walk/LineCounter.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/RecordingReceiver.h"
 #include "tests/support/TestTree.h"

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/CountFileLines.h"
-#include "engine/LineCounter.h"
-#include "engine/ProgressTexts.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/progress/ProgressTexts.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "presenter/breakdown/BreakdownExport.h"
-#include "presenter/breakdown/BreakdownTree.h"
+#include "report/BreakdownExport.h"
+#include "report/BreakdownTree.h"
 
 namespace mirrel::breakdown {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JobFailure.h"
-#include "engine/ProgressTexts.h"
+#include "engine/progress/JobFailure.h"
+#include "engine/progress/ProgressTexts.h"
 #include "mirrel/Version.h"
 #include "platform/Paths.h"
 #include "presenter/DialogView.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CountProgress.h"
-#include "engine/JobFailure.h"
+#include "engine/progress/CountProgress.h"
+#include "engine/progress/JobFailure.h"
 #include "presenter/CountJob.h"
 
 namespace mirrel::testing {

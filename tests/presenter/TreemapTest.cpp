@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "presenter/breakdown/Treemap.h"
+#include "report/Treemap.h"
 
 namespace mirrel::breakdown {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CountFileLines.h"
-#include "engine/LineCounter.h"
-#include "engine/ProgressTexts.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/progress/ProgressTexts.h"
 
 namespace mirrel::testing {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "presenter/ProgramShell.h"
-#include "presenter/breakdown/BreakdownExport.h"
+#include "report/BreakdownExport.h"
 #include "ui/MirrelDlg.h"
 #include "ui/breakdown/BreakdownItemModel.h"
 #include "ui/breakdown/BreakdownOpener.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "WindowsTree.h"
-#include "engine/CountFileLines.h"
-#include "engine/LineCounter.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/walk/LineCounter.h"
 #include "platform/SystemCalls.h"
 #include "platform/SystemErrorText.h"
 #include "tests/support/AwkwardText.h"

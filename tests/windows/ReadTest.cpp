@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "WindowsTree.h"
-#include "engine/CountFileLines.h"
-#include "engine/CountProgress.h"
-#include "engine/FileSystemSource.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/progress/CountProgress.h"
+#include "engine/walk/FileSystemSource.h"
 
 namespace mirrel {
 namespace {

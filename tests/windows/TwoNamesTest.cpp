@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "WindowsTree.h"
-#include "engine/LineCounter.h"
+#include "engine/walk/LineCounter.h"
 
 namespace mirrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "WindowsTree.h"
-#include "engine/LineCounter.h"
-#include "engine/SearchPattern.h"
+#include "engine/walk/LineCounter.h"
+#include "engine/walk/SearchPattern.h"
 #include "platform/DirectoryListing.h"
 #include "presenter/DropRules.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "presenter/breakdown/LastBreakdown.h"
+#include "presenter/LastBreakdown.h"
 
 class BreakdownItemModel final : public QAbstractItemModel {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "presenter/breakdown/LastBreakdown.h"
+#include "presenter/LastBreakdown.h"
 
 class BreakdownWindow;
 class QMenu;

@@ -13,7 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
-#include "presenter/breakdown/BreakdownExport.h"
+#include "report/BreakdownExport.h"
 #include "ui/breakdown/BreakdownItemModel.h"
 #include "ui/breakdown/TreemapWidget.h"
 

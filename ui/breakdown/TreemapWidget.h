@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "presenter/breakdown/LastBreakdown.h"
-#include "presenter/breakdown/Treemap.h"
+#include "presenter/LastBreakdown.h"
+#include "report/Treemap.h"
 
 class TreemapWidget final : public QWidget {
     Q_OBJECT

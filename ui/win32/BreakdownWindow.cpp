@@ -11,8 +11,8 @@
 
 #include "SaveFile.h"
 #include "platform/WideText.h"
-#include "presenter/breakdown/BreakdownExport.h"
-#include "presenter/breakdown/Treemap.h"
+#include "report/BreakdownExport.h"
+#include "report/Treemap.h"
 
 namespace mirrel::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "presenter/breakdown/LastBreakdown.h"
+#include "presenter/LastBreakdown.h"
 
 namespace mirrel::ui {
 

@@ -1,0 +1,134 @@
+#include "BreakdownOptions.h"
+
+#include <charconv>
+
+#include "Options.h"
+#include "engine/types/ProjectTypes.h"
+
+namespace mirrel::cli {
+namespace {
+
+constexpr int kMaxDepth = 1000;
+
+bool ParseCount(const std::string& value, int minimum, int maximum, int& number) {
+    const char* const end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    return error == std::errc{} && stop == end && number >= minimum && number <= maximum;
+}
+
+std::size_t AllExtensionCount() {
+    std::size_t count = 0;
+    for (const ProjectTypeInfo& type : kProjectTypes) count += type.extensions.size();
+    return count;
+}
+
+}  // namespace
+
+bool SetByDirectory(Options& options, const std::string& value, std::string& problem) {
+    int depth = 1;
+    if (!value.empty() && !ParseCount(value, 0, kMaxDepth, depth)) {
+        problem = "--by-dir takes a depth from 0 to " + std::to_string(kMaxDepth) + ", not '" +
+                  value + "'";
+        return false;
+    }
+    options.breakdown.byDirectoryDepth = depth;
+    return true;
+}
+
+bool SetTop(Options& options, const std::string& value, std::string& problem) {
+    if (!ParseCount(value, 1, 1'000'000'000, options.breakdown.top)) {
+        problem = "--top takes a number of files from 1, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool SetSort(Options& options, const std::string& value, std::string& problem) {
+    struct Name {
+        std::string_view name;
+        BreakdownSort sort;
+    };
+    for (const Name& name :
+         {Name{"lines", BreakdownSort::Lines}, Name{"files", BreakdownSort::Files},
+          Name{"name", BreakdownSort::Name}}) {
+        if (value == name.name) {
+            options.breakdown.sort = name.sort;
+            options.breakdown.sortGiven = true;
+            return true;
+        }
+    }
+    problem = "unknown sort '" + value + "' (lines, files or name)";
+    return false;
+}
+
+bool SetAllTypes(Options& options, std::string& problem) {
+    if (!options.extensions.empty() || options.projectType != 0) {
+        problem = "--type all names every type's extensions: it takes no other --type or --ext";
+        return false;
+    }
+    options.breakdown.allTypes = true;
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        options.extensions.insert(options.extensions.end(), type.extensions.begin(),
+                                  type.extensions.end());
+    }
+    return true;
+}
+
+bool CheckBreakdownOptions(const Options& options, std::string& problem) {
+    const BreakdownOptions& breakdown = options.breakdown;
+    if (breakdown.allTypes &&
+        (options.projectType != 0 || options.extensions.size() != AllExtensionCount())) {
+        problem = "--type all names every type's extensions: it takes no other --type or --ext";
+        return false;
+    }
+    if (breakdown.sortGiven && breakdown.byDirectoryDepth < 0 && breakdown.top == 0 &&
+        options.format != OutputFormat::Html) {
+        problem = "--sort orders the folders of --by-dir and the files of --top: give one of them";
+        return false;
+    }
+    if (WantsBreakdown(options) && options.split) {
+        problem =
+            "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
+            "combined with --split";
+        return false;
+    }
+    if (WantsBreakdown(options) && (options.reports || options.lineEnd == '\0')) {
+        problem =
+            "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
+            "--null";
+        return false;
+    }
+    return true;
+}
+
+bool WantsBreakdown(const Options& options) {
+    const BreakdownOptions& breakdown = options.breakdown;
+    return breakdown.byDirectoryDepth >= 0 || breakdown.top > 0 || breakdown.allTypes ||
+           options.format == OutputFormat::Html;
+}
+
+std::string BreakdownUsage() {
+    return "      --by-dir[=DEPTH]   the lines and files of each folder down to DEPTH levels "
+           "below\n"
+           "                         PATH (default 1), largest first\n"
+           "      --top N            the N files with the most lines\n"
+           "      --sort KEY         order --by-dir and --top by lines (default), files or name\n"
+           "  -t all, --type all     every file that any type counts, with a table per type\n"
+           "      --format html      one page for a browser: the types, the folders, a treemap\n";
+}
+
+int TypeOfPath(std::string_view path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    const std::string_view extension =
+        ExtensionOf(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        if (AdmitExtension(type.number, extension) == Admission::Admitted) return type.number;
+    }
+    return 0;
+}
+
+}  // namespace mirrel::cli

@@ -1,0 +1,316 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <span>
+#include <string_view>
+
+#include "engine/walk/JobLimits.h"
+#include "engine/types/ProjectTypes.h"
+
+namespace mirrel::cli {
+namespace {
+
+struct FormatName {
+    std::string_view name;
+    OutputFormat format;
+};
+
+constexpr FormatName kFormats[] = {
+    {"tsv", OutputFormat::Tsv},
+    {"csv", OutputFormat::Csv},
+    {"json", OutputFormat::Json},
+    {"html", OutputFormat::Html},
+};
+
+// "tsv, csv or json".
+std::string FormatNames() {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kFormats); ++i) {
+        if (i > 0) names += i + 1 < std::size(kFormats) ? ", " : " or ";
+        names += kFormats[i].name;
+    }
+    return names;
+}
+
+// The project types as --help lists them, two to a line:
+// "1 or cpp (C++ || C: .cpp .CPP .h .H), 2 or cs (C#: .cs .CS),".
+std::string TypeList() {
+    std::string list;
+    for (std::size_t i = 0; i < kProjectTypes.size(); ++i) {
+        const ProjectTypeInfo& type = kProjectTypes[i];
+        if (i > 0) list += i % 2 == 0 ? ",\n                         " : ", ";
+        list += std::to_string(type.number) + " or ";
+        list.append(type.name).append(" (").append(type.label).append(":");
+        for (const std::string_view extension : type.extensions)
+            list.append(" .").append(extension);
+        list += ")";
+    }
+    return list;
+}
+
+std::string UsageText() {
+    return "Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH\n"
+           "Counts the lines of the source files of one project type in the tree below PATH.\n"
+           "\n"
+           "  -t, --type TYPE        " +
+           TypeList() +
+           "\n"
+           "      --ext LIST         count the files with one of these extensions instead, e.g. "
+           "c,h\n"
+           "                         (matched exactly, case and all; a leading \".\" is dropped)\n"
+           "      --exclude-dir PATTERN\n"
+           "                         do not walk directories whose name matches PATTERN (*, ?, "
+           "[...]);\n"
+           "                         may be given more than once\n"
+           "  -r, --reports          print one line per file, the total before it, a TAB and its "
+           "path,\n"
+           "                         then the final total, a TAB and \"Complete!\"\n"
+           "  -j, --jobs N           read files with N threads (1 to " +
+           std::to_string(kMaxJobs) +
+           "; default: one per processor)\n"
+           "  -0, --null             end each line of the output with a NUL byte instead of a "
+           "newline,\n"
+           "                         so that a file name holding a newline cannot be misread\n"
+           "      --format FORMAT    " +
+           FormatNames() +
+           ": one record per file with its own line count and\n"
+           "                         any failure, then the total and whether the tree was counted "
+           "whole\n"
+           "      --split            split the lines into code, comment and blank: three more\n"
+           "                         columns (TAB-separated) after each total, or three more\n"
+           "                         fields in every record of --format\n"
+           "      --strict           exit with status 3 when files could not be read\n" +
+           BreakdownUsage() +
+           std::string(kGitUsage) +
+           "  -h, --help             show this help and exit\n"
+           "  -V, --version          show the version and exit\n"
+           "\n"
+           "PATH: a directory is counted with its whole tree; any other path stands for itself.\n"
+           "Without --reports or --format the final total alone is printed. Files that cannot be "
+           "read\n"
+           "are named on standard error, one line each, and count 0.\n"
+           "Exit status: 0 when the whole tree was counted; 1 when a directory could not be "
+           "listed\n"
+           "(its name and the reason, then \"Failed!\", on standard error; the output printed "
+           "before\n"
+           "stands) or the output could not be written; 2 for a usage error; 3 with --strict when "
+           "the\n"
+           "whole tree was counted but some files could not be read.\n";
+}
+
+bool SetType(Options& options, const std::string& value, std::string& problem) {
+    if (value == kAllTypesName) return SetAllTypes(options, problem);
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        if (value == type.name || value == std::to_string(type.number)) {
+            options.projectType = type.number;
+            return true;
+        }
+    }
+    problem = "unknown project type '" + value + "'";
+    return false;
+}
+
+bool SetJobs(Options& options, const std::string& value, std::string& problem) {
+    int jobs = 0;
+    const char* const end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, jobs);
+    if (error != std::errc{} || stop != end || jobs < 1 || jobs > kMaxJobs) {
+        problem =
+            "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+        return false;
+    }
+    options.jobs = jobs;
+    return true;
+}
+
+bool SetFormat(Options& options, const std::string& value, std::string& problem) {
+    for (const FormatName& format : kFormats) {
+        if (value == format.name) {
+            options.format = format.format;
+            return true;
+        }
+    }
+    problem = "unknown format '" + value + "' (" + FormatNames() + ")";
+    return false;
+}
+
+// "c,h" or ".c,.h". The extension is the text after a name's last ".", so one with a "." inside
+// could never match.
+bool AddExtensions(Options& options, const std::string& value, std::string& problem) {
+    const std::string_view list = value;
+    std::vector<std::string> extensions;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        const std::string_view extension = item.starts_with('.') ? item.substr(1) : item;
+        if (extension.empty() || extension.find('.') != std::string_view::npos) {
+            // Built in steps: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string(item).
+            std::string message("'");
+            message.append(item).append("' in --ext '").append(value);
+            problem = message.append("' is not an extension (such as c or .c)");
+            return false;
+        }
+        extensions.emplace_back(extension);
+        if (comma == list.size()) break;
+        start = comma + 1;
+    }
+    options.extensions.insert(options.extensions.end(), extensions.begin(), extensions.end());
+    return true;
+}
+
+// A pattern is matched against one directory name, so "build/" (as shells complete it) means
+// "build", and a pattern with a "/" inside could never match: refused rather than ignored.
+bool AddExcludedDirectory(Options& options, const std::string& value, std::string& problem) {
+    std::string pattern = value;
+    while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+    if (pattern.empty() || pattern.find('/') != std::string::npos) {
+        problem = "--exclude-dir takes the pattern of a directory name, not '" + pattern + "'";
+        return false;
+    }
+    options.excludedDirectories.push_back(pattern);
+    return true;
+}
+
+struct OptionSpec {
+    std::string_view shortName;  // "-t"; empty when there is none
+    std::string_view longName;   // "--type"
+    bool takesValue;             // "-t VALUE", "--type VALUE" or "--type=VALUE"
+    // Applies the option; false, with `problem` set, when its value is refused.
+    bool (*apply)(Options& options, const std::string& value, std::string& problem);
+    bool optionalValue = false;  // "--long" or "--long=VALUE" only
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"-h", "--help", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.action = Options::Action::Help;
+         return true;
+     }},
+    {"-V", "--version", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.action = Options::Action::Version;
+         return true;
+     }},
+    {"-r", "--reports", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.reports = true;
+         return true;
+     }},
+    {"-0", "--null", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.lineEnd = '\0';
+         return true;
+     }},
+    {"-j", "--jobs", true, SetJobs},
+    {"-t", "--type", true, SetType},
+    {"", "--format", true, SetFormat},
+    {"", "--ext", true, AddExtensions},
+    {"", "--exclude-dir", true, AddExcludedDirectory},
+    {"", "--rev", true, SetRevision},
+    {"", "--diff", true, SetDiffFrom},
+    {"", "--gitignore", false, SetGitignore},
+    {"", "--tracked", false, SetTracked},
+    {"", "--show-skipped", false, SetShowSkipped},
+    {"", "--strict", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.strict = true;
+         return true;
+     }},
+    {"", "--split", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.split = true;
+         return true;
+     }},
+    {"", "--by-dir", false, SetByDirectory, true},
+    {"", "--top", true, SetTop},
+    {"", "--sort", true, SetSort},
+};
+
+// The option `argument` names, exactly or as "--long=VALUE"; null when it names none.
+const OptionSpec* FindOption(std::string_view argument) {
+    for (const OptionSpec& option : kOptions) {
+        if (argument == option.shortName || argument == option.longName) return &option;
+        if ((option.takesValue || option.optionalValue) && argument.starts_with(option.longName) &&
+            argument.size() > option.longName.size() && argument[option.longName.size()] == '=') {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::string& Usage() {
+    static const std::string usage = UsageText();
+    return usage;
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
+                                    std::string& problem) {
+    Options options;
+    bool havePath = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            const OptionSpec* const option = FindOption(argument);
+            if (option == nullptr) {
+                problem = "unknown option '" + argument + "'";
+                return std::nullopt;
+            }
+            std::string value;
+            if (option->optionalValue && argument != option->longName) {
+                value = argument.substr(option->longName.size() + 1);
+            } else if (option->takesValue) {
+                if (argument != option->shortName &&
+                    argument != option->longName) {  // "--long=VALUE"
+                    value = argument.substr(option->longName.size() + 1);
+                } else if (i + 1 < arguments.size()) {
+                    value = arguments[++i];
+                } else {
+                    problem = "option '" + argument + "' needs a value";
+                    return std::nullopt;
+                }
+            }
+            if (!option->apply(options, value, problem)) return std::nullopt;
+            if (options.action != Options::Action::Count) return options;
+            continue;
+        }
+        if (havePath && options.git.TakesPath(options.path)) {
+            options.path = argument;
+            continue;
+        }
+        if (havePath) {
+            problem = "only one PATH can be counted";
+            return std::nullopt;
+        }
+        options.path = argument;
+        havePath = true;
+    }
+    if (options.projectType == 0 && options.extensions.empty()) {
+        problem = "no project type given (--type or --ext)";
+        return std::nullopt;
+    }
+    if (options.projectType != 0 && !options.extensions.empty()) {
+        problem = "--type and --ext cannot be combined: --ext names every extension to count";
+        return std::nullopt;
+    }
+    if (options.format != OutputFormat::Plain && (options.reports || options.lineEnd == '\0')) {
+        problem = "--format cannot be combined with --reports or --null: it writes names intact";
+        return std::nullopt;
+    }
+    if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
+    if (!CheckBreakdownOptions(options, problem)) return std::nullopt;
+    if (!havePath || options.path.empty()) {
+        problem = "no PATH given";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace mirrel::cli

@@ -1,0 +1,86 @@
+#include "BreakdownTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cli/terminal/TerminalText.h"
+#include "engine/types/ProjectTypes.h"
+
+namespace mirrel::cli {
+namespace {
+
+using breakdown::Node;
+
+constexpr int kBarWidth = 20;
+
+std::string Bar(double percent) {
+    const int filled =
+        std::clamp(static_cast<int>(std::lround(percent * kBarWidth / 100)), 0, kBarWidth);
+    return std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
+}
+
+// A name on one line, and with no control character on a terminal.
+std::string Shown(std::string_view name, bool toTerminal) {
+    const std::string line = OnOneLine(name);
+    return toTerminal ? SafeForTerminal(line) : line;
+}
+
+std::string Row(const char* format, auto... values) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+}  // namespace
+
+void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool toTerminal) {
+    const auto& tree = report.tree;
+    const std::int64_t total = tree.Lines(breakdown::kRootFolder);
+    std::string text;
+    const auto section = [&](const std::string& title) {
+        if (!text.empty()) text += '\n';
+        text += title + '\n';
+    };
+    if (report.options.allTypes) {
+        section(Row("%-12s %10s %12s %7s", "type", "files", "lines", "share"));
+        for (const TypeTotal& type : report.types) {
+            std::string label = "(other)";
+            for (const ProjectTypeInfo& info : kProjectTypes) {
+                if (info.number == type.type) label = std::string(info.label);
+            }
+            text += Row("%-12s %10lld %12lld %6.1f%%\n", label.c_str(),
+                        static_cast<long long>(type.files), static_cast<long long>(type.lines),
+                        SharePercent(type.lines, total));
+        }
+        text += Row("%-12s %10lld %12lld\n", "total",
+                    static_cast<long long>(tree.Files(breakdown::kRootFolder)),
+                    static_cast<long long>(total));
+    }
+    if (report.options.byDirectoryDepth >= 0) {
+        section(Row("%12s %10s %7s  %-*s  %s", "lines", "files", "share", kBarWidth, "", "folder"));
+        for (const Node folder :
+             FoldersToDepth(tree, report.options.byDirectoryDepth, report.options.sort)) {
+            const double share = SharePercent(tree.Lines(folder), total);
+            const std::string name =
+                std::string(2 * tree.Depth(folder), ' ') +
+                (folder == breakdown::kRootFolder ? std::string(".") : tree.Path(folder) + "/");
+            text += Row("%12lld %10lld %6.1f%%  ", static_cast<long long>(tree.Lines(folder)),
+                        static_cast<long long>(tree.Files(folder)), share) +
+                    Bar(share) + "  " + Shown(name, toTerminal) + '\n';
+        }
+    }
+    if (report.options.top > 0) {
+        section(Row("%12s %7s  %s", "lines", "share", "file"));
+        for (const Node file : TopFiles(tree, report.options.top, report.options.sort)) {
+            text += Row("%12lld %6.1f%%  ", static_cast<long long>(tree.Lines(file)),
+                        SharePercent(tree.Lines(file), total)) +
+                    Shown(tree.Path(file), toTerminal) + '\n';
+        }
+    }
+    if (!report.result.complete) {
+        text += "\nThe count did not complete: these are the files counted before it stopped.\n";
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace mirrel::cli

@@ -1,0 +1,13 @@
+#pragma once
+// --by-dir, --top and --type all for a person: aligned tables, the folders with their share of
+// the lines as a number and a bar.
+
+#include <cstdio>
+
+#include "cli/output/BreakdownReport.h"
+
+namespace mirrel::cli {
+
+void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool toTerminal);
+
+}  // namespace mirrel::cli

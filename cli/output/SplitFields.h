@@ -1,0 +1,22 @@
+#pragma once
+// The three figures of --split (code, comment and blank lines) as each output form writes them.
+// They come after the fields a form has without --split, so that scripts that read those find
+// them where they were.
+
+#include <string>
+#include <string_view>
+
+#include "engine/lines/LineSplit.h"
+
+namespace mirrel::cli {
+
+// The names of the three figures, each after `separator`: "\tcode\tcomment\tblank".
+std::string SplitHeader(char separator);
+
+// The three figures, each after `separator`: "\t812\t140\t91".
+std::string SplitColumns(const LineSplit& split, char separator);
+
+// The three figures as JSON members, each after a comma: ,"code":812,"comment":140,"blank":91
+void AppendJsonSplit(std::string& out, const LineSplit& split);
+
+}  // namespace mirrel::cli

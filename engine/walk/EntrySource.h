@@ -1,0 +1,101 @@
+#pragma once
+// Where the walk takes its entries from. The walk's rule (patterns, the pending list taken from the
+// back, which entries are directories and which files are admitted) is written once, in
+// LineCounter; a source lists what one pattern names and reads an entry's bytes. The file system is
+// one source (FileSystemSource.h); nothing in the walk or the workers assumes that an entry is a
+// file that the system can open.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/progress/FileFailure.h"
+#include "engine/progress/JobFailure.h"
+#include "platform/DirectoryListing.h"
+
+namespace mirrel {
+
+using platform::EntryKind;
+using Entry = platform::DirectoryEntry;
+
+// The entries of one pattern, in the source's own order.
+class EntryListing {
+public:
+    virtual ~EntryListing() = default;
+    enum class Step { Entry, End, Failed };
+    // The next entry, End after the last one, Failed (with `failure` set) when the listing broke
+    // off and entries were lost.
+    virtual Step Next(Entry& entry, JobFailure& failure) = 0;
+    // Whether the open listing takes one of the source's limited handles (see EntrySource).
+    virtual bool HoldsPlace() const { return false; }
+};
+
+// Why a pattern could not be listed.
+struct ListingFailure {
+    JobFailure failure;
+    // The source ran out of open handles: the listing may succeed once other readers have let go.
+    bool tooManyOpen = false;
+    // The source ran out of memory: the listing may succeed where less is in use.
+    bool outOfMemory = false;
+};
+
+// What one entry's bytes are given to, block by block.
+class ByteSink {
+public:
+    // The next bytes; false when the rest is not wanted (the count is settled, or abandoned).
+    virtual bool Feed(const unsigned char* data, std::size_t size) = 0;
+    // Asked while the source waits before it can read (another program's lease, say): false gives
+    // up the read at once.
+    virtual bool StillWanted() = 0;
+    // Whether the sink wants to hear of waits for the disk, and the source is about to wait for
+    // the disk (true: the bytes or the name are not in memory) or done waiting (false). Sources
+    // that cannot tell never call it.
+    virtual bool HearsDiskWaits() const { return false; }
+    virtual void WaitsForDisk(bool /*waiting*/) {}
+
+protected:
+    ~ByteSink() = default;
+};
+
+class EntrySource {
+public:
+    virtual ~EntrySource() = default;
+
+    // Starts listing `pattern`: every entry of a directory, or the one entry a bare path names.
+    // Null, with `failure` set, when it cannot be listed.
+    virtual std::unique_ptr<EntryListing> List(const std::string& pattern,
+                                               ListingFailure& failure) = 0;
+
+    // The pattern that lists every entry of a directory entry.
+    virtual std::string PatternFor(const Entry& directory) const = 0;
+
+    // Reads the bytes of the file entry `path` from its start into `sink`, through `buffer` (of
+    // `size` bytes), until the end or until the sink has had enough. The failure when it could not
+    // be opened or read to its end; nothing when the sink gave up. Called on several threads at
+    // once.
+    virtual std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
+                                            std::size_t size, ByteSink& sink) = 0;
+
+    // Whether List, and the listings it gives, may be used on several threads at once, so that
+    // directories can be listed ahead of the walk. Asked after JobBoundary(true).
+    virtual bool ListsOnAnyThread() const { return false; }
+
+    // Listings and open files may draw on one limited pool of handles (descriptors). A source that
+    // has such a pool keeps the place of a listing that the walk has closed while files read ahead
+    // of it are still open, so that reading ahead never succeeds where reading one file at a time
+    // would fail (DescriptorReserve.h). The defaults are for sources without such a pool.
+    //
+    // The job is starting (true) or over (false).
+    virtual void JobBoundary(bool /*starting*/) {}
+    // Closes a listing; with `keepPlace` its place stays taken until the next List or ReleasePlace.
+    virtual void Close(std::unique_ptr<EntryListing> listing, bool /*keepPlace*/) {
+        listing.reset();
+    }
+    // Takes (true) or gives up (false) a listing's place without a listing.
+    virtual void KeepPlace(bool /*keep*/) {}
+    // A place could not be kept: from now on readers must give way to the walk.
+    virtual bool PlacesRanOut() const { return false; }
+};
+
+}  // namespace mirrel

@@ -1,0 +1,40 @@
+#pragma once
+// The breakdown of a window's last count, built from the count's events while it runs and kept
+// once it has ended, complete or failed, for the breakdown window to show.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "report/BreakdownTree.h"
+
+namespace mirrel::breakdown {
+
+struct CountBreakdown {
+    BreakdownTree tree;
+    int projectType = 0;
+    bool complete = false;
+    std::string failure;  // why the count did not complete; empty when it did
+
+    // "3 files, 120 lines, C#: Complete!" or "...: Failed: <why>".
+    std::string Summary() const;
+};
+
+class LastBreakdown {
+public:
+    // A count starts below `root` (the chosen folder or dropped item) for `projectType`.
+    void Begin(std::string root, int projectType);
+    void Add(std::string_view path, std::int64_t lines, bool failed);
+    // The count ended: its breakdown becomes the last one.
+    void End(bool complete, std::string failure);
+
+    // The last ended count's breakdown; null before any count has ended.
+    std::shared_ptr<const CountBreakdown> Last() const { return m_last; }
+
+private:
+    std::optional<CountBreakdown> m_building;
+    std::shared_ptr<const CountBreakdown> m_last;
+};
+
+}  // namespace mirrel::breakdown
