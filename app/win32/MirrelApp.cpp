@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/walk/LineCounter.h"
 #include "platform/WideText.h"
 #include "presenter/DialogTexts.h"
+#include "presenter/LineCounterJob.h"
 #include "ui/win32/MirrelDlg.h"
 
 CMirrelApp theApp;
@@ -44,7 +46,10 @@ BOOL CMirrelApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     {
-        CMirrelDlg dlg(*this);
+        // The program's one count job, made before the dialog that runs it and ended after it.
+        mirrel::LineCounter counter;
+        mirrel::presenter::LineCounterJob job(counter);
+        CMirrelDlg dlg(*this, job);
         m_pMainWnd = &dlg;
         dlg.DoModal();
         m_pMainWnd = nullptr;

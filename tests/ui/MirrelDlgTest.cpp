@@ -39,7 +39,11 @@
 
 #include "app/WarningBox.h"
 #include "platform/SystemCalls.h"
+#include "engine/walk/LineCounter.h"
+#include "presenter/CountJob.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
+#include "presenter/ReportRelay.h"
 #include "ui/MirrelDlg.h"
 #include "ui/StatusWindow.h"
 
@@ -121,38 +125,61 @@ public:
     int helpShown = 0;
 };
 
-// The dialog with a window onto its reports: what each one carried and what the widgets showed
-// right after it.
-class ObservedDlg : public CMirrelDlg {
+// The window's job as the program makes it, seen from the test on its way to the dialog: what each
+// report carried and what the widgets showed right after it, whether a job runs, and the root and
+// type that the dialog gave the counter.
+class ObservedJob final : public mirrel::presenter::CountJob {
 public:
-    explicit ObservedDlg(mirrel::presenter::ProgramShell& shell) : CMirrelDlg(shell) {}
-
-    void OnCountProgress(const std::string& text, std::int64_t total) override {
-        CMirrelDlg::OnCountProgress(text, total);
-        reports.push_back({text, total});
-        after.push_back(Widgets());
-        if (onReport) onReport(reports.size());
+    bool SetRoot(std::string root) override { return m_job.SetRoot(std::move(root)); }
+    bool Run(int projectType, mirrel::ProgressTextReceiver& receiver) override {
+        Observer observer(*this, receiver);
+        running = true;
+        const bool complete = m_job.Run(projectType, observer);
+        running = false;
+        return complete;
     }
 
-    Shown Widgets() const {
-        return {findChild<QStatusBar*>("IDC_STATUSBAR")->currentMessage(),
-                findChild<QLabel*>("IDC_TOTAL")->text()};
-    }
-
-    using CMirrelDlg::SetRefreshInterval;
-
+    mirrel::LineCounter counter;
+    std::function<Shown()> widgets;
+    bool running = false;
     std::vector<Report> reports;
     std::vector<Shown> after;
     std::function<void(std::size_t count)> onReport;
+
+private:
+    class Observer final : public mirrel::presenter::ReportRelay {
+    public:
+        Observer(ObservedJob& job, mirrel::ProgressTextReceiver& dialog)
+            : ReportRelay(dialog), m_job(job) {}
+        void OnCountProgress(const std::string& text, std::int64_t total) override {
+            ReportRelay::OnCountProgress(text, total);
+            m_job.reports.push_back({text, total});
+            m_job.after.push_back(m_job.widgets());
+            if (m_job.onReport) m_job.onReport(m_job.reports.size());
+        }
+
+    private:
+        ObservedJob& m_job;
+    };
+
+    mirrel::presenter::LineCounterJob m_job{counter};
+};
+
+// The dialog, with the repaint interval that tests may shorten within reach.
+class TestDlg : public CMirrelDlg {
+public:
+    using CMirrelDlg::CMirrelDlg;
+    using CMirrelDlg::SetRefreshInterval;
 };
 
 class DialogTest : public ::testing::Test {
 public:
     void SetUp() override {
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
+        job.widgets = [this] { return Widgets(); };
         shell.onMessage = [this](std::string_view text) {
             messages.emplace_back(text);
-            boxShown.push_back(dlg.Widgets());
+            boxShown.push_back(Widgets());
             if (onMessage) onMessage(std::string(text));
         };
         dlg.SetDirectoryChooser([this](QWidget* parent, const QString& title) {
@@ -172,6 +199,7 @@ public:
     QLabel* Total() { return dlg.findChild<QLabel*>("IDC_TOTAL"); }
     QComboBox* Types() { return dlg.findChild<QComboBox*>("IDC_PROJECT_TYPE"); }
     QStatusBar* Bar() { return dlg.findChild<QStatusBar*>("IDC_STATUSBAR"); }
+    Shown Widgets() { return {Bar()->currentMessage(), Total()->text()}; }
 
     void ShowAndActivate() {
         dlg.show();
@@ -191,7 +219,8 @@ public:
     }
 
     RecordingShell shell;
-    ObservedDlg dlg{shell};
+    ObservedJob job;
+    TestDlg dlg{shell, job};
     std::vector<std::string> messages;
     std::vector<Shown> boxShown;
     std::function<void(const std::string&)> onMessage;
@@ -321,7 +350,7 @@ TEST_F(DialogTest, EnterStartsAJobAndTheWindowStays) {
     EXPECT_EQ(Bar()->currentMessage(), "Complete!");
     EXPECT_EQ(Total()->text(), "4");
     QTest::keyClick(&dlg, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(dlg.reports.size(), 4u);  // two jobs of two reports
+    EXPECT_EQ(job.reports.size(), 4u);  // two jobs of two reports
     Settle();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(finished.count(), 0);
@@ -349,14 +378,14 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonAndOtherwiseStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dlg.reports.clear();
+        job.reports.clear();
         chooserParent = nullptr;
         QSignalSpy finished(&dlg, &QDialog::finished);
         c.focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.focus);
         QTest::keyClick(c.focus, Qt::Key_Return);
         Settle();
-        EXPECT_EQ(dlg.reports.size(), c.counts ? 2u : 0u);  // a.cpp and "Complete!"
+        EXPECT_EQ(job.reports.size(), c.counts ? 2u : 0u);  // a.cpp and "Complete!"
         EXPECT_EQ(chooserParent != nullptr, c.browses);
         EXPECT_EQ(finished.count(), c.ends ? 1 : 0);
         EXPECT_EQ(dlg.isVisible(), !c.ends);
@@ -370,9 +399,9 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonAndOtherwiseStart) {
 TEST_F(DialogTest, StartWithoutTypeShowsOnlyTheQuestionEvenWithoutDirectory) {
     QTest::mouseClick(Start(), Qt::LeftButton);
     EXPECT_EQ(messages, std::vector<std::string>{"Choose Your Project Type!!!"});
-    EXPECT_EQ(dlg.Widgets(), (Shown{Bar()->currentMessage(), ""}));
+    EXPECT_EQ(Widgets(), (Shown{Bar()->currentMessage(), ""}));
     EXPECT_NE(Bar()->currentMessage(), "Failed!");
-    EXPECT_TRUE(dlg.reports.empty());
+    EXPECT_TRUE(job.reports.empty());
     EXPECT_EQ(PathBox()->text(), kPrompt);
 }
 
@@ -381,20 +410,20 @@ TEST_F(DialogTest, ChoosingADirectoryChangesOnlyThePathBox) {
     tree.File("a.cpp", 2);
     Choose(tree.Root());
     RunJob(1);
-    const Shown afterJob = dlg.Widgets();
+    const Shown afterJob = Widgets();
     TempTree other;
     Choose(other.Root());
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(other.Root()));
-    EXPECT_EQ(dlg.Widgets(), afterJob);
+    EXPECT_EQ(Widgets(), afterJob);
     EXPECT_EQ(Types()->currentIndex(), 1);
-    EXPECT_EQ(dlg.m_counter.Root(), other.Root() + "/*");
+    EXPECT_EQ(job.counter.Root(), other.Root() + "/*");
 }
 
 TEST_F(DialogTest, StartWithoutDirectoryFailsQuietlyAndKeepsTheEmptyTotal) {
     RunJob(2);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", ""}));
-    EXPECT_EQ(dlg.m_counter.ProjectType(), 2);
+    EXPECT_EQ(Widgets(), (Shown{"Failed!", ""}));
+    EXPECT_EQ(job.counter.ProjectType(), 2);
 }
 
 TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletion) {
@@ -408,20 +437,20 @@ TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletio
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     RunJob(1);
 
-    ASSERT_EQ(dlg.reports.size(), 5u);
+    ASSERT_EQ(job.reports.size(), 5u);
     std::int64_t sum = 0;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i + 1 < dlg.reports.size(); ++i) {
-        const Report& report = dlg.reports[i];
+    for (std::size_t i = 0; i + 1 < job.reports.size(); ++i) {
+        const Report& report = job.reports[i];
         EXPECT_EQ(report.total, sum) << report.text;
-        EXPECT_EQ(dlg.after[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
+        EXPECT_EQ(job.after[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
         sum += tree.LinesOf(report.text);
         seen.insert(report.text);
     }
     EXPECT_EQ(seen, (std::set<std::string>{tree.Path("a.cpp"), tree.Path("b.h"), tree.Path("sub/c.CPP"),
                                            tree.Path("sub/deeper/d.H")}));
     EXPECT_EQ(sum, 16);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "16"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "16"}));
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
 }
 
@@ -432,8 +461,8 @@ TEST_F(DialogTest, TreeWithoutAdmittedFilesCompletesWithZero) {
     tree.Dir("empty");
     Choose(tree.Root());
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 1u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "0"}));
+    ASSERT_EQ(job.reports.size(), 1u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "0"}));
 }
 
 // A tree whose walk stops at a directory that cannot be listed, after two counted files.
@@ -449,10 +478,10 @@ TEST_F(DialogTest, FailureShowsFailedAndTheLastReportsTotal) {
     FailingTree(tree);
     Choose(tree.Root());
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    const Report& last = dlg.reports.back();
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", QString::number(last.total)}));
-    EXPECT_EQ(last.total, tree.LinesOf(dlg.reports.front().text));  // without the last file's lines
+    ASSERT_EQ(job.reports.size(), 2u);
+    const Report& last = job.reports.back();
+    EXPECT_EQ(Widgets(), (Shown{"Failed!", QString::number(last.total)}));
+    EXPECT_EQ(last.total, tree.LinesOf(job.reports.front().text));  // without the last file's lines
 }
 
 // The status bar's tip: the whole path of the file it shows, nothing at "Complete!", and after
@@ -463,11 +492,11 @@ TEST_F(DialogTest, StatusBarTipNamesTheWholeFileOrWhyTheJobFailed) {
     Choose(tree.Root());
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     std::vector<QString> tips;
-    dlg.onReport = [&](std::size_t) { tips.push_back(Bar()->toolTip()); };
+    job.onReport = [&](std::size_t) { tips.push_back(Bar()->toolTip()); };
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(tips, (std::vector<QString>{QString::fromStdString(dlg.reports[0].text),
-                                          QString::fromStdString(dlg.reports[1].text)}));
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(tips, (std::vector<QString>{QString::fromStdString(job.reports[0].text),
+                                          QString::fromStdString(job.reports[1].text)}));
     EXPECT_EQ(Bar()->currentMessage(), "Failed!");
     EXPECT_EQ(Bar()->toolTip(), QString::fromStdString(tree.Path("sub/loop")) +
                                     " could not be listed: Too many levels of symbolic links");
@@ -489,7 +518,7 @@ TEST_F(DialogTest, DeepPathInTheStatusBarKeepsItsStartAndFileName) {
     ShowAndActivate();
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     QString shown, message;
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count != 1) return;
         shown = dlg.findChild<StatusWindow*>("IDC_STATUSBAR")->ShownText();
         message = Bar()->currentMessage();
@@ -512,8 +541,8 @@ TEST_F(DialogTest, ChangingTheTypeBetweenJobsCountsTheNewTypesFiles) {
     for (const auto& [type, total] : jobs) {
         SCOPED_TRACE(type);
         RunJob(type);
-        EXPECT_EQ(dlg.m_counter.ProjectType(), type);
-        EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", total}));
+        EXPECT_EQ(job.counter.ProjectType(), type);
+        EXPECT_EQ(Widgets(), (Shown{"Complete!", total}));
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -528,11 +557,11 @@ TEST_F(DialogTest, BrowseChosenShowsPathAndStoresItsTree) {
     EXPECT_EQ(chooserTitle, kPrompt);
     EXPECT_EQ(chooserParent, &dlg);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
+    EXPECT_EQ(job.counter.Root(), tree.Root() + "/*");
 
     Choose("/");
     EXPECT_EQ(PathBox()->text(), "/");
-    EXPECT_EQ(dlg.m_counter.Root(), "//*");
+    EXPECT_EQ(job.counter.Root(), "//*");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -540,18 +569,20 @@ TEST_F(DialogTest, BrowseCancelledKeepsTheEarlierChoice) {
     chooserAnswer.reset();
     QTest::mouseClick(Browse(), Qt::LeftButton);
     EXPECT_EQ(PathBox()->text(), kPrompt);
-    EXPECT_TRUE(dlg.m_counter.Root().empty());
+    EXPECT_TRUE(job.counter.Root().empty());
 
     TempTree tree;
     Choose(tree.Root());
     chooserAnswer.reset();
     QTest::mouseClick(Browse(), Qt::LeftButton);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
+    EXPECT_EQ(job.counter.Root(), tree.Root() + "/*");
 }
 
 TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
-    CMirrelDlg plain(shell);
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob plainJob(counter);
+    CMirrelDlg plain(shell, plainJob);
     plain.show();
     QString title;
     bool directoriesOnly = false;
@@ -567,7 +598,7 @@ TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
     EXPECT_EQ(title, kPrompt);
     EXPECT_TRUE(directoriesOnly);
     EXPECT_EQ(plain.findChild<QLineEdit*>("IDC_PATH")->text(), kPrompt);
-    EXPECT_TRUE(plain.m_counter.Root().empty());
+    EXPECT_TRUE(counter.Root().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -608,7 +639,7 @@ TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(Drop(dlg, Url(c.path)));
         EXPECT_EQ(PathBox()->text(), QString::fromStdString(c.path));
-        EXPECT_EQ(dlg.m_counter.Root(), c.root);
+        EXPECT_EQ(job.counter.Root(), c.root);
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -620,14 +651,14 @@ TEST_F(DialogTest, DroppedHiddenFolderCountsLikeThePatternForm) {
     tree.File(".config/in/b.cs", 3);
     EXPECT_TRUE(Drop(dlg, Url(hidden)));
     RunJob(2);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "5"}));
 
-    dlg.reports.clear();
+    job.reports.clear();
     EXPECT_TRUE(Drop(dlg, Url(tree.File("one.cs", 4))));
     RunJob(2);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(dlg.reports.front().text, tree.Path("one.cs"));
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "4"}));
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(job.reports.front().text, tree.Path("one.cs"));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "4"}));
 }
 
 TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
@@ -636,7 +667,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     const std::string second = tree.Dir("second");
     Choose(tree.Root());
     const QString path = PathBox()->text();
-    const std::string root = dlg.m_counter.Root();
+    const std::string root = job.counter.Root();
 
     EXPECT_TRUE(Drop(dlg, Url(first) + Url(second)));
     EXPECT_EQ(messages, std::vector<std::string>{"Just can prase only one directory!"});
@@ -649,7 +680,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(PathBox()->text(), path);
-    EXPECT_EQ(dlg.m_counter.Root(), root);
+    EXPECT_EQ(job.counter.Root(), root);
 }
 
 TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
@@ -658,11 +689,11 @@ TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
     ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
     std::ofstream(odd + "/x.cpp") << "1\n2\n";
     EXPECT_TRUE(Drop(dlg, "file://" + QByteArray(odd.c_str()).toPercentEncoding("/") + "\r\n"));
-    EXPECT_EQ(dlg.m_counter.Root(), odd + "/*");
+    EXPECT_EQ(job.counter.Root(), odd + "/*");
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(dlg.reports.front().text, odd + "/x.cpp");
-    EXPECT_EQ(dlg.Widgets().total, "2");
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(job.reports.front().text, odd + "/x.cpp");
+    EXPECT_EQ(Widgets().total, "2");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,12 +711,12 @@ TEST_F(DialogTest, FileFailureBoxComesAfterItsReportAndTheJobGoesOn) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages.front().find(gone), std::string::npos) << messages.front();
     std::size_t goneAt = 0;
-    while (goneAt < dlg.reports.size() && dlg.reports[goneAt].text != gone) ++goneAt;
-    ASSERT_LT(goneAt, dlg.reports.size());
+    while (goneAt < job.reports.size() && job.reports[goneAt].text != gone) ++goneAt;
+    ASSERT_LT(goneAt, job.reports.size());
     // The box appeared with the failing file's report on screen.
-    EXPECT_EQ(boxShown.front(), (Shown{QString::fromStdString(gone), QString::number(dlg.reports[goneAt].total)}));
-    ASSERT_EQ(dlg.reports.size(), 4u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    EXPECT_EQ(boxShown.front(), (Shown{QString::fromStdString(gone), QString::number(job.reports[goneAt].total)}));
+    ASSERT_EQ(job.reports.size(), 4u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "5"}));
 }
 
 TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
@@ -702,22 +733,22 @@ TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
         QTimer::singleShot(20, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            reportsWhileOpen = dlg.reports.size();
+            reportsWhileOpen = job.reports.size();
             caption = box->windowTitle();
             text = box->text();
             modalToDialog = box->parentWidget() == &dlg && box->isModal() && box->icon() == QMessageBox::Warning;
             QTest::keyClick(box, Qt::Key_Return);
         });
         mirrel::app::ShowWarningBox(&dlg, message);  // the program's own box
-        EXPECT_EQ(dlg.reports.size(), reportsWhileOpen);  // nothing moved while it was open
+        EXPECT_EQ(job.reports.size(), reportsWhileOpen);  // nothing moved while it was open
     };
     RunJob(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(caption, "mirrel_ui_tests");  // the program file's name
     EXPECT_EQ(text, QString::fromStdString(gone + " was not found."));
     EXPECT_TRUE(modalToDialog);
-    EXPECT_EQ(dlg.reports.size(), 3u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "2"}));
+    EXPECT_EQ(job.reports.size(), 3u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "2"}));
 }
 
 TEST_F(DialogTest, WindowCarriesTheProgramIcon) {
@@ -760,19 +791,19 @@ TEST_F(DialogTest, QuitEscOrCloseDuringACountEndTheWindowAtOnce) {
         SCOPED_TRACE(name);
         ShowAndActivate();
         QSignalSpy finished(&dlg, &QDialog::finished);
-        dlg.reports.clear();
+        job.reports.clear();
         bool busy = false;
-        dlg.onReport = [&](std::size_t count) {
+        job.onReport = [&](std::size_t count) {
             if (count == 1) busy = QApplication::overrideCursor() != nullptr &&
                                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         };
         QTimer::singleShot(0, [&] { request(*this); });  // runs once the count lets the loop in
         RunJob(1);
-        dlg.onReport = nullptr;
-        ASSERT_FALSE(dlg.reports.empty());
-        EXPECT_LT(dlg.reports.size(), static_cast<std::size_t>(files));
-        EXPECT_NE(dlg.reports.back().text, "Complete!");
-        EXPECT_FALSE(dlg.IsJobRunning());
+        job.onReport = nullptr;
+        ASSERT_FALSE(job.reports.empty());
+        EXPECT_LT(job.reports.size(), static_cast<std::size_t>(files));
+        EXPECT_NE(job.reports.back().text, "Complete!");
+        EXPECT_FALSE(job.running);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(finished.count(), 1);
         EXPECT_NE(Bar()->currentMessage(), "Failed!");
@@ -788,20 +819,20 @@ TEST_F(DialogTest, StartDuringAJobRunsItsJobAfterIt) {
     for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".java", 2);
     Choose(tree.Root());
     ShowAndActivate();
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count != 2) return;
         QTest::mouseClick(Start(), Qt::LeftButton);
         QTest::keyClick(&dlg, Qt::Key_Return);
     };
     RunJob(3);
-    EXPECT_EQ(dlg.reports.size(), 6u);
+    EXPECT_EQ(job.reports.size(), 6u);
     Settle();
-    ASSERT_EQ(dlg.reports.size(), 18u);
-    for (std::size_t job = 0; job < 3; ++job) {
-        EXPECT_EQ(dlg.reports[6 * job].total, 0) << job;
-        EXPECT_EQ(dlg.reports[6 * job + 5].text, "Complete!") << job;
+    ASSERT_EQ(job.reports.size(), 18u);
+    for (std::size_t run = 0; run < 3; ++run) {
+        EXPECT_EQ(job.reports[6 * run].total, 0) << run;
+        EXPECT_EQ(job.reports[6 * run + 5].text, "Complete!") << run;
     }
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "10"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "10"}));
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -811,22 +842,22 @@ TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
     TempTree next;
     const std::string dropped = next.Dir("dropped");
     Choose(tree.Root());
-    const std::string root = dlg.m_counter.Root();
+    const std::string root = job.counter.Root();
     std::vector<std::string> rootsDuringJob;
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count == 1) {
             chooserAnswer = next.Root();
             QTest::mouseClick(Browse(), Qt::LeftButton);
             Drop(dlg, Url(dropped));
         }
-        rootsDuringJob.push_back(dlg.m_counter.Root());
+        rootsDuringJob.push_back(job.counter.Root());
     };
     RunJob(5);
     EXPECT_EQ(rootsDuringJob, std::vector<std::string>(6, root));
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "5"}));
     Settle();
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(dropped));  // both ran, in order
-    EXPECT_EQ(dlg.m_counter.Root(), dropped + "/*");
+    EXPECT_EQ(job.counter.Root(), dropped + "/*");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -848,14 +879,14 @@ TEST_F(DialogTest, WhatIsPaintedDuringAJobIsAlwaysOneReportsPair) {
             return false;
         }
     } spy;
-    spy.onPaint = [&] { if (dlg.IsJobRunning()) painted.push_back(dlg.Widgets()); };
+    spy.onPaint = [&] { if (job.running) painted.push_back(Widgets()); };
     Bar()->installEventFilter(&spy);
     Total()->installEventFilter(&spy);
     RunJob(2);
 
-    ASSERT_EQ(dlg.reports.size(), 31u);
+    ASSERT_EQ(job.reports.size(), 31u);
     std::set<std::pair<QString, QString>> pairs;
-    for (const Report& report : dlg.reports) pairs.insert({QString::fromStdString(report.text), QString::number(report.total)});
+    for (const Report& report : job.reports) pairs.insert({QString::fromStdString(report.text), QString::number(report.total)});
     EXPECT_GE(painted.size(), 10u);
     for (const Shown& shown : painted) EXPECT_TRUE(pairs.count({shown.status, shown.total})) << shown;
 }
@@ -871,16 +902,16 @@ TEST_F(DialogTest, LongJobRepaintsAtABoundedRateAndKeepsServingTheEventLoop) {
     QObject::connect(Bar(), &QStatusBar::messageChanged, [&] { ++updates; });
     int ticksDuringJob = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { if (dlg.IsJobRunning()) ++ticksDuringJob; });
+    QObject::connect(&timer, &QTimer::timeout, [&] { if (job.running) ++ticksDuringJob; });
     timer.start(5);
-    dlg.onReport = [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
+    job.onReport = [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
 
     const auto started = std::chrono::steady_clock::now();
     RunJob(1);
     const auto elapsed = std::chrono::steady_clock::now() - started;
 
-    EXPECT_EQ(dlg.reports.size(), files + 1u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", QString::number(files)}));
+    EXPECT_EQ(job.reports.size(), files + 1u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", QString::number(files)}));
     EXPECT_GT(ticksDuringJob, 0);
     // At most one update per 40 ms, plus the last one.
     EXPECT_LE(updates, elapsed / std::chrono::milliseconds(40) + 2);
@@ -904,12 +935,12 @@ TEST_F(DialogTest, LongWalkWithoutReportsStillServesTheEventLoop) {
     int ticksBeforeAnyReport = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (dlg.IsJobRunning() && dlg.reports.empty()) ++ticksBeforeAnyReport;
+        if (job.running && job.reports.empty()) ++ticksBeforeAnyReport;
     });
     timer.start(5);
     RunJob(1);
 
-    EXPECT_EQ(dlg.reports.size(), 1u);  // nothing admitted: only "Complete!"
+    EXPECT_EQ(job.reports.size(), 1u);  // nothing admitted: only "Complete!"
     // The walk takes about 180 ms; the window gets the event loop every 40 ms or so. (The final
     // report alone would let one tick through.)
     EXPECT_GE(ticksBeforeAnyReport, 3);

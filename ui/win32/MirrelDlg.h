@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/walk/LineCounter.h"
-#include "engine/progress/ProgressTexts.h"
+#include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
-#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/ProgramShell.h"
+#include "presenter/ReportRelay.h"
 
 // clang-format off
 #include "platform/win32/WindowsHeaders.h"  // first: shellapi.h needs windows.h
@@ -26,11 +25,14 @@
 // for the call), lParam the running total.
 inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 
-class CMirrelDlg final : public mirrel::ProgressTextReceiver,
+// The job's reports reach the presenter through the dialog: the progress report as
+// UM_COUNTPROGRESS, sent to the window on this thread; the others as they come.
+class CMirrelDlg final : private mirrel::presenter::ReportRelay,
                          private mirrel::presenter::DialogView {
 public:
-    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
-    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell);
+    // `shell` shows the program's message boxes and its help page; `job` is the count that "Start"
+    // runs and a chosen directory becomes the root of. Both must outlive the dialog.
+    CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job);
     ~CMirrelDlg();
     CMirrelDlg(const CMirrelDlg&) = delete;
     CMirrelDlg& operator=(const CMirrelDlg&) = delete;
@@ -40,18 +42,6 @@ public:
     INT_PTR DoModal();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
-
-    // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
-    void OnCountProgress(const std::string& text, std::int64_t total) override;
-    void OnFileCounted(const mirrel::CountedFile& file) override;
-    void OnFileFailure(const mirrel::FileFailure& failure) override;
-    void OnJobFinished(const mirrel::JobEnd& end) override;
-    void OnStillCounting() override;
-    bool StopRequested() override;
-
-    mirrel::LineCounter m_counter;
-
-    mirrel::presenter::LineCounterJob m_job{m_counter};
 
 private:
     void OpenBreakdown();
@@ -65,7 +55,8 @@ private:
     void OnQuit();
     void OnBrowse();
     void OnDropFiles(HDROP hDropInfo);
-    LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);
+    void OnCountProgress(const std::string& text, std::int64_t total) override;  // sends it
+    LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);                       // handles it
     void OnPaint();
     void OnHelp();
 

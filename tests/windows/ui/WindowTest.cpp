@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/walk/LineCounter.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
 #include "resource.h"
 #include "tests/windows/WindowsTree.h"
@@ -140,7 +142,9 @@ Accessible ReadAccessible(HWND control) {
 class WindowTest : public ::testing::Test {
 protected:
     RecordingShell shell;
-    CMirrelDlg dlg{shell};
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob job{counter};
+    CMirrelDlg dlg{shell, job};
     mirrel::testing::TempTree tree;
 };
 
