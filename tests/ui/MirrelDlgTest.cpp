@@ -721,12 +721,13 @@ TEST_F(DialogTest, QuitEscOrCloseDuringACountEndTheWindowAtOnce) {
         QSignalSpy finished(&dlg, &QDialog::finished);
         job.reports.clear();
         bool busy = false;
+        // Asked for once the count has shown a file; it runs when the count next lets the loop in.
         job.onReport = [&](std::size_t count) {
-            if (count == 1)
-                busy = QApplication::overrideCursor() != nullptr &&
-                       QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            if (count != 1) return;
+            busy = QApplication::overrideCursor() != nullptr &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTimer::singleShot(0, [&] { request(*this); });
         };
-        QTimer::singleShot(0, [&] { request(*this); });  // runs once the count lets the loop in
         RunJob(1);
         job.onReport = nullptr;
         ASSERT_FALSE(job.reports.empty());
