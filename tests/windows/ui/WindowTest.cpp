@@ -336,7 +336,8 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
         EXPECT_TRUE(IsDialogMessageW(dialog, &press));
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
-        Pump(100);
+        for (int i = 0; i < 50 && FindWindowW(mirrel::ui::kBreakdownClass, nullptr) == nullptr; ++i)
+            Pump(20);  // the posted command opens it
         EXPECT_NE(FindWindowW(mirrel::ui::kBreakdownClass, nullptr), nullptr);
     });
 }
