@@ -8,8 +8,6 @@
 #include "app/HelpKey.h"
 #include "app/InternalError.h"
 #include "app/WarningBox.h"
-#include "engine/walk/LineCounter.h"
-#include "presenter/LineCounterJob.h"
 #include "res/MainFrameIcon.h"
 #include "ui/MirrelDlg.h"
 
@@ -37,12 +35,9 @@ void CMirrelApp::ShowHelp() {
 }
 
 int CMirrelApp::InitInstance() {
-    // The program's one count job, made before the dialog that runs it and ended after it.
-    mirrel::LineCounter counter;
-    mirrel::presenter::LineCounterJob job(counter);
     std::optional<CMirrelDlg> dlg;
     try {
-        dlg.emplace(*this, job);
+        dlg.emplace(*this);
     } catch (const std::exception& error) {
         // No window to run: end with no box (there is no owner for one), but not as a success.
         std::fprintf(stderr, "%s: the window could not be created: %s\n",

@@ -25,9 +25,8 @@ public:
     // Mirrel's help page, installed beside the program, in the desktop's browser.
     void ShowHelp() override;
 
-    // Creates the count job and the main dialog that runs it, runs the dialog modally and returns
-    // the exit status once it has ended: 0, or 1 when the dialog could not be created. No event
-    // loop runs afterwards.
+    // Creates the main dialog, runs it modally and returns the exit status once it has ended: 0,
+    // or 1 when the dialog could not be created. No event loop runs afterwards.
     int InitInstance();
 
     // Catches whatever escapes an event handler, tells the user and lets the program go on.

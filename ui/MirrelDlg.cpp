@@ -67,6 +67,9 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const QString& ti
 
 }  // namespace
 
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent)
+    : CMirrelDlg(shell, m_ownJob, parent) {}
+
 CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job,
                        QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

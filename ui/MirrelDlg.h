@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/walk/LineCounter.h"
 #include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/ProgramShell.h"
 
@@ -29,9 +31,11 @@ class CMirrelDlg : public QDialog, private mirrel::presenter::DialogView {
     Q_OBJECT
 
 public:
-    // `shell` shows the program's message boxes and its help page; `job` is the count that "Start"
-    // runs and a chosen directory becomes the root of, its reports going to the presenter. Both
-    // must outlive the dialog.
+    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    // "Start" runs the dialog's own count job, `m_counter`, made and ended with the dialog.
+    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent = nullptr);
+    // The same dialog running `job` instead (a test's or a benchmark's stand-in): it is the count
+    // that "Start" runs and a chosen directory becomes the root of, and must outlive the dialog.
     CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job,
                QWidget* parent = nullptr);
     ~CMirrelDlg() override;
@@ -98,6 +102,9 @@ private:
     QStatusBar* m_hStatusBar = nullptr;
 
     mirrel::presenter::ProgramShell& m_shell;
+    // The dialog's own count job; the presenter runs it unless another job was handed in.
+    mirrel::LineCounter m_counter;
+    mirrel::presenter::LineCounterJob m_ownJob{m_counter};
     DirectoryChooser m_chooser;
     bool m_bBusy = false;  // the busy cursor is set
     mirrel::presenter::MainPresenter m_presenter;

@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/walk/LineCounter.h"
 #include "platform/WideText.h"
 #include "presenter/DialogTexts.h"
-#include "presenter/LineCounterJob.h"
 #include "ui/win32/MirrelDlg.h"
 
 CMirrelApp theApp;
@@ -46,10 +44,7 @@ BOOL CMirrelApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     {
-        // The program's one count job, made before the dialog that runs it and ended after it.
-        mirrel::LineCounter counter;
-        mirrel::presenter::LineCounterJob job(counter);
-        CMirrelDlg dlg(*this, job);
+        CMirrelDlg dlg(*this);
         m_pMainWnd = &dlg;
         dlg.DoModal();
         m_pMainWnd = nullptr;

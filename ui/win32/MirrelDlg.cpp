@@ -39,6 +39,8 @@ void CenterOnScreen(HWND window) {
 
 }  // namespace
 
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell) : CMirrelDlg(shell, m_ownJob) {}
+
 CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job)
     : ReportRelay(m_presenter),
       m_shell(shell),

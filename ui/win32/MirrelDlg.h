@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/walk/LineCounter.h"
 #include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/ProgramShell.h"
 #include "presenter/ReportRelay.h"
@@ -30,8 +32,11 @@ inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 class CMirrelDlg final : private mirrel::presenter::ReportRelay,
                          private mirrel::presenter::DialogView {
 public:
-    // `shell` shows the program's message boxes and its help page; `job` is the count that "Start"
-    // runs and a chosen directory becomes the root of. Both must outlive the dialog.
+    // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    // "Start" runs the dialog's own count job, `m_counter`, made and ended with the dialog.
+    explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell);
+    // The same dialog running `job` instead (a test's stand-in): it is the count that "Start"
+    // runs and a chosen directory becomes the root of, and must outlive the dialog.
     CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job);
     ~CMirrelDlg();
     CMirrelDlg(const CMirrelDlg&) = delete;
@@ -78,6 +83,9 @@ private:
     void CreateStatusTip();
 
     mirrel::presenter::ProgramShell& m_shell;
+    // The dialog's own count job; the presenter runs it unless another job was handed in.
+    mirrel::LineCounter m_counter;
+    mirrel::presenter::LineCounterJob m_ownJob{m_counter};
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
     HHOOK m_hKeyHook = nullptr;  // Ctrl+B
