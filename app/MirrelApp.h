@@ -25,14 +25,14 @@ public:
     // Mirrel's help page, installed beside the program, in the desktop's browser.
     void ShowHelp() override;
 
-    // Creates the main dialog, runs it modally and returns the exit status once it has ended: 0, or
-    // 1 when the dialog could not be created. No event loop runs afterwards.
+    // Creates the main dialog, runs it modally and returns the exit status once it has ended: 0,
+    // or 1 when the dialog could not be created. No event loop runs afterwards.
     int InitInstance();
 
     // Catches whatever escapes an event handler, tells the user and lets the program go on.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The main dialog while InitInstance runs it, null otherwise: the owner of message boxes and the
-    // window whose F1 asks for help.
+    // The main dialog while InitInstance runs it, null otherwise: the owner of message boxes and
+    // the window whose F1 asks for help.
     QPointer<CMirrelDlg> m_pMainWnd;
 };

@@ -29,9 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/walk/LineCounter.h"
 #include "engine/progress/ProgressTexts.h"
+#include "engine/walk/LineCounter.h"
+#include "presenter/CountJob.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
+#include "presenter/ReportRelay.h"
 #include "ui/MirrelDlg.h"
 
 extern char** environ;
@@ -119,19 +122,46 @@ public:
 class UnexpectedMessages final : public mirrel::presenter::ProgramShell {
 public:
     void ShowMessageBox(std::string_view text) override {
-        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "unexpected message: %.*s\n", static_cast<int>(text.size()),
+                     text.data());
     }
     void ShowHelp() override {}
 };
 
-// The dialog as it would be if every report reached the widgets at once.
+// The dialog as it would be if every report reached the widgets at once: its job pushes each
+// report to the widgets as soon as the dialog has taken it.
 class EveryReportDlg : public CMirrelDlg {
 public:
     using CMirrelDlg::CMirrelDlg;
-    void OnCountProgress(const std::string& text, std::int64_t total) override {
-        CMirrelDlg::OnCountProgress(text, total);
-        FlushDisplay();
+    using CMirrelDlg::FlushDisplay;
+};
+
+class FlushingJob final : public mirrel::presenter::CountJob {
+public:
+    bool SetRoot(std::string root) override { return m_job.SetRoot(std::move(root)); }
+    bool Run(int projectType, mirrel::ProgressTextReceiver& receiver) override {
+        Flusher flusher(receiver, *dialog);
+        return m_job.Run(projectType, flusher);
     }
+
+    EveryReportDlg* dialog = nullptr;  // the dialog that runs this job
+
+private:
+    class Flusher final : public mirrel::presenter::ReportRelay {
+    public:
+        Flusher(mirrel::ProgressTextReceiver& next, EveryReportDlg& dialog)
+            : ReportRelay(next), m_dialog(dialog) {}
+        void OnCountProgress(const std::string& text, std::int64_t total) override {
+            ReportRelay::OnCountProgress(text, total);
+            m_dialog.FlushDisplay();
+        }
+
+    private:
+        EveryReportDlg& m_dialog;
+    };
+
+    mirrel::LineCounter m_counter;
+    mirrel::presenter::LineCounterJob m_job{m_counter};
 };
 
 // Presses Start on a dialog that has the tree chosen and "C++ || C" selected; returns the total
@@ -195,9 +225,13 @@ int main(int argc, char** argv) {
     }
     const std::string root = tree + "/*";
 
-    CMirrelDlg dialog(shell);
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob job(counter);
+    CMirrelDlg dialog(shell, job);
     Prepare(dialog, tree);
-    EveryReportDlg eager(shell);
+    FlushingJob eagerJob;
+    EveryReportDlg eager(shell, eagerJob);
+    eagerJob.dialog = &eager;
     Prepare(eager, tree);
 
     int result = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/progress/CountProgress.h"
+#include "engine/progress/ProgressTexts.h"
 
 namespace mirrel::presenter {
 
@@ -15,7 +15,7 @@ public:
 
     // Runs one job over the stored root for `projectType`, reporting to `receiver` on this
     // thread; ends with OnJobEnded unless it throws. True when the whole tree was walked.
-    virtual bool Run(int projectType, CountProgressReceiver& receiver) = 0;
+    virtual bool Run(int projectType, ProgressTextReceiver& receiver) = 0;
 
 protected:
     ~CountJob() = default;

@@ -14,7 +14,7 @@ public:
     explicit LineCounterJob(LineCounter& counter) : m_counter(counter) {}
 
     bool SetRoot(std::string root) override { return m_counter.SetRoot(std::move(root)); }
-    bool Run(int projectType, CountProgressReceiver& receiver) override {
+    bool Run(int projectType, ProgressTextReceiver& receiver) override {
         m_counter.SetProjectType(projectType);
         return m_counter.Run(receiver);
     }

@@ -37,7 +37,7 @@ private:
     MainPresenter& m_presenter;
 };
 
-MainPresenter::MainPresenter(DialogView& view, CountJob& job, CountProgressReceiver* jobReceiver,
+MainPresenter::MainPresenter(DialogView& view, CountJob& job, ProgressTextReceiver* jobReceiver,
                              Clock clock)
     : m_view(view),
       m_job(job),

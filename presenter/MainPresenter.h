@@ -12,8 +12,8 @@
 #include "engine/progress/ProgressTexts.h"
 #include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
-#include "presenter/RepaintThrottle.h"
 #include "presenter/LastBreakdown.h"
+#include "presenter/RepaintThrottle.h"
 
 namespace mirrel::presenter {
 
@@ -30,8 +30,8 @@ class MainPresenter final : public ProgressTextReceiver {
 public:
     // `job` is the window's count job; `view` shows this presenter. Both must outlive it.
     // The jobs report to `jobReceiver` when given (a view that wants to see the reports on their
-    // way, and hands each one on to this presenter), else to the presenter itself.
-    MainPresenter(DialogView& view, CountJob& job, CountProgressReceiver* jobReceiver = nullptr,
+    // way, a ReportRelay that hands each one on to this presenter), else to the presenter itself.
+    MainPresenter(DialogView& view, CountJob& job, ProgressTextReceiver* jobReceiver = nullptr,
                   Clock clock = SteadyNow);
     MainPresenter(const MainPresenter&) = delete;
     MainPresenter& operator=(const MainPresenter&) = delete;
@@ -93,7 +93,7 @@ private:
 
     DialogView& m_view;
     CountJob& m_job;
-    CountProgressReceiver& m_jobReceiver;
+    ProgressTextReceiver& m_jobReceiver;
     RepaintThrottle m_throttle;
 
     std::string m_strStatus;          // the status bar's newest text

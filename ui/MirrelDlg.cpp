@@ -68,11 +68,15 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const QString& ti
 }  // namespace
 
 CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent)
+    : CMirrelDlg(shell, m_ownJob, parent) {}
+
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_shell(shell),
       m_chooser(ChooseWithQtDialog),
-      m_presenter(*this, m_job, this) {
+      m_presenter(*this, job) {
     setWindowTitle(QStringLiteral("MirrelLine"));
     setSizeGripEnabled(false);
     setAcceptDrops(true);
@@ -192,10 +196,6 @@ void CMirrelDlg::SetDirectoryChooser(DirectoryChooser chooser) {
     m_chooser = chooser ? std::move(chooser) : DirectoryChooser(ChooseWithQtDialog);
 }
 
-QString CMirrelDlg::StatusText() const { return DisplayText(m_presenter.StatusText()); }
-
-QString CMirrelDlg::TotalText() const { return DisplayText(m_presenter.TotalText()); }
-
 void CMirrelDlg::OnBrowse() { m_presenter.OnBrowse(); }
 
 void CMirrelDlg::OnStart() { m_presenter.OnStart(); }
@@ -211,23 +211,6 @@ void CMirrelDlg::accept() {}
 void CMirrelDlg::OnDropFiles(std::vector<std::string> paths) {
     m_presenter.OnDropFiles(std::move(paths));
 }
-
-void CMirrelDlg::OnCountProgress(const std::string& text, std::int64_t total) {
-    m_presenter.OnCountProgress(text, total);
-}
-
-// The presenter takes each file's lines for the breakdown, and its failure on the way.
-void CMirrelDlg::OnFileCounted(const mirrel::CountedFile& file) { m_presenter.OnFileCounted(file); }
-
-void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
-    m_presenter.OnFileFailure(failure);
-}
-
-void CMirrelDlg::OnJobFinished(const mirrel::JobEnd& end) { m_presenter.OnJobFinished(end); }
-
-void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
-
-bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
 
 void CMirrelDlg::SetProjectTypes(const std::vector<std::string_view>& labels, int selected) {
     m_pProjectType->clear();

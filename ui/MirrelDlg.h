@@ -6,14 +6,13 @@
 #include <QDialog>
 #include <QString>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/walk/LineCounter.h"
-#include "engine/progress/ProgressTexts.h"
+#include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
@@ -28,14 +27,17 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 
-class CMirrelDlg : public QDialog,
-                   public mirrel::ProgressTextReceiver,
-                   private mirrel::presenter::DialogView {
+class CMirrelDlg : public QDialog, private mirrel::presenter::DialogView {
     Q_OBJECT
 
 public:
     // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    // "Start" runs the dialog's own count job, `m_counter`, made and ended with the dialog.
     explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell, QWidget* parent = nullptr);
+    // The same dialog running `job` instead (a test's or a benchmark's stand-in): it is the count
+    // that "Start" runs and a chosen directory becomes the root of, and must outlive the dialog.
+    CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job,
+               QWidget* parent = nullptr);
     ~CMirrelDlg() override;
 
     // Asks the user for a directory; the chosen path as file-system bytes, or nothing when the user
@@ -44,27 +46,8 @@ public:
         std::function<std::optional<std::string>(QWidget* parent, const QString& title)>;
     void SetDirectoryChooser(DirectoryChooser chooser);
 
-    // The job's reports pass through here on their way to the presenter.
-    void OnCountProgress(const std::string& text, std::int64_t total) override;
-    void OnFileCounted(const mirrel::CountedFile& file) override;
-    void OnFileFailure(const mirrel::FileFailure& failure) override;
-    void OnJobFinished(const mirrel::JobEnd& end) override;
-    void OnStillCounting() override;
-    bool StopRequested() override;
-
-    // The texts of the latest report or status change, whether or not they have reached the
-    // widgets.
-    QString StatusText() const;
-    QString TotalText() const;
-    bool IsJobRunning() const { return m_presenter.IsJobRunning(); }
-
     static constexpr int kDialogWidthDlu = 198;
     static constexpr int kDialogHeightDlu = 106;
-
-    mirrel::LineCounter m_counter;
-
-    mirrel::presenter::LineCounterJob m_job{m_counter};
-    QStatusBar* m_hStatusBar = nullptr;
 
 public slots:
     void OnBrowse();
@@ -81,7 +64,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    // Pushes the newest report to the status bar and the total now.
+    // Pushes the newest report to the status bar and the total now (for a benchmark that paints
+    // every report).
     void FlushDisplay() { m_presenter.FlushDisplay(); }
 
     // How often a running job repaints and lets the window system in; tests may shorten it.
@@ -115,8 +99,12 @@ private:
     QLabel* m_pTotalLabel = nullptr;
     QLabel* m_pTotal = nullptr;
     QComboBox* m_pProjectType = nullptr;
+    QStatusBar* m_hStatusBar = nullptr;
 
     mirrel::presenter::ProgramShell& m_shell;
+    // The dialog's own count job; the presenter runs it unless another job was handed in.
+    mirrel::LineCounter m_counter;
+    mirrel::presenter::LineCounterJob m_ownJob{m_counter};
     DirectoryChooser m_chooser;
     bool m_bBusy = false;  // the busy cursor is set
     mirrel::presenter::MainPresenter m_presenter;

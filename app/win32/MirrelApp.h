@@ -12,8 +12,7 @@ class CMirrelDlg;
 
 class CMirrelApp final : public mirrel::presenter::ProgramShell {
 public:
-    // Runs the whole working life of the program: the main dialog, once. Returns FALSE, so that
-    // the program ends when the dialog has ended.
+    // Runs the whole working life of the program: the main dialog, once. Returns FALSE, so that the program ends when the dialog has ended.
     BOOL InitInstance();
 
     // A warning box captioned with the program file's name, modal to the main dialog while it runs.

@@ -1,12 +1,15 @@
 // F1 in the main window opens the help page; with Shift, Ctrl or Alt, or in another window, nothing
 // happens; a page that cannot be shown gives "Failed to launch help.".
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +18,16 @@
 #include "presenter/DialogTexts.h"
 
 namespace {
+
+// Whether the process whose id `pidFile` holds has ended and been reaped (by QProcess, which
+// tells how it ended in the same step).
+bool Gone(const QString& pidFile) {
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    bool number = false;
+    const pid_t pid = static_cast<pid_t>(file.readAll().trimmed().toLong(&number));
+    return number && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 struct HelpFixture : ::testing::Test {
     HelpFixture() {
@@ -107,10 +120,13 @@ TEST_F(HelpFixture, OpenerThatCannotStartOrReportsFailureGivesTheMessage) {
                           Case{"not installed", nullptr, true}}) {
         SCOPED_TRACE(c.what);
         QTemporaryDir bin;
+        const QString pidFile = bin.filePath("xdg-open.pid");
         if (c.script != nullptr) {
             QFile opener(bin.filePath("xdg-open"));
             ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-            opener.write(c.script);
+            // It says who it is first, so that the test can wait for its end.
+            opener.write(
+                QByteArray(c.script).replace("#!/bin/sh\n", "#!/bin/sh\necho $$ > \"$0.pid\"\n"));
             opener.close();
             opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
@@ -125,7 +141,11 @@ TEST_F(HelpFixture, OpenerThatCannotStartOrReportsFailureGivesTheMessage) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return ended || (!c.fails && QFile::exists(bin.filePath("xdg-open.url"))); },
             10000));
-        QTest::qWait(50);
+        // Once the opener has ended and been reaped, whatever it reports has been reported.
+        if (c.script != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Gone(pidFile); }, 10000));
+        }
+        QCoreApplication::processEvents();
         EXPECT_EQ(messages, c.fails ? std::vector<std::string>{"Failed to launch help."}
                                     : std::vector<std::string>{});
         if (!c.fails) {

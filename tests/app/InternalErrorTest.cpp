@@ -80,8 +80,8 @@ TEST(InternalErrorWhilePainting, ShowsNothing) {
     widget.resize(50, 50);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    widget.repaint();
-    QTest::qWait(20);
+    widget.repaint();  // painted now: a box would come up (and be read) before this returns
+    QCoreApplication::processEvents();  // and one posted for later, here
     EXPECT_TRUE(capture.texts.empty());
 }
 

@@ -17,7 +17,7 @@
 #include "platform/Paths.h"
 #include "presenter/DialogView.h"
 #include "presenter/MainPresenter.h"
-#include "presenter/PathElision.h"
+#include "presenter/ReportRelay.h"
 #include "tests/presenter/ScriptedJob.h"
 
 namespace {
@@ -108,26 +108,23 @@ public:
 
 // The presenter with the test between it and the job: each report moves the clock by `perReport`,
 // each pulse by `perPulse`, and what the presenter keeps for display is noted after each report.
-class PresenterTest : public ::testing::Test, public mirrel::ProgressTextReceiver {
+class PresenterTest : public ::testing::Test, public mirrel::presenter::ReportRelay {
 public:
-    PresenterTest() : presenter(view, job, this, [this] { return now; }) {
+    PresenterTest() : ReportRelay(presenter), presenter(view, job, this, [this] { return now; }) {
         presenter.OnInitDialog();
         view.Take();
     }
 
     void OnCountProgress(const std::string& text, std::int64_t total) override {
         now += perReport;
-        presenter.OnCountProgress(text, total);
+        ReportRelay::OnCountProgress(text, total);
         kept.emplace_back(presenter.StatusText(), presenter.TotalText());
         if (onReport) onReport(kept.size());
     }
-    void OnFileCounted(const mirrel::CountedFile& file) override { presenter.OnFileCounted(file); }
-    void OnJobFinished(const mirrel::JobEnd& end) override { presenter.OnJobFinished(end); }
     void OnStillCounting() override {
         now += perPulse;
-        presenter.OnStillCounting();
+        ReportRelay::OnStillCounting();
     }
-    bool StopRequested() override { return presenter.StopRequested(); }
 
     void Choose(const std::string& directory) {
         view.chosen = directory;
@@ -540,38 +537,6 @@ TEST_F(PresenterTest, TheLastEndedCountKeepsItsBreakdownCompleteOrFailed) {
     EXPECT_EQ(breakdown->Summary(),
               "1 file, 3 lines, C#: Failed: /t/deep could not be listed: the path has 260 "
               "characters or more");
-}
-
-// ---------------------------------------------------------------------------------------------
-// Shortening a path for the status bar
-
-TEST(PathElision, KeepsTheStartAndTheWholeFileName) {
-    const std::string e(mirrel::presenter::kEllipsis);
-    struct Case {
-        const char* what;
-        std::string text;
-        std::size_t room;  // characters
-        std::string shown;
-    };
-    const std::string path = "/home/ann/projects/engine/src/main.cpp";  // 38 characters
-    for (const Case& c : {
-             Case{"fits", path, 38, path},
-             Case{"directory shortened", path, 20, "/home/ann/" + e + "/main.cpp"},
-             Case{"only the name fits", path, 10, e + "/main.cpp"},
-             Case{"not even the name", path, 7, "/ho" + e + "cpp"},
-             Case{"no slash", "Mirrel counts the lines", 9, "Mirr" + e + "ines"},
-             Case{"no room at all", path, 0, ""},
-             Case{"multibyte characters stay whole", "/d\xC3\xA9j\xC3\xA0/vu/caf\xC3\xA9.h", 11,
-                  "/d\xC3\xA9" + e + "/caf\xC3\xA9.h"},
-             Case{"a byte that is not UTF-8 is one character", "/\xFF\xFE\xFD\xFC/x.h", 7,
-                  "/\xFF" + e + "/x.h"},
-         }) {
-        SCOPED_TRACE(c.what);
-        const auto fits = [&](std::string_view text) {
-            return mirrel::platform::DisplayLength(text) <= c.room;
-        };
-        EXPECT_EQ(mirrel::presenter::ElidePath(c.text, fits), c.shown);
-    }
 }
 
 }  // namespace

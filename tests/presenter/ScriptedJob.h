@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-    bool Run(int projectType, CountProgressReceiver& receiver) override {
+    bool Run(int projectType, ProgressTextReceiver& receiver) override {
         runs.push_back(projectType);
         std::int64_t total = 0;
         const auto end = [&](const JobFailure& failure) {

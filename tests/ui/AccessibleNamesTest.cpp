@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/walk/LineCounter.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
 #include "ui/MirrelDlg.h"
 
@@ -31,7 +33,9 @@ QString Read(QWidget* widget, QAccessible::Text what) {
 
 TEST(AccessibleNames, ControlsAreNamedWithoutChangingWhatIsDrawn) {
     NoShell shell;
-    CMirrelDlg dlg(shell);
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob job(counter);
+    CMirrelDlg dlg(shell, job);
     auto* path = dlg.findChild<QLineEdit*>("IDC_PATH");
     auto* browse = dlg.findChild<QPushButton*>("IDC_BROWSE");
     auto* label = dlg.findChild<QLabel*>("IDC_STATIC");

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/walk/LineCounter.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
 #include "report/BreakdownExport.h"
 #include "ui/MirrelDlg.h"
@@ -109,7 +111,9 @@ public:
 
     std::string root;
     QuietShell shell;
-    CMirrelDlg dlg{shell};
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob job{counter};
+    CMirrelDlg dlg{shell, job};
 };
 
 TEST_F(BreakdownWindowTest, OpensOnlyOnRequestAfterACount) {

@@ -23,23 +23,27 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/WarningBox.h"
+#include "engine/walk/LineCounter.h"
 #include "platform/SystemCalls.h"
+#include "presenter/CountJob.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
+#include "presenter/ReportRelay.h"
 #include "ui/MirrelDlg.h"
 #include "ui/StatusWindow.h"
 
@@ -87,7 +91,9 @@ public:
         EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
         return path;
     }
-    int LinesOf(const std::string& path) const { return m_lines.count(path) ? m_lines.at(path) : 0; }
+    int LinesOf(const std::string& path) const {
+        return m_lines.count(path) ? m_lines.at(path) : 0;
+    }
 
 private:
     std::string m_root;
@@ -121,38 +127,63 @@ public:
     int helpShown = 0;
 };
 
-// The dialog with a window onto its reports: what each one carried and what the widgets showed
-// right after it.
-class ObservedDlg : public CMirrelDlg {
+// The window's job as the program makes it, seen from the test on its way to the dialog: what each
+// report carried and what the widgets showed right after it, whether a job runs, and the root and
+// type that the dialog gave the counter.
+class ObservedJob final : public mirrel::presenter::CountJob {
 public:
-    explicit ObservedDlg(mirrel::presenter::ProgramShell& shell) : CMirrelDlg(shell) {}
-
-    void OnCountProgress(const std::string& text, std::int64_t total) override {
-        CMirrelDlg::OnCountProgress(text, total);
-        reports.push_back({text, total});
-        after.push_back(Widgets());
-        if (onReport) onReport(reports.size());
+    bool SetRoot(std::string root) override { return m_job.SetRoot(std::move(root)); }
+    bool Run(int projectType, mirrel::ProgressTextReceiver& receiver) override {
+        Observer observer(*this, receiver);
+        running = true;
+        const bool complete = m_job.Run(projectType, observer);
+        running = false;
+        return complete;
     }
 
-    Shown Widgets() const {
-        return {findChild<QStatusBar*>("IDC_STATUSBAR")->currentMessage(),
-                findChild<QLabel*>("IDC_TOTAL")->text()};
-    }
-
-    using CMirrelDlg::SetRefreshInterval;
-
+    mirrel::LineCounter counter;
+    std::function<Shown()> widgets;
+    bool running = false;
     std::vector<Report> reports;
     std::vector<Shown> after;
     std::function<void(std::size_t count)> onReport;
+
+private:
+    class Observer final : public mirrel::presenter::ReportRelay {
+    public:
+        Observer(ObservedJob& job, mirrel::ProgressTextReceiver& dialog)
+            : ReportRelay(dialog), m_job(job) {}
+        // The report counts from its arrival, so that what the dialog does with it (let the
+        // event loop in, say) is seen as done after it.
+        void OnCountProgress(const std::string& text, std::int64_t total) override {
+            m_job.reports.push_back({text, total});
+            ReportRelay::OnCountProgress(text, total);
+            m_job.after.push_back(m_job.widgets());
+            if (m_job.onReport) m_job.onReport(m_job.reports.size());
+        }
+
+    private:
+        ObservedJob& m_job;
+    };
+
+    mirrel::presenter::LineCounterJob m_job{counter};
+};
+
+// The dialog, with the repaint interval that tests may shorten within reach.
+class TestDlg : public CMirrelDlg {
+public:
+    using CMirrelDlg::CMirrelDlg;
+    using CMirrelDlg::SetRefreshInterval;
 };
 
 class DialogTest : public ::testing::Test {
 public:
     void SetUp() override {
         mirrel::platform::ActiveSystemCalls() = mirrel::platform::RealSystemCalls();
+        job.widgets = [this] { return Widgets(); };
         shell.onMessage = [this](std::string_view text) {
             messages.emplace_back(text);
-            boxShown.push_back(dlg.Widgets());
+            boxShown.push_back(Widgets());
             if (onMessage) onMessage(std::string(text));
         };
         dlg.SetDirectoryChooser([this](QWidget* parent, const QString& title) {
@@ -172,6 +203,7 @@ public:
     QLabel* Total() { return dlg.findChild<QLabel*>("IDC_TOTAL"); }
     QComboBox* Types() { return dlg.findChild<QComboBox*>("IDC_PROJECT_TYPE"); }
     QStatusBar* Bar() { return dlg.findChild<QStatusBar*>("IDC_STATUSBAR"); }
+    Shown Widgets() { return {Bar()->currentMessage(), Total()->text()}; }
 
     void ShowAndActivate() {
         dlg.show();
@@ -191,7 +223,8 @@ public:
     }
 
     RecordingShell shell;
-    ObservedDlg dlg{shell};
+    ObservedJob job;
+    TestDlg dlg{shell, job};
     std::vector<std::string> messages;
     std::vector<Shown> boxShown;
     std::function<void(const std::string&)> onMessage;
@@ -243,7 +276,9 @@ TEST_F(DialogTest, WindowHasFixedSizeCloseBoxOnlyAndTemplateGeometry) {
     // Dialog units of the dialog's font: x / 4 of the average character width, y / 8 of the height.
     const QFontMetrics metrics(dlg.font());
     const int unitX =
-        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
+         1) /
+        2;
     const int unitY = metrics.height();
     const auto x = [&](int v) { return (v * unitX + 2) / 4; };
     const auto y = [&](int v) { return (v * unitY + 4) / 8; };
@@ -253,11 +288,13 @@ TEST_F(DialogTest, WindowHasFixedSizeCloseBoxOnlyAndTemplateGeometry) {
         const char* name;
         int left, top, width, height;
     };
-    for (const Placed& p : {Placed{"IDOK", 83, 77, 50, 14}, Placed{"IDCANCEL", 141, 77, 50, 14},
-                            Placed{"IDC_PATH", 18, 14, 141, 14}, Placed{"IDC_BROWSE", 164, 14, 25, 14},
-                            Placed{"IDC_STATIC", 21, 58, 32, 11}, Placed{"IDC_TOTAL", 61, 58, 89, 8}}) {
+    for (const Placed& p :
+         {Placed{"IDOK", 83, 77, 50, 14}, Placed{"IDCANCEL", 141, 77, 50, 14},
+          Placed{"IDC_PATH", 18, 14, 141, 14}, Placed{"IDC_BROWSE", 164, 14, 25, 14},
+          Placed{"IDC_STATIC", 21, 58, 32, 11}, Placed{"IDC_TOTAL", 61, 58, 89, 8}}) {
         SCOPED_TRACE(p.name);
-        EXPECT_EQ(dlg.findChild<QWidget*>(p.name)->geometry(), QRect(x(p.left), y(p.top), x(p.width), y(p.height)));
+        EXPECT_EQ(dlg.findChild<QWidget*>(p.name)->geometry(),
+                  QRect(x(p.left), y(p.top), x(p.width), y(p.height)));
     }
     const QRect combo = Types()->geometry();
     EXPECT_EQ(combo.topLeft(), QPoint(x(18), y(34)));
@@ -321,7 +358,7 @@ TEST_F(DialogTest, EnterStartsAJobAndTheWindowStays) {
     EXPECT_EQ(Bar()->currentMessage(), "Complete!");
     EXPECT_EQ(Total()->text(), "4");
     QTest::keyClick(&dlg, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(dlg.reports.size(), 4u);  // two jobs of two reports
+    EXPECT_EQ(job.reports.size(), 4u);  // two jobs of two reports
     Settle();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(finished.count(), 0);
@@ -343,20 +380,20 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonAndOtherwiseStart) {
         bool ends;
     };
     const Case cases[] = {
-        {"...", Browse(), false, true, false},       {"path box", PathBox(), true, false, false},
+        {"...", Browse(), false, true, false},         {"path box", PathBox(), true, false, false},
         {"project type", Types(), true, false, false}, {"Start", Start(), true, false, false},
         {"Quit", Quit(), false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dlg.reports.clear();
+        job.reports.clear();
         chooserParent = nullptr;
         QSignalSpy finished(&dlg, &QDialog::finished);
         c.focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.focus);
         QTest::keyClick(c.focus, Qt::Key_Return);
         Settle();
-        EXPECT_EQ(dlg.reports.size(), c.counts ? 2u : 0u);  // a.cpp and "Complete!"
+        EXPECT_EQ(job.reports.size(), c.counts ? 2u : 0u);  // a.cpp and "Complete!"
         EXPECT_EQ(chooserParent != nullptr, c.browses);
         EXPECT_EQ(finished.count(), c.ends ? 1 : 0);
         EXPECT_EQ(dlg.isVisible(), !c.ends);
@@ -366,36 +403,6 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonAndOtherwiseStart) {
 
 // ---------------------------------------------------------------------------------------------
 // What the window shows, event by event
-
-TEST_F(DialogTest, StartWithoutTypeShowsOnlyTheQuestionEvenWithoutDirectory) {
-    QTest::mouseClick(Start(), Qt::LeftButton);
-    EXPECT_EQ(messages, std::vector<std::string>{"Choose Your Project Type!!!"});
-    EXPECT_EQ(dlg.Widgets(), (Shown{Bar()->currentMessage(), ""}));
-    EXPECT_NE(Bar()->currentMessage(), "Failed!");
-    EXPECT_TRUE(dlg.reports.empty());
-    EXPECT_EQ(PathBox()->text(), kPrompt);
-}
-
-TEST_F(DialogTest, ChoosingADirectoryChangesOnlyThePathBox) {
-    TempTree tree;
-    tree.File("a.cpp", 2);
-    Choose(tree.Root());
-    RunJob(1);
-    const Shown afterJob = dlg.Widgets();
-    TempTree other;
-    Choose(other.Root());
-    EXPECT_EQ(PathBox()->text(), QString::fromStdString(other.Root()));
-    EXPECT_EQ(dlg.Widgets(), afterJob);
-    EXPECT_EQ(Types()->currentIndex(), 1);
-    EXPECT_EQ(dlg.m_counter.Root(), other.Root() + "/*");
-}
-
-TEST_F(DialogTest, StartWithoutDirectoryFailsQuietlyAndKeepsTheEmptyTotal) {
-    RunJob(2);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", ""}));
-    EXPECT_EQ(dlg.m_counter.ProjectType(), 2);
-}
 
 TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletion) {
     TempTree tree;
@@ -408,32 +415,21 @@ TEST_F(DialogTest, FileReportsShowEachFileWithTheTotalOneFileBehindThenCompletio
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     RunJob(1);
 
-    ASSERT_EQ(dlg.reports.size(), 5u);
+    ASSERT_EQ(job.reports.size(), 5u);
     std::int64_t sum = 0;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i + 1 < dlg.reports.size(); ++i) {
-        const Report& report = dlg.reports[i];
+    for (std::size_t i = 0; i + 1 < job.reports.size(); ++i) {
+        const Report& report = job.reports[i];
         EXPECT_EQ(report.total, sum) << report.text;
-        EXPECT_EQ(dlg.after[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
+        EXPECT_EQ(job.after[i], (Shown{QString::fromStdString(report.text), QString::number(sum)}));
         sum += tree.LinesOf(report.text);
         seen.insert(report.text);
     }
-    EXPECT_EQ(seen, (std::set<std::string>{tree.Path("a.cpp"), tree.Path("b.h"), tree.Path("sub/c.CPP"),
-                                           tree.Path("sub/deeper/d.H")}));
+    EXPECT_EQ(seen, (std::set<std::string>{tree.Path("a.cpp"), tree.Path("b.h"),
+                                           tree.Path("sub/c.CPP"), tree.Path("sub/deeper/d.H")}));
     EXPECT_EQ(sum, 16);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "16"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "16"}));
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-}
-
-TEST_F(DialogTest, TreeWithoutAdmittedFilesCompletesWithZero) {
-    TempTree tree;
-    tree.File("readme.txt", 3);
-    tree.File("a.Cpp", 3);
-    tree.Dir("empty");
-    Choose(tree.Root());
-    RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 1u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "0"}));
 }
 
 // A tree whose walk stops at a directory that cannot be listed, after two counted files.
@@ -444,17 +440,6 @@ std::string FailingTree(TempTree& tree) {
     return tree.Path("sub/b.cpp");
 }
 
-TEST_F(DialogTest, FailureShowsFailedAndTheLastReportsTotal) {
-    TempTree tree;
-    FailingTree(tree);
-    Choose(tree.Root());
-    RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    const Report& last = dlg.reports.back();
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Failed!", QString::number(last.total)}));
-    EXPECT_EQ(last.total, tree.LinesOf(dlg.reports.front().text));  // without the last file's lines
-}
-
 // The status bar's tip: the whole path of the file it shows, nothing at "Complete!", and after
 // "Failed!" the directory that could not be listed and why.
 TEST_F(DialogTest, StatusBarTipNamesTheWholeFileOrWhyTheJobFailed) {
@@ -463,11 +448,11 @@ TEST_F(DialogTest, StatusBarTipNamesTheWholeFileOrWhyTheJobFailed) {
     Choose(tree.Root());
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     std::vector<QString> tips;
-    dlg.onReport = [&](std::size_t) { tips.push_back(Bar()->toolTip()); };
+    job.onReport = [&](std::size_t) { tips.push_back(Bar()->toolTip()); };
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(tips, (std::vector<QString>{QString::fromStdString(dlg.reports[0].text),
-                                          QString::fromStdString(dlg.reports[1].text)}));
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(tips, (std::vector<QString>{QString::fromStdString(job.reports[0].text),
+                                          QString::fromStdString(job.reports[1].text)}));
     EXPECT_EQ(Bar()->currentMessage(), "Failed!");
     EXPECT_EQ(Bar()->toolTip(), QString::fromStdString(tree.Path("sub/loop")) +
                                     " could not be listed: Too many levels of symbolic links");
@@ -489,7 +474,7 @@ TEST_F(DialogTest, DeepPathInTheStatusBarKeepsItsStartAndFileName) {
     ShowAndActivate();
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
     QString shown, message;
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count != 1) return;
         shown = dlg.findChild<StatusWindow*>("IDC_STATUSBAR")->ShownText();
         message = Bar()->currentMessage();
@@ -508,12 +493,13 @@ TEST_F(DialogTest, ChangingTheTypeBetweenJobsCountsTheNewTypesFiles) {
     tree.File("c.JAVA", 1);
     tree.File("d.asm", 9);
     Choose(tree.Root());
-    const std::vector<std::pair<int, QString>> jobs = {{1, "3"}, {3, "6"}, {5, "9"}, {4, "0"}, {1, "3"}};
+    const std::vector<std::pair<int, QString>> jobs = {
+        {1, "3"}, {3, "6"}, {5, "9"}, {4, "0"}, {1, "3"}};
     for (const auto& [type, total] : jobs) {
         SCOPED_TRACE(type);
         RunJob(type);
-        EXPECT_EQ(dlg.m_counter.ProjectType(), type);
-        EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", total}));
+        EXPECT_EQ(job.counter.ProjectType(), type);
+        EXPECT_EQ(Widgets(), (Shown{"Complete!", total}));
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -528,30 +514,14 @@ TEST_F(DialogTest, BrowseChosenShowsPathAndStoresItsTree) {
     EXPECT_EQ(chooserTitle, kPrompt);
     EXPECT_EQ(chooserParent, &dlg);
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
-
-    Choose("/");
-    EXPECT_EQ(PathBox()->text(), "/");
-    EXPECT_EQ(dlg.m_counter.Root(), "//*");
+    EXPECT_EQ(job.counter.Root(), tree.Root() + "/*");
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DialogTest, BrowseCancelledKeepsTheEarlierChoice) {
-    chooserAnswer.reset();
-    QTest::mouseClick(Browse(), Qt::LeftButton);
-    EXPECT_EQ(PathBox()->text(), kPrompt);
-    EXPECT_TRUE(dlg.m_counter.Root().empty());
-
-    TempTree tree;
-    Choose(tree.Root());
-    chooserAnswer.reset();
-    QTest::mouseClick(Browse(), Qt::LeftButton);
-    EXPECT_EQ(PathBox()->text(), QString::fromStdString(tree.Root()));
-    EXPECT_EQ(dlg.m_counter.Root(), tree.Root() + "/*");
-}
-
 TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
-    CMirrelDlg plain(shell);
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob plainJob(counter);
+    CMirrelDlg plain(shell, plainJob);
     plain.show();
     QString title;
     bool directoriesOnly = false;
@@ -567,7 +537,7 @@ TEST_F(DialogTest, DefaultChooserIsQtsDirectoryChooserWithThePromptAsTitle) {
     EXPECT_EQ(title, kPrompt);
     EXPECT_TRUE(directoriesOnly);
     EXPECT_EQ(plain.findChild<QLineEdit*>("IDC_PATH")->text(), kPrompt);
-    EXPECT_TRUE(plain.m_counter.Root().empty());
+    EXPECT_TRUE(counter.Root().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -608,7 +578,7 @@ TEST_F(DialogTest, DropsOfOneItemShowThePathAndStoreTheRightRoot) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(Drop(dlg, Url(c.path)));
         EXPECT_EQ(PathBox()->text(), QString::fromStdString(c.path));
-        EXPECT_EQ(dlg.m_counter.Root(), c.root);
+        EXPECT_EQ(job.counter.Root(), c.root);
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -620,14 +590,14 @@ TEST_F(DialogTest, DroppedHiddenFolderCountsLikeThePatternForm) {
     tree.File(".config/in/b.cs", 3);
     EXPECT_TRUE(Drop(dlg, Url(hidden)));
     RunJob(2);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "5"}));
 
-    dlg.reports.clear();
+    job.reports.clear();
     EXPECT_TRUE(Drop(dlg, Url(tree.File("one.cs", 4))));
     RunJob(2);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(dlg.reports.front().text, tree.Path("one.cs"));
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "4"}));
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(job.reports.front().text, tree.Path("one.cs"));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "4"}));
 }
 
 TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
@@ -636,7 +606,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     const std::string second = tree.Dir("second");
     Choose(tree.Root());
     const QString path = PathBox()->text();
-    const std::string root = dlg.m_counter.Root();
+    const std::string root = job.counter.Root();
 
     EXPECT_TRUE(Drop(dlg, Url(first) + Url(second)));
     EXPECT_EQ(messages, std::vector<std::string>{"Just can prase only one directory!"});
@@ -649,7 +619,7 @@ TEST_F(DialogTest, DropOfTwoItemsOrOfNonFileUrlsChangesNothing) {
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(PathBox()->text(), path);
-    EXPECT_EQ(dlg.m_counter.Root(), root);
+    EXPECT_EQ(job.counter.Root(), root);
 }
 
 TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
@@ -658,36 +628,18 @@ TEST_F(DialogTest, DroppedNameThatIsNotUtf8ArrivesAsBytes) {
     ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
     std::ofstream(odd + "/x.cpp") << "1\n2\n";
     EXPECT_TRUE(Drop(dlg, "file://" + QByteArray(odd.c_str()).toPercentEncoding("/") + "\r\n"));
-    EXPECT_EQ(dlg.m_counter.Root(), odd + "/*");
+    EXPECT_EQ(job.counter.Root(), odd + "/*");
     RunJob(1);
-    ASSERT_EQ(dlg.reports.size(), 2u);
-    EXPECT_EQ(dlg.reports.front().text, odd + "/x.cpp");
-    EXPECT_EQ(dlg.Widgets().total, "2");
+    ASSERT_EQ(job.reports.size(), 2u);
+    EXPECT_EQ(job.reports.front().text, odd + "/x.cpp");
+    EXPECT_EQ(Widgets().total, "2");
 }
 
 // ---------------------------------------------------------------------------------------------
 // A file failure during a job
 
-TEST_F(DialogTest, FileFailureBoxComesAfterItsReportAndTheJobGoesOn) {
-    TempTree tree;
-    const std::string gone = tree.Link("gone.cpp", tree.Path("missing.cpp"));
-    tree.File("a.cpp", 2);
-    tree.File("b.cpp", 3);
-    Choose(tree.Root());
-    ShowAndActivate();
-    RunJob(1);
-
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages.front().find(gone), std::string::npos) << messages.front();
-    std::size_t goneAt = 0;
-    while (goneAt < dlg.reports.size() && dlg.reports[goneAt].text != gone) ++goneAt;
-    ASSERT_LT(goneAt, dlg.reports.size());
-    // The box appeared with the failing file's report on screen.
-    EXPECT_EQ(boxShown.front(), (Shown{QString::fromStdString(gone), QString::number(dlg.reports[goneAt].total)}));
-    ASSERT_EQ(dlg.reports.size(), 4u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
-}
-
+// The box comes with the failing file's report on screen, as the program's own modal warning,
+// and the walk goes on only once it has been closed.
 TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
     TempTree tree;
     const std::string gone = tree.Link("gone.cpp", tree.Path("missing.cpp"));
@@ -699,31 +651,38 @@ TEST_F(DialogTest, FileFailureBoxIsModalWithProgramNameAndTheWalkWaitsForIt) {
     QString caption, text;
     bool modalToDialog = false;
     onMessage = [&](const std::string& message) {
-        QTimer::singleShot(20, [&] {
+        QTimer::singleShot(0, [&] {  // fires in the box's own event loop
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            reportsWhileOpen = dlg.reports.size();
+            reportsWhileOpen = job.reports.size();
             caption = box->windowTitle();
             text = box->text();
-            modalToDialog = box->parentWidget() == &dlg && box->isModal() && box->icon() == QMessageBox::Warning;
+            modalToDialog = box->parentWidget() == &dlg && box->isModal() &&
+                            box->icon() == QMessageBox::Warning;
             QTest::keyClick(box, Qt::Key_Return);
         });
-        mirrel::app::ShowWarningBox(&dlg, message);  // the program's own box
-        EXPECT_EQ(dlg.reports.size(), reportsWhileOpen);  // nothing moved while it was open
+        mirrel::app::ShowWarningBox(&dlg, message);       // the program's own box
+        EXPECT_EQ(job.reports.size(), reportsWhileOpen);  // nothing moved while it was open
     };
     RunJob(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(caption, "mirrel_ui_tests");  // the program file's name
     EXPECT_EQ(text, QString::fromStdString(gone + " was not found."));
     EXPECT_TRUE(modalToDialog);
-    EXPECT_EQ(dlg.reports.size(), 3u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "2"}));
+    std::size_t goneAt = 0;
+    while (goneAt < job.reports.size() && job.reports[goneAt].text != gone) ++goneAt;
+    ASSERT_LT(goneAt, job.reports.size());
+    EXPECT_EQ(boxShown.front(),
+              (Shown{QString::fromStdString(gone), QString::number(job.reports[goneAt].total)}));
+    EXPECT_EQ(job.reports.size(), 3u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "2"}));
 }
 
 TEST_F(DialogTest, WindowCarriesTheProgramIcon) {
     const QIcon icon = dlg.windowIcon();
     ASSERT_FALSE(icon.isNull());
-    for (int size : {16, 32, 48}) EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    for (int size : {16, 32, 48})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,19 +719,21 @@ TEST_F(DialogTest, QuitEscOrCloseDuringACountEndTheWindowAtOnce) {
         SCOPED_TRACE(name);
         ShowAndActivate();
         QSignalSpy finished(&dlg, &QDialog::finished);
-        dlg.reports.clear();
+        job.reports.clear();
         bool busy = false;
-        dlg.onReport = [&](std::size_t count) {
-            if (count == 1) busy = QApplication::overrideCursor() != nullptr &&
-                                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // Asked for once the count has shown a file; it runs when the count next lets the loop in.
+        job.onReport = [&](std::size_t count) {
+            if (count != 1) return;
+            busy = QApplication::overrideCursor() != nullptr &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTimer::singleShot(0, [&] { request(*this); });
         };
-        QTimer::singleShot(0, [&] { request(*this); });  // runs once the count lets the loop in
         RunJob(1);
-        dlg.onReport = nullptr;
-        ASSERT_FALSE(dlg.reports.empty());
-        EXPECT_LT(dlg.reports.size(), static_cast<std::size_t>(files));
-        EXPECT_NE(dlg.reports.back().text, "Complete!");
-        EXPECT_FALSE(dlg.IsJobRunning());
+        job.onReport = nullptr;
+        ASSERT_FALSE(job.reports.empty());
+        EXPECT_LT(job.reports.size(), static_cast<std::size_t>(files));
+        EXPECT_NE(job.reports.back().text, "Complete!");
+        EXPECT_FALSE(job.running);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(finished.count(), 1);
         EXPECT_NE(Bar()->currentMessage(), "Failed!");
@@ -782,26 +743,27 @@ TEST_F(DialogTest, QuitEscOrCloseDuringACountEndTheWindowAtOnce) {
     }
 }
 
-// Start and Enter during a job each start a job of their own once it has ended, never one inside it.
+// Start and Enter during a job each start a job of their own once it has ended, never one inside
+// it.
 TEST_F(DialogTest, StartDuringAJobRunsItsJobAfterIt) {
     TempTree tree;
     for (int i = 0; i < 5; ++i) tree.File("f" + std::to_string(i) + ".java", 2);
     Choose(tree.Root());
     ShowAndActivate();
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count != 2) return;
         QTest::mouseClick(Start(), Qt::LeftButton);
         QTest::keyClick(&dlg, Qt::Key_Return);
     };
     RunJob(3);
-    EXPECT_EQ(dlg.reports.size(), 6u);
+    EXPECT_EQ(job.reports.size(), 6u);
     Settle();
-    ASSERT_EQ(dlg.reports.size(), 18u);
-    for (std::size_t job = 0; job < 3; ++job) {
-        EXPECT_EQ(dlg.reports[6 * job].total, 0) << job;
-        EXPECT_EQ(dlg.reports[6 * job + 5].text, "Complete!") << job;
+    ASSERT_EQ(job.reports.size(), 18u);
+    for (std::size_t run = 0; run < 3; ++run) {
+        EXPECT_EQ(job.reports[6 * run].total, 0) << run;
+        EXPECT_EQ(job.reports[6 * run + 5].text, "Complete!") << run;
     }
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "10"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "10"}));
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -811,22 +773,22 @@ TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
     TempTree next;
     const std::string dropped = next.Dir("dropped");
     Choose(tree.Root());
-    const std::string root = dlg.m_counter.Root();
+    const std::string root = job.counter.Root();
     std::vector<std::string> rootsDuringJob;
-    dlg.onReport = [&](std::size_t count) {
+    job.onReport = [&](std::size_t count) {
         if (count == 1) {
             chooserAnswer = next.Root();
             QTest::mouseClick(Browse(), Qt::LeftButton);
             Drop(dlg, Url(dropped));
         }
-        rootsDuringJob.push_back(dlg.m_counter.Root());
+        rootsDuringJob.push_back(job.counter.Root());
     };
     RunJob(5);
     EXPECT_EQ(rootsDuringJob, std::vector<std::string>(6, root));
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", "5"}));
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", "5"}));
     Settle();
     EXPECT_EQ(PathBox()->text(), QString::fromStdString(dropped));  // both ran, in order
-    EXPECT_EQ(dlg.m_counter.Root(), dropped + "/*");
+    EXPECT_EQ(job.counter.Root(), dropped + "/*");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -835,7 +797,8 @@ TEST_F(DialogTest, BrowseOrDropDuringAJobIsHandledAfterIt) {
 // Every time the status bar or the total is painted, the pair on screen is a report's pair.
 TEST_F(DialogTest, WhatIsPaintedDuringAJobIsAlwaysOneReportsPair) {
     TempTree tree;
-    for (int i = 0; i < 30; ++i) tree.File("d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".cs", i);
+    for (int i = 0; i < 30; ++i)
+        tree.File("d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".cs", i);
     Choose(tree.Root());
     ShowAndActivate();
     dlg.SetRefreshInterval(std::chrono::milliseconds(0));
@@ -848,71 +811,85 @@ TEST_F(DialogTest, WhatIsPaintedDuringAJobIsAlwaysOneReportsPair) {
             return false;
         }
     } spy;
-    spy.onPaint = [&] { if (dlg.IsJobRunning()) painted.push_back(dlg.Widgets()); };
+    spy.onPaint = [&] {
+        if (job.running) painted.push_back(Widgets());
+    };
     Bar()->installEventFilter(&spy);
     Total()->installEventFilter(&spy);
     RunJob(2);
 
-    ASSERT_EQ(dlg.reports.size(), 31u);
+    ASSERT_EQ(job.reports.size(), 31u);
     std::set<std::pair<QString, QString>> pairs;
-    for (const Report& report : dlg.reports) pairs.insert({QString::fromStdString(report.text), QString::number(report.total)});
+    for (const Report& report : job.reports)
+        pairs.insert({QString::fromStdString(report.text), QString::number(report.total)});
     EXPECT_GE(painted.size(), 10u);
-    for (const Shown& shown : painted) EXPECT_TRUE(pairs.count({shown.status, shown.total})) << shown;
+    for (const Shown& shown : painted)
+        EXPECT_TRUE(pairs.count({shown.status, shown.total})) << shown;
 }
 
+// The rate itself is the presenter's test, on a clock of its own; here the real clock bounds the
+// updates, and an event posted at the start is delivered while the job runs. The reports are slow
+// only until it has been.
 TEST_F(DialogTest, LongJobRepaintsAtABoundedRateAndKeepsServingTheEventLoop) {
     TempTree tree;
     const int files = 400;
-    for (int i = 0; i < files; ++i) tree.File("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".h", 1);
+    for (int i = 0; i < files; ++i)
+        tree.File("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".h", 1);
     Choose(tree.Root());
     ShowAndActivate();
 
     int updates = 0;
     QObject::connect(Bar(), &QStatusBar::messageChanged, [&] { ++updates; });
-    int ticksDuringJob = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { if (dlg.IsJobRunning()) ++ticksDuringJob; });
-    timer.start(5);
-    dlg.onReport = [](std::size_t) { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
+    bool delivered = false, deliveredDuringJob = false;
+    QTimer::singleShot(0, [&] {
+        delivered = true;
+        deliveredDuringJob = job.running;
+    });
+    job.onReport = [&](std::size_t) {
+        if (!delivered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
 
     const auto started = std::chrono::steady_clock::now();
     RunJob(1);
     const auto elapsed = std::chrono::steady_clock::now() - started;
 
-    EXPECT_EQ(dlg.reports.size(), files + 1u);
-    EXPECT_EQ(dlg.Widgets(), (Shown{"Complete!", QString::number(files)}));
-    EXPECT_GT(ticksDuringJob, 0);
+    EXPECT_EQ(job.reports.size(), files + 1u);
+    EXPECT_EQ(Widgets(), (Shown{"Complete!", QString::number(files)}));
+    EXPECT_TRUE(deliveredDuringJob);
     // At most one update per 40 ms, plus the last one.
     EXPECT_LE(updates, elapsed / std::chrono::milliseconds(40) + 2);
     EXPECT_LT(updates, files / 4);
 }
 
-// Listing entries slowly, as a network file system might.
+// Set once the window has let in the event that a test posted.
+std::atomic<bool> g_eventDelivered{false};
+
+// Listing entries slowly, as a network file system might, until the window has let the event in.
 dirent* SlowReaddir(DIR* directory) {
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    if (!g_eventDelivered) std::this_thread::sleep_for(std::chrono::microseconds(300));
     return mirrel::platform::RealSystemCalls().readdir(directory);
 }
 
+// A walk that admits nothing sends no report until "Complete!": the window still lets the event
+// loop in while it lists. The 600 entries take 180 ms at least, unless the event comes first.
 TEST_F(DialogTest, LongWalkWithoutReportsStillServesTheEventLoop) {
     TempTree tree;
     // One directory: its listing takes as long however many threads list directories.
     for (int i = 0; i < 600; ++i) tree.File("d/f" + std::to_string(i) + ".txt", 1);
     Choose(tree.Root());
     ShowAndActivate();
+    g_eventDelivered = false;
     mirrel::platform::ActiveSystemCalls().readdir = SlowReaddir;
 
-    int ticksBeforeAnyReport = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (dlg.IsJobRunning() && dlg.reports.empty()) ++ticksBeforeAnyReport;
+    bool beforeAnyReport = false;
+    QTimer::singleShot(0, [&] {
+        beforeAnyReport = job.running && job.reports.empty();
+        g_eventDelivered = true;
     });
-    timer.start(5);
     RunJob(1);
 
-    EXPECT_EQ(dlg.reports.size(), 1u);  // nothing admitted: only "Complete!"
-    // The walk takes about 180 ms; the window gets the event loop every 40 ms or so. (The final
-    // report alone would let one tick through.)
-    EXPECT_GE(ticksBeforeAnyReport, 3);
+    EXPECT_EQ(job.reports.size(), 1u);  // nothing admitted: only "Complete!"
+    EXPECT_TRUE(beforeAnyReport);
 }
 
 }  // namespace

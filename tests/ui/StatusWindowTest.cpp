@@ -3,6 +3,7 @@
 // glyph is cut.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -20,8 +21,22 @@ QImage Repainted(StatusWindow& bar) {
     return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Notes each paint of the widget it watches.
+class PaintSeen : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
 TEST(StatusWindow, NewMessageRepaintsAllOfItsText) {
     StatusWindow bar;
+    PaintSeen paints;
+    bar.installEventFilter(&paints);
     bar.setSizeGripEnabled(false);
     bar.resize(300, bar.sizeHint().height());
     bar.show();
@@ -33,8 +48,9 @@ TEST(StatusWindow, NewMessageRepaintsAllOfItsText) {
          {QStringLiteral("MMMMMMMMMMMMMMMM.cpp"), QStringLiteral("iiiiiiiiiiiiiiii.h"),
           QStringLiteral("Complete!")}) {
         SCOPED_TRACE(name.toStdString());
+        paints.painted = false;
         bar.showMessage(name == QStringLiteral("Complete!") ? name : deep + name);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.painted; }));
         const QImage screen = OnScreen(bar);
         const QImage fresh = Repainted(bar);
         ASSERT_EQ(screen.size(), fresh.size());

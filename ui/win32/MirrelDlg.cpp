@@ -39,10 +39,13 @@ void CenterOnScreen(HWND window) {
 
 }  // namespace
 
-CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell)
-    : m_shell(shell),
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell) : CMirrelDlg(shell, m_ownJob) {}
+
+CMirrelDlg::CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job)
+    : ReportRelay(m_presenter),
+      m_shell(shell),
       m_hIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_presenter(*this, m_job, this) {}
+      m_presenter(*this, job, this) {}
 
 CMirrelDlg::~CMirrelDlg() {
     if (m_hKeyHook != nullptr) UnhookWindowsHookEx(m_hKeyHook);
@@ -210,17 +213,6 @@ LRESULT CMirrelDlg::OnCountProgress(WPARAM wParam, LPARAM lParam) {
     m_presenter.OnCountProgress(*reinterpret_cast<const std::string*>(wParam), lParam);
     return 0;
 }
-
-// The presenter takes each file's lines for the breakdown, and its failure on the way.
-void CMirrelDlg::OnFileCounted(const mirrel::CountedFile& file) { m_presenter.OnFileCounted(file); }
-
-void CMirrelDlg::OnFileFailure(const mirrel::FileFailure& failure) {
-    m_presenter.OnFileFailure(failure);
-}
-void CMirrelDlg::OnJobFinished(const mirrel::JobEnd& end) { m_presenter.OnJobFinished(end); }
-
-void CMirrelDlg::OnStillCounting() { m_presenter.OnStillCounting(); }
-bool CMirrelDlg::StopRequested() { return m_presenter.StopRequested(); }
 
 // The minimised window shows its icon, centred.
 void CMirrelDlg::OnPaint() {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/walk/LineCounter.h"
-#include "engine/progress/ProgressTexts.h"
+#include "presenter/CountJob.h"
 #include "presenter/DialogView.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/MainPresenter.h"
 #include "presenter/ProgramShell.h"
+#include "presenter/ReportRelay.h"
 
 // clang-format off
 #include "platform/win32/WindowsHeaders.h"  // first: shellapi.h needs windows.h
@@ -26,11 +27,17 @@
 // for the call), lParam the running total.
 inline constexpr UINT UM_COUNTPROGRESS = WM_USER + 10;
 
-class CMirrelDlg final : public mirrel::ProgressTextReceiver,
+// The job's reports reach the presenter through the dialog: the progress report as
+// UM_COUNTPROGRESS, sent to the window on this thread; the others as they come.
+class CMirrelDlg final : private mirrel::presenter::ReportRelay,
                          private mirrel::presenter::DialogView {
 public:
     // `shell` shows the program's message boxes and its help page; it must outlive the dialog.
+    // "Start" runs the dialog's own count job, `m_counter`, made and ended with the dialog.
     explicit CMirrelDlg(mirrel::presenter::ProgramShell& shell);
+    // The same dialog running `job` instead (a test's stand-in): it is the count that "Start"
+    // runs and a chosen directory becomes the root of, and must outlive the dialog.
+    CMirrelDlg(mirrel::presenter::ProgramShell& shell, mirrel::presenter::CountJob& job);
     ~CMirrelDlg();
     CMirrelDlg(const CMirrelDlg&) = delete;
     CMirrelDlg& operator=(const CMirrelDlg&) = delete;
@@ -40,18 +47,6 @@ public:
     INT_PTR DoModal();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
-
-    // The job's reports reach the window as UM_COUNTPROGRESS, sent to it on this thread.
-    void OnCountProgress(const std::string& text, std::int64_t total) override;
-    void OnFileCounted(const mirrel::CountedFile& file) override;
-    void OnFileFailure(const mirrel::FileFailure& failure) override;
-    void OnJobFinished(const mirrel::JobEnd& end) override;
-    void OnStillCounting() override;
-    bool StopRequested() override;
-
-    mirrel::LineCounter m_counter;
-
-    mirrel::presenter::LineCounterJob m_job{m_counter};
 
 private:
     void OpenBreakdown();
@@ -65,7 +60,8 @@ private:
     void OnQuit();
     void OnBrowse();
     void OnDropFiles(HDROP hDropInfo);
-    LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);
+    void OnCountProgress(const std::string& text, std::int64_t total) override;  // sends it
+    LRESULT OnCountProgress(WPARAM wParam, LPARAM lParam);                       // handles it
     void OnPaint();
     void OnHelp();
 
@@ -87,6 +83,9 @@ private:
     void CreateStatusTip();
 
     mirrel::presenter::ProgramShell& m_shell;
+    // The dialog's own count job; the presenter runs it unless another job was handed in.
+    mirrel::LineCounter m_counter;
+    mirrel::presenter::LineCounterJob m_ownJob{m_counter};
     HICON m_hIcon = nullptr;
     HWND m_hWnd = nullptr;
     HHOOK m_hKeyHook = nullptr;  // Ctrl+B

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/walk/LineCounter.h"
+#include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
 #include "resource.h"
 #include "tests/windows/WindowsTree.h"
@@ -140,7 +142,9 @@ Accessible ReadAccessible(HWND control) {
 class WindowTest : public ::testing::Test {
 protected:
     RecordingShell shell;
-    CMirrelDlg dlg{shell};
+    mirrel::LineCounter counter;
+    mirrel::presenter::LineCounterJob job{counter};
+    CMirrelDlg dlg{shell, job};
     mirrel::testing::TempTree tree;
 };
 
@@ -332,7 +336,8 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
         EXPECT_TRUE(IsDialogMessageW(dialog, &press));
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
-        Pump(100);
+        for (int i = 0; i < 50 && FindWindowW(mirrel::ui::kBreakdownClass, nullptr) == nullptr; ++i)
+            Pump(20);  // the posted command opens it
         EXPECT_NE(FindWindowW(mirrel::ui::kBreakdownClass, nullptr), nullptr);
     });
 }
