@@ -91,20 +91,18 @@ void WriteRecords(const std::vector<Row>& rows, char separator, const char* line
     }
 }
 
-void AppendJsonName(std::string& out, const char* key, const std::string& name) {
-    out += std::string(",\"") + key + "\":";
-    AppendJsonString(out, name);
-    if (!IsUtf8(name)) out += std::string(",\"") + key + "_base64\":\"" + Base64(name) + '"';
-}
-
 void WriteJson(const std::vector<DiffedFile>& files, const std::vector<Row>& rows, std::FILE* out) {
     std::string text = "{\"files\":[";
     for (std::size_t i = 0; i < files.size(); ++i) {
         const DiffedFile& file = files[i];
         text += i == 0 ? "\n{" : ",\n{";
         text += "\"status\":\"" + rows[i].status + '"';
-        AppendJsonName(text, "path", file.path);
-        if (!file.oldPath.empty()) AppendJsonName(text, "old_path", file.oldPath);
+        text += ',';
+        report::AppendJsonName(text, "path", file.path);
+        if (!file.oldPath.empty()) {
+            text += ',';
+            report::AppendJsonName(text, "old_path", file.oldPath);
+        }
         text += ",\"lines_a\":" + std::to_string(file.linesA) +
                 ",\"lines_b\":" + std::to_string(file.linesB) +
                 ",\"added\":" + (file.binary ? "null" : std::to_string(file.added)) +

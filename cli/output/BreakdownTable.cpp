@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "cli/terminal/TerminalText.h"
-#include "engine/types/ProjectTypes.h"
 
 namespace mirrel::cli {
 namespace {
 
 using breakdown::Node;
+using namespace breakdown;
 
 constexpr int kBarWidth = 20;
 
@@ -41,13 +41,10 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
         if (!text.empty()) text += '\n';
         text += title + '\n';
     };
-    if (report.options.allTypes) {
+    if (report.choice.allTypes) {
         section(Row("%-12s %10s %12s %7s", "type", "files", "lines", "share"));
         for (const TypeTotal& type : report.types) {
-            std::string label = "(other)";
-            for (const ProjectTypeInfo& info : kProjectTypes) {
-                if (info.number == type.type) label = std::string(info.label);
-            }
+            const std::string label = TypeLabel(type.type);
             text += Row("%-12s %10lld %12lld %6.1f%%\n", label.c_str(),
                         static_cast<long long>(type.files), static_cast<long long>(type.lines),
                         SharePercent(type.lines, total));
@@ -56,10 +53,10 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
                     static_cast<long long>(tree.Files(breakdown::kRootFolder)),
                     static_cast<long long>(total));
     }
-    if (report.options.byDirectoryDepth >= 0) {
+    if (report.choice.byDirectoryDepth >= 0) {
         section(Row("%12s %10s %7s  %-*s  %s", "lines", "files", "share", kBarWidth, "", "folder"));
         for (const Node folder :
-             FoldersToDepth(tree, report.options.byDirectoryDepth, report.options.sort)) {
+             FoldersToDepth(tree, report.choice.byDirectoryDepth, report.choice.sort)) {
             const double share = SharePercent(tree.Lines(folder), total);
             const std::string name =
                 std::string(2 * tree.Depth(folder), ' ') +
@@ -69,15 +66,15 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
                     Bar(share) + "  " + Shown(name, toTerminal) + '\n';
         }
     }
-    if (report.options.top > 0) {
+    if (report.choice.top > 0) {
         section(Row("%12s %7s  %s", "lines", "share", "file"));
-        for (const Node file : TopFiles(tree, report.options.top, report.options.sort)) {
+        for (const Node file : TopFiles(tree, report.choice.top, report.choice.sort)) {
             text += Row("%12lld %6.1f%%  ", static_cast<long long>(tree.Lines(file)),
                         SharePercent(tree.Lines(file), total)) +
                     Shown(tree.Path(file), toTerminal) + '\n';
         }
     }
-    if (!report.result.complete) {
+    if (!report.end.complete) {
         text += "\nThe count did not complete: these are the files counted before it stopped.\n";
     }
     std::fwrite(text.data(), 1, text.size(), out);

@@ -4,10 +4,11 @@
 
 #include <cstdio>
 
-#include "cli/output/BreakdownReport.h"
+#include "report/BreakdownFigures.h"
 
 namespace mirrel::cli {
 
-void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool toTerminal);
+void WriteBreakdownTables(std::FILE* out, const breakdown::BreakdownReport& report,
+                          bool toTerminal);
 
 }  // namespace mirrel::cli

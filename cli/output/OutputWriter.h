@@ -10,17 +10,12 @@
 
 #include "cli/options/Options.h"
 #include "engine/lines/LineSplit.h"
+#include "report/BreakdownFigures.h"
 
 namespace mirrel::cli {
 
 // How the job ended, as the output tells it.
-struct JobResult {
-    bool complete = false;       // the whole tree was walked
-    std::int64_t total = 0;      // the lines counted, also before a failure
-    LineSplit split;             // with --split: those lines by kind
-    std::string failurePath;     // the directory that could not be listed; may be empty
-    std::string failureMessage;  // why the job did not complete; empty when it did
-};
+using JobResult = breakdown::CountEnd;
 
 class OutputWriter {
 public:

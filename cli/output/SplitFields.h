@@ -16,7 +16,4 @@ std::string SplitHeader(char separator);
 // The three figures, each after `separator`: "\t812\t140\t91".
 std::string SplitColumns(const LineSplit& split, char separator);
 
-// The three figures as JSON members, each after a comma: ,"code":812,"comment":140,"blank":91
-void AppendJsonSplit(std::string& out, const LineSplit& split);
-
 }  // namespace mirrel::cli

@@ -81,16 +81,18 @@ std::vector<Row> TsvRows(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "kind\tlines\tfiles\ttype\tpath\tmessage");
+    // The columns of a plain --format tsv first, where they are without the breakdown options.
+    EXPECT_EQ(line, "kind\tlines\tpath\tmessage\tfiles\ttype");
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         Row row;
-        std::string lines, files;
+        std::string lines, files, message;
         std::getline(fields, row.kind, '\t');
         std::getline(fields, lines, '\t');
+        std::getline(fields, row.path, '\t');
+        std::getline(fields, message, '\t');
         std::getline(fields, files, '\t');
         std::getline(fields, row.type, '\t');
-        std::getline(fields, row.path, '\t');
         row.lines = std::stoll(lines);
         row.files = std::stoll(files);
         rows.push_back(row);
