@@ -12,6 +12,8 @@ std::string_view KindName(RecordKind kind) {
             return "type";
         case RecordKind::Top:
             return "top";
+        case RecordKind::Diff:
+            return "diff";
         case RecordKind::Complete:
             return "complete";
         case RecordKind::Failed:
@@ -40,6 +42,20 @@ std::string_view ColumnName(Column column) {
             return "files";
         case Column::Type:
             return "type";
+        case Column::Status:
+            return "status";
+        case Column::OldPath:
+            return "old_path";
+        case Column::LinesA:
+            return "lines_a";
+        case Column::LinesB:
+            return "lines_b";
+        case Column::Added:
+            return "added";
+        case Column::Removed:
+            return "removed";
+        case Column::Binary:
+            return "binary";
     }
     return {};
 }
@@ -48,6 +64,13 @@ Layout CountLayout(bool split, bool breakdown) {
     Layout layout{Column::Kind, Column::Lines, Column::Path, Column::Message};
     if (split) layout.insert(layout.end(), {Column::Code, Column::Comment, Column::Blank});
     if (breakdown) layout.insert(layout.end(), {Column::Files, Column::Type});
+    return layout;
+}
+
+Layout DiffLayout(bool json) {
+    Layout layout{Column::Status,  Column::LinesA, Column::LinesB, Column::Added,
+                  Column::Removed, Column::Path,   Column::OldPath};
+    if (json) layout.push_back(Column::Binary);
     return layout;
 }
 

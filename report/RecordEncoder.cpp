@@ -64,6 +64,27 @@ std::string DelimitedRecord(const Delimiting& form, const Layout& layout, const 
             case Column::Type:
                 line += form.field(record.type, toTerminal);
                 break;
+            case Column::Status:
+                line += record.status;
+                break;
+            case Column::OldPath:
+                line += form.field(record.oldPath, toTerminal);
+                break;
+            case Column::LinesA:
+                line += std::to_string(record.linesA);
+                break;
+            case Column::LinesB:
+                line += std::to_string(record.linesB);
+                break;
+            case Column::Added:
+                line += record.binary ? "-" : std::to_string(record.added);
+                break;
+            case Column::Removed:
+                line += record.binary ? "-" : std::to_string(record.removed);
+                break;
+            case Column::Binary:
+                line += record.binary ? "true" : "false";
+                break;
         }
     }
     return line.append(form.lineEnd);
@@ -81,17 +102,34 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
         member("kind");
         out.append("\"").append(KindName(record.kind)).append("\"");
     }
-    if (Has(layout, Column::Path) && !(record.kind == RecordKind::Type && record.path.empty())) {
+    if (Has(layout, Column::Status)) {
+        member("status");
+        AppendJsonString(out, record.status);
+    }
+    const auto name = [&](Column column, std::string_view key, std::string_view value) {
+        if (!Has(layout, column)) return;
         if (!first) out += ',';
         first = false;
-        AppendJsonPath(out, record.path);
-    }
+        AppendJsonName(out, key, value);
+    };
+    if (!(record.kind == RecordKind::Type && record.path.empty()))
+        name(Column::Path, "path", record.path);
+    if (!record.oldPath.empty()) name(Column::OldPath, "old_path", record.oldPath);
     const auto number = [&](Column column, std::int64_t value) {
         if (!Has(layout, column)) return;
         member(ColumnName(column));
         out += std::to_string(value);
     };
+    const auto lines = [&](Column column, std::int64_t value) {
+        if (!Has(layout, column)) return;
+        member(ColumnName(column));
+        out += record.binary ? "null" : std::to_string(value);
+    };
     number(Column::Lines, record.lines);
+    number(Column::LinesA, record.linesA);
+    number(Column::LinesB, record.linesB);
+    lines(Column::Added, record.added);
+    lines(Column::Removed, record.removed);
     number(Column::Code, record.split.code);
     number(Column::Comment, record.split.comment);
     number(Column::Blank, record.split.blank);
@@ -99,6 +137,10 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
     if (Has(layout, Column::Type) && !record.type.empty()) {
         member("type");
         AppendJsonString(out, record.type);
+    }
+    if (Has(layout, Column::Binary)) {
+        member("binary");
+        out += record.binary ? "true" : "false";
     }
     if (Has(layout, Column::Message) && !record.message.empty()) {
         member("error");

@@ -27,9 +27,11 @@ std::string DelimitedRecord(const Delimiting& form, const Layout& layout, const 
                             bool toTerminal = false);
 
 // Appends `record` as a json object with the members of the layout's columns, always in this
-// order: "kind", "path" (with "path_base64" when the path is not UTF-8; left out of a type's
-// record), "lines", "code", "comment", "blank", "files", "type" (when known) and "error" (when a
-// message is set). A json reader finds members by name, so the order only keeps the text stable.
+// order: "kind", "status", "path" (with "path_base64" when the path is not UTF-8; left out of a
+// type's record), "old_path" (when set, with "old_path_base64" likewise), "lines", "lines_a",
+// "lines_b", "added" and "removed" (null for a binary file), "code", "comment", "blank", "files",
+// "type" (when known), "binary" and "error" (when a message is set). A json reader finds members by
+// name, so the order only keeps the text stable.
 void AppendJsonRecord(std::string& out, const Layout& layout, const Record& record);
 
 // Appends how the count ended as json members, each after a comma: "complete":true|false and,

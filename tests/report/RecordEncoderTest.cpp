@@ -75,5 +75,35 @@ TEST(RecordEncoder, TypeRecordsHaveNoPathAndTheEndSaysWhyTheCountFailed) {
               "\"L3Iv/w==\",\"message\":\"cannot list\\u001b\"}");
 }
 
+TEST(RecordEncoder, DiffRowsShowABinaryFilesChangeAsUnknown) {
+    const Record renamed{.kind = RecordKind::Diff,
+                         .path = "b\xff.h",
+                         .status = "renamed",
+                         .oldPath = "a.h",
+                         .linesA = 4,
+                         .linesB = 5,
+                         .added = 1,
+                         .removed = 0};
+    Record binary = renamed;
+    binary.status = "modified";
+    binary.oldPath = {};
+    binary.binary = true;
+    EXPECT_EQ(DelimitedHeader(kCsv, DiffLayout(false)),
+              "status,lines_a,lines_b,added,removed,path,old_path\r\n");
+    EXPECT_EQ(DelimitedRecord(kTsv, DiffLayout(false), renamed),
+              "renamed\t4\t5\t1\t0\tb\xff.h\ta.h\n");
+    EXPECT_EQ(DelimitedRecord(kTsv, DiffLayout(false), binary),
+              "modified\t4\t5\t-\t-\tb\xff.h\t\n");
+    std::string json;
+    AppendJsonRecord(json, DiffLayout(true), renamed);
+    AppendJsonRecord(json, DiffLayout(true), binary);
+    EXPECT_EQ(json,
+              "{\"status\":\"renamed\",\"path\":\"b\xef\xbf\xbd.h\",\"path_base64\":\"Yv8uaA==\","
+              "\"old_path\":\"a.h\",\"lines_a\":4,\"lines_b\":5,\"added\":1,\"removed\":0,"
+              "\"binary\":false}"
+              "{\"status\":\"modified\",\"path\":\"b\xef\xbf\xbd.h\",\"path_base64\":\"Yv8uaA==\","
+              "\"lines_a\":4,\"lines_b\":5,\"added\":null,\"removed\":null,\"binary\":true}");
+}
+
 }  // namespace
 }  // namespace mirrel::report
