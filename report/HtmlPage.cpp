@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "JsonText.h"
 #include "Treemap.h"
+#include "platform/Utf8.h"
 #include "report/PageResources.h"
 
 namespace mirrel::report {
@@ -40,27 +40,10 @@ private:
 };
 
 // Unicode's bidirectional controls (ALM, LRM, RLM, LRE..RLO, LRI..PDI): in a name they would
-// turn the text around them, so that "gnp.exe" shows as "exe.png". Each is shown as its code.
-std::size_t BidiControlLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    if (i + 1 < text.size() && byte(0) == 0xD8 && byte(1) == 0x9C) return 2;  // U+061C
-    if (i + 2 >= text.size() || byte(0) != 0xE2) return 0;
-    if (byte(1) == 0x80 && (byte(2) == 0x8E || byte(2) == 0x8F)) return 3;  // U+200E, U+200F
-    if (byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) return 3;    // U+202A-U+202E
-    if (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 3;    // U+2066-U+2069
-    return 0;
-}
-
-std::string CodePointOf(std::string_view sequence) {
-    unsigned code = 0;
-    if (sequence.size() == 2) {
-        code = (sequence[0] & 0x1F) << 6 | (sequence[1] & 0x3F);
-    } else {
-        code = (sequence[0] & 0x0F) << 12 | (sequence[1] & 0x3F) << 6 | (sequence[2] & 0x3F);
-    }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "[U+%04X]", code);
-    return buffer;
+// turn the text after them around, so that "rtl<U+202E>gnp.exe" shows as "rtlexe.png".
+bool IsBidiControl(char32_t point) {
+    return point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
 // Beyond this many folders and files the table keeps the folders only, so that the page of a
@@ -229,17 +212,24 @@ std::string Treemap(const BreakdownReport& report) {
 }  // namespace
 
 std::string HtmlEscaped(std::string_view text) {
-    const std::string valid = ValidUtf8(text);
     std::string out;
-    out.reserve(valid.size());
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        const char c = valid[i];
-        if (const std::size_t bidi = BidiControlLength(valid, i); bidi > 0) {
-            out += CodePointOf(std::string_view(valid).substr(i, bidi));
-            i += bidi - 1;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::Utf8Sequence sequence = platform::ReadUtf8(text, i, false);
+        if (sequence.length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
             continue;
         }
-        switch (c) {
+        const std::string_view bytes = text.substr(i, sequence.length);
+        i += sequence.length;
+        if (IsBidiControl(sequence.point)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "[U+%04X]", static_cast<unsigned>(sequence.point));
+            out += code;
+            continue;
+        }
+        switch (sequence.point) {
             case '&':
                 out += "&amp;";
                 break;
@@ -256,10 +246,10 @@ std::string HtmlEscaped(std::string_view text) {
                 out += "&#39;";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                if (sequence.point < 0x20 || sequence.point == 0x7F)
                     out += "\xEF\xBF\xBD";
                 else
-                    out += c;
+                    out += bytes;
         }
     }
     return out;
