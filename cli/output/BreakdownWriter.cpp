@@ -1,10 +1,11 @@
 #include "BreakdownWriter.h"
 
-#include "BreakdownTable.h"
 #include "RecordWriter.h"
 #include "cli/options/BreakdownOptions.h"
+#include "cli/terminal/TerminalText.h"
 #include "platform/Paths.h"
 #include "report/BreakdownFigures.h"
+#include "report/BreakdownTable.h"
 #include "report/HtmlPage.h"
 
 namespace mirrel::cli {
@@ -14,6 +15,10 @@ using breakdown::BreakdownTree;
 using breakdown::Node;
 using report::Record;
 using report::RecordKind;
+
+// A name in a table: on one line, and with no control character on a terminal.
+std::string OnALine(std::string_view name) { return OnOneLine(name); }
+std::string OnATerminal(std::string_view name) { return SafeForTerminal(OnOneLine(name)); }
 
 breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     breakdown::BreakdownChoice choice;
@@ -72,9 +77,12 @@ public:
             case OutputFormat::Html:
                 report::WriteHtmlPage(m_out, report);
                 return;
-            case OutputFormat::Plain:
-                WriteBreakdownTables(m_out, report, m_toTerminal);
+            case OutputFormat::Plain: {
+                const std::string text =
+                    report::BreakdownTables(report, m_toTerminal ? OnATerminal : OnALine);
+                std::fwrite(text.data(), 1, text.size(), m_out);
                 return;
+            }
             default:
                 break;
         }

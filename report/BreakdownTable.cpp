@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/terminal/TerminalText.h"
-
-namespace mirrel::cli {
+namespace mirrel::report {
 namespace {
 
-using breakdown::Node;
 using namespace breakdown;
 
 constexpr int kBarWidth = 20;
@@ -19,12 +16,6 @@ std::string Bar(double percent) {
     return std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
 }
 
-// A name on one line, and with no control character on a terminal.
-std::string Shown(std::string_view name, bool toTerminal) {
-    const std::string line = OnOneLine(name);
-    return toTerminal ? SafeForTerminal(line) : line;
-}
-
 std::string Row(const char* format, auto... values) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, values...);
@@ -33,7 +24,7 @@ std::string Row(const char* format, auto... values) {
 
 }  // namespace
 
-void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool toTerminal) {
+std::string BreakdownTables(const BreakdownReport& report, NameFilter shown) {
     const auto& tree = report.tree;
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     std::string text;
@@ -63,7 +54,7 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
                 (folder == breakdown::kRootFolder ? std::string(".") : tree.Path(folder) + "/");
             text += Row("%12lld %10lld %6.1f%%  ", static_cast<long long>(tree.Lines(folder)),
                         static_cast<long long>(tree.Files(folder)), share) +
-                    Bar(share) + "  " + Shown(name, toTerminal) + '\n';
+                    Bar(share) + "  " + shown(name) + '\n';
         }
     }
     if (report.choice.top > 0) {
@@ -71,13 +62,13 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
         for (const Node file : TopFiles(tree, report.choice.top, report.choice.sort)) {
             text += Row("%12lld %6.1f%%  ", static_cast<long long>(tree.Lines(file)),
                         SharePercent(tree.Lines(file), total)) +
-                    Shown(tree.Path(file), toTerminal) + '\n';
+                    shown(tree.Path(file)) + '\n';
         }
     }
     if (!report.end.complete) {
         text += "\nThe count did not complete: these are the files counted before it stopped.\n";
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    return text;
 }
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::report
