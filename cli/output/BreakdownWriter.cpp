@@ -45,7 +45,7 @@ public:
           m_choice(ChoiceOf(options.breakdown)),
           m_out(out),
           m_toTerminal(toTerminal),
-          m_records(options.format, out, toTerminal, false, true),
+          m_records(MakeRecordStream(options.format, out, toTerminal, false, true)),
           m_root(platform::LexicalAbsolute(options.path).value_or(options.path)) {
         if (HasRecords()) m_records.Begin();
     }
@@ -141,7 +141,7 @@ private:
     breakdown::BreakdownChoice m_choice;
     std::FILE* m_out;
     bool m_toTerminal;
-    RecordStream m_records;
+    report::RecordStream m_records;
     std::string m_root;
     std::optional<BreakdownTree> m_tree;
 };
