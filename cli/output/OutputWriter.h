@@ -1,6 +1,7 @@
 #pragma once
 // What mirrel-count writes to standard output, in one of its forms: the plain total, the
-// --reports lines, or the records of --format. One writer per form, chosen once at the start.
+// --reports lines, or the records of --format. One writer per form, chosen once at the start;
+// the records, tables and page are encoded in report/, the writers feed them.
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
-// The three figures of --split (code, comment and blank lines) as each output form writes them.
-// They come after the fields a form has without --split, so that scripts that read those find
-// them where they were.
+// The three figures of --split (code, comment and blank lines) as the plain total and --reports
+// write them (the records have their own columns, report/Record.h). They come after the fields a
+// line has without --split, so that scripts that read those find them where they were.
 
 #include <string>
 #include <string_view>
