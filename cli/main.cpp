@@ -100,7 +100,14 @@ int main(int argc, char** argv) {
     result.total = counter.Total();
     result.split = receiver.Split();
     status.Clear();
-    writer->Finish(result);
+    try {
+        writer->Finish(result);
+    } catch (const std::bad_alloc&) {
+        // A breakdown's tables and page are made once the walk is over; without room for them
+        // the output stops short and says why.
+        outOfMemory = true;
+        result.complete = false;
+    }
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: could not write the output\n", cli::kProgram);

@@ -1,6 +1,9 @@
 #pragma once
 // The breakdown of a window's last count, built from the count's events while it runs and kept
-// once it has ended, complete or failed, for the breakdown window to show.
+// once it has ended, complete or failed, for the breakdown window to show. It holds the files whose
+// lines the window's Total shows: after a failed count that is the total of the last report, which
+// leaves out the file that report named (it is reported before it is counted), so that file is
+// left out here too.
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +28,8 @@ class LastBreakdown {
 public:
     // A count starts below `root` (the chosen folder or dropped item) for `projectType`.
     void Begin(std::string root, int projectType);
-    void Add(std::string_view path, std::int64_t lines, bool failed);
+    // A file was counted; `failure` says why it could not be read, when it could not.
+    void Add(std::string_view path, std::int64_t lines, bool failed, std::string_view failure = {});
     // The count ended: its breakdown becomes the last one.
     void End(bool complete, std::string failure);
 
@@ -33,7 +37,16 @@ public:
     std::shared_ptr<const CountBreakdown> Last() const { return m_last; }
 
 private:
+    struct Counted {
+        std::string path;
+        std::int64_t lines = 0;
+        bool failed = false;
+        std::string failure;
+    };
+    void AddPending();
+
     std::optional<CountBreakdown> m_building;
+    std::optional<Counted> m_pending;  // the file of the last report, until the next one
     std::shared_ptr<const CountBreakdown> m_last;
 };
 

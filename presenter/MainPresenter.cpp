@@ -201,7 +201,8 @@ void MainPresenter::OnFileFailure(const FileFailure& failure) {
 
 void MainPresenter::OnFileCounted(const CountedFile& file) {
     ProgressTextReceiver::OnFileCounted(file);
-    m_breakdown.Add(file.path, file.lines, file.failure != nullptr);
+    m_breakdown.Add(file.path, file.lines, file.failure != nullptr,
+                    file.failure ? FailureMessage(*file.failure) : std::string());
 }
 
 void MainPresenter::OnJobFinished(const JobEnd& end) {

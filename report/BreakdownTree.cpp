@@ -74,7 +74,8 @@ std::uint32_t BreakdownTree::FolderOf(std::string_view directory) {
     return folder;
 }
 
-void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, int type) {
+void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, int type,
+                        std::string_view failure) {
     std::string_view relative = Relative(path, m_root);
     // "a//b" and "a/./b" are not made by a walk; an empty name would only make an empty folder.
     const std::size_t separator = LastSeparator(relative);
@@ -84,6 +85,9 @@ void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, 
         separator == std::string_view::npos ? relative : relative.substr(separator + 1);
     name = name.substr(0, std::numeric_limits<std::uint16_t>::max());
     const std::uint32_t folder = FolderOf(directory);
+    if (failed && !failure.empty()) {
+        m_failures.emplace(static_cast<std::uint32_t>(m_files.size()), failure);
+    }
     m_files.push_back({lines, folder, Intern(name), static_cast<std::uint16_t>(name.size()),
                        static_cast<std::uint8_t>(type), failed});
 }
@@ -158,6 +162,12 @@ int BreakdownTree::Depth(Node node) const {
 
 bool BreakdownTree::Failed(Node node) const {
     return IsFile(node) && m_files[node & ~kFileBit].failed;
+}
+
+std::string_view BreakdownTree::Failure(Node node) const {
+    if (!IsFile(node)) return {};
+    const auto found = m_failures.find(node & ~kFileBit);
+    return found == m_failures.end() ? std::string_view() : std::string_view(found->second);
 }
 
 int BreakdownTree::Type(Node node) const {

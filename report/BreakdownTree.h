@@ -27,8 +27,9 @@ public:
     explicit BreakdownTree(std::string root = {});
 
     // A counted file, as the count's events give it: full path, lines, and whether it could not
-    // be read. `type` is a project type number, 0 when unknown.
-    void Add(std::string_view path, std::int64_t lines, bool failed = false, int type = 0);
+    // be read, with why when told. `type` is a project type number, 0 when unknown.
+    void Add(std::string_view path, std::int64_t lines, bool failed = false, int type = 0,
+             std::string_view failure = {});
 
     // Computes the folder totals and the lists of children, once, after the last file; the
     // queries below need it.
@@ -40,11 +41,12 @@ public:
 
     std::string_view Name(Node node) const;
     std::int64_t Lines(Node node) const;
-    std::int64_t Files(Node node) const;  // 1 for a file
-    Node Parent(Node node) const;         // kNoNode for the root
-    int Depth(Node node) const;           // 0 for the root
-    bool Failed(Node node) const;         // a file that could not be read
-    int Type(Node node) const;            // a file's project type, 0 when unknown
+    std::int64_t Files(Node node) const;        // 1 for a file
+    Node Parent(Node node) const;               // kNoNode for the root
+    int Depth(Node node) const;                 // 0 for the root
+    bool Failed(Node node) const;               // a file that could not be read
+    std::string_view Failure(Node node) const;  // why, when told; "" otherwise
+    int Type(Node node) const;                  // a file's project type, 0 when unknown
     // The path below the root joined with "/"; "" for the root.
     std::string Path(Node node) const;
 
@@ -83,6 +85,7 @@ private:
     std::vector<Folder> m_folders;
     std::vector<File> m_files;
     std::vector<Node> m_children;
+    std::unordered_map<std::uint32_t, std::string> m_failures;  // by file; few in a tree
     // While files are added: each folder by its path below the root, and the last one used (the
     // walk gives a folder's files one after another).
     std::unordered_map<std::string, std::uint32_t> m_folderByPath;

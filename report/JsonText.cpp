@@ -4,7 +4,7 @@
 
 #include "platform/Paths.h"
 
-namespace mirrel::cli {
+namespace mirrel::report {
 namespace {
 
 void AppendControlEscape(std::string& out, unsigned char code) {
@@ -90,10 +90,23 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-void AppendJsonPath(std::string& out, std::string_view path) {
-    out += "\"path\":";
-    AppendJsonString(out, path);
-    if (!IsUtf8(path)) out += ",\"path_base64\":\"" + Base64(path) + '"';
+void AppendJsonName(std::string& out, std::string_view key, std::string_view name) {
+    out.append("\"").append(key).append("\":");
+    AppendJsonString(out, name);
+    if (!IsUtf8(name)) out.append(",\"").append(key).append("_base64\":\"") += Base64(name) + '"';
 }
 
-}  // namespace mirrel::cli
+void AppendJsonPath(std::string& out, std::string_view path) { AppendJsonName(out, "path", path); }
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = platform::Utf8SequenceLength(text, i);
+        out.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(i, length));
+        i += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
+}  // namespace mirrel::report

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "report/JsonText.h"
 #include "cli/output/RecordFields.h"
 #include "cli/terminal/TerminalText.h"
+#include "report/RecordEncoder.h"
 
 namespace mirrel::cli {
 namespace {
@@ -23,6 +23,10 @@ struct Row {
 
 std::string Number(std::int64_t value, bool binary) { return binary ? "-" : std::to_string(value); }
 
+std::string FileCount(std::size_t files) {
+    return std::to_string(files) + (files == 1 ? " file" : " files");
+}
+
 std::vector<Row> Rows(const std::vector<DiffedFile>& files) {
     std::vector<Row> rows;
     std::array<std::int64_t, kNumbers> total{};
@@ -37,8 +41,7 @@ std::vector<Row> Rows(const std::vector<DiffedFile>& files) {
         total[2] += file.added;
         total[3] += file.removed;
     }
-    Row last{
-        "total", {}, std::to_string(files.size()) + (files.size() == 1 ? " file" : " files"), {}};
+    Row last{"total", {}, FileCount(files.size()), {}};
     for (std::size_t i = 0; i < kNumbers; ++i) last.numbers[i] = std::to_string(total[i]);
     rows.push_back(std::move(last));
     return rows;
@@ -72,52 +75,57 @@ void WriteTable(const std::vector<Row>& rows, std::FILE* out, bool toTerminal) {
     for (const Row& row : rows) line(row);
 }
 
-template <typename Field>
-void WriteRecords(const std::vector<Row>& rows, char separator, const char* lineEnd, Field field,
-                  std::FILE* out) {
-    const std::string columns[] = {"status",  "lines_a", "lines_b", "added",
-                                   "removed", "path",    "old_path"};
-    std::string text;
-    for (const std::string& column : columns) {
-        if (!text.empty()) text += separator;
-        text += column;
-    }
-    Write(out, text + lineEnd);
-    for (const Row& row : rows) {
-        text = row.status;
-        for (const std::string& number : row.numbers) text += separator + number;
-        text += separator + field(row.path) + separator + field(row.oldPath) + lineEnd;
-        Write(out, text);
-    }
+report::Record DiffRecord(const DiffedFile& file) {
+    return {.kind = report::RecordKind::Diff,
+            .path = file.path,
+            .status = git::StatusName(file.status),
+            .oldPath = file.oldPath,
+            .linesA = file.linesA,
+            .linesB = file.linesB,
+            .added = file.added,
+            .removed = file.removed,
+            .binary = file.binary};
 }
 
-void AppendJsonName(std::string& out, const char* key, const std::string& name) {
-    out += std::string(",\"") + key + "\":";
-    AppendJsonString(out, name);
-    if (!IsUtf8(name)) out += std::string(",\"") + key + "_base64\":\"" + Base64(name) + '"';
+// The sums of every file, in the record of status "total" whose path says how many files.
+report::Record TotalRecord(const std::vector<DiffedFile>& files, const std::string& count) {
+    report::Record total{.kind = report::RecordKind::Diff, .path = count, .status = "total"};
+    for (const DiffedFile& file : files) {
+        total.linesA += file.linesA;
+        total.linesB += file.linesB;
+        total.added += file.added;
+        total.removed += file.removed;
+    }
+    return total;
 }
 
-void WriteJson(const std::vector<DiffedFile>& files, const std::vector<Row>& rows, std::FILE* out) {
+void WriteRecords(const std::vector<DiffedFile>& files, const report::Delimiting& form,
+                  bool toTerminal, std::FILE* out) {
+    const report::Layout layout = report::DiffLayout(false);
+    Write(out, report::DelimitedHeader(form, layout));
+    for (const DiffedFile& file : files) {
+        Write(out, report::DelimitedRecord(form, layout, DiffRecord(file), toTerminal));
+    }
+    const std::string count = FileCount(files.size());
+    Write(out, report::DelimitedRecord(form, layout, TotalRecord(files, count), toTerminal));
+}
+
+void WriteJson(const std::vector<DiffedFile>& files, std::FILE* out) {
+    const report::Layout layout = report::DiffLayout(true);
     std::string text = "{\"files\":[";
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const DiffedFile& file = files[i];
-        text += i == 0 ? "\n{" : ",\n{";
-        text += "\"status\":\"" + rows[i].status + '"';
-        AppendJsonName(text, "path", file.path);
-        if (!file.oldPath.empty()) AppendJsonName(text, "old_path", file.oldPath);
-        text += ",\"lines_a\":" + std::to_string(file.linesA) +
-                ",\"lines_b\":" + std::to_string(file.linesB) +
-                ",\"added\":" + (file.binary ? "null" : std::to_string(file.added)) +
-                ",\"removed\":" + (file.binary ? "null" : std::to_string(file.removed)) +
-                ",\"binary\":" + (file.binary ? "true" : "false") + "}";
+        text += i == 0 ? "\n" : ",\n";
+        report::AppendJsonRecord(text, layout, DiffRecord(files[i]));
         Write(out, text);
         text.clear();
     }
-    const Row& total = rows.back();
+    const report::Record total = TotalRecord(files, {});
     text += files.empty() ? "]," : "\n],";
     text += "\"total\":{\"files\":" + std::to_string(files.size()) +
-            ",\"lines_a\":" + total.numbers[0] + ",\"lines_b\":" + total.numbers[1] +
-            ",\"added\":" + total.numbers[2] + ",\"removed\":" + total.numbers[3] + "}}\n";
+            ",\"lines_a\":" + std::to_string(total.linesA) +
+            ",\"lines_b\":" + std::to_string(total.linesB) +
+            ",\"added\":" + std::to_string(total.added) +
+            ",\"removed\":" + std::to_string(total.removed) + "}}\n";
     Write(out, text);
 }
 
@@ -125,23 +133,18 @@ void WriteJson(const std::vector<DiffedFile>& files, const std::vector<Row>& row
 
 void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::FILE* out,
                bool toTerminal) {
-    const std::vector<Row> rows = Rows(files);
     switch (format) {
         case OutputFormat::Plain:
-            WriteTable(rows, out, toTerminal);
+            WriteTable(Rows(files), out, toTerminal);
             return;
         case OutputFormat::Tsv:
-            WriteRecords(
-                rows, '\t', "\n",
-                [toTerminal](const std::string& text) { return TsvField(text, toTerminal); }, out);
+            WriteRecords(files, kTsvRecords, toTerminal, out);
             return;
         case OutputFormat::Csv:
-            WriteRecords(
-                rows, ',', "\r\n",
-                [toTerminal](const std::string& text) { return CsvField(text, toTerminal); }, out);
+            WriteRecords(files, kCsvRecords, toTerminal, out);
             return;
         case OutputFormat::Json:
-            WriteJson(files, rows, out);
+            WriteJson(files, out);
             return;
     }
 }

@@ -2,8 +2,8 @@
 // The output of --by-dir, --top, --type all and --format html: each counted file goes into a
 // breakdown of the tree, and the end of the job writes what the options ask of it. With --format
 // tsv, csv or json the file records come as the files are counted, each with its type, and the
-// folder, file and type records follow them; without it a table for a person, and with
-// --format html one page.
+// type, folder and largest-file records follow them (report/RecordStream.h); without it a table
+// for a person (report/BreakdownTable.h), and with --format html one page (report/HtmlPage.h).
 
 #include <memory>
 #include <optional>

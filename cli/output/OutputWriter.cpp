@@ -1,9 +1,8 @@
 #include "OutputWriter.h"
 
 #include "BreakdownWriter.h"
-#include "DelimitedWriter.h"
-#include "JsonWriter.h"
 #include "PlainWriter.h"
+#include "RecordWriter.h"
 #include "ReportsWriter.h"
 
 namespace mirrel::cli {
@@ -13,11 +12,9 @@ std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE
     if (WantsBreakdown(options)) return MakeBreakdownWriter(options, out, toTerminal);
     switch (options.format) {
         case OutputFormat::Tsv:
-            return std::make_unique<DelimitedWriter>(kTsv, out, toTerminal, options.split);
         case OutputFormat::Csv:
-            return std::make_unique<DelimitedWriter>(kCsv, out, toTerminal, options.split);
         case OutputFormat::Json:
-            return std::make_unique<JsonWriter>(out, options.split);
+            return std::make_unique<RecordWriter>(options.format, out, toTerminal, options.split);
         case OutputFormat::Plain:
         case OutputFormat::Html:  // a breakdown writer's
             break;

@@ -1,6 +1,7 @@
 #pragma once
 // What mirrel-count writes to standard output, in one of its forms: the plain total, the
-// --reports lines, or the records of --format. One writer per form, chosen once at the start.
+// --reports lines, or the records of --format. One writer per form, chosen once at the start;
+// the records, tables and page are encoded in report/, the writers feed them.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,17 +11,12 @@
 
 #include "cli/options/Options.h"
 #include "engine/lines/LineSplit.h"
+#include "report/BreakdownFigures.h"
 
 namespace mirrel::cli {
 
 // How the job ended, as the output tells it.
-struct JobResult {
-    bool complete = false;       // the whole tree was walked
-    std::int64_t total = 0;      // the lines counted, also before a failure
-    LineSplit split;             // with --split: those lines by kind
-    std::string failurePath;     // the directory that could not be listed; may be empty
-    std::string failureMessage;  // why the job did not complete; empty when it did
-};
+using JobResult = breakdown::CountEnd;
 
 class OutputWriter {
 public:

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "cli/terminal/Console.h"
 #include "SplitFields.h"
+#include "cli/terminal/Console.h"
 #include "cli/terminal/TerminalText.h"
 
 namespace mirrel::cli {

@@ -20,10 +20,4 @@ std::string SplitColumns(const LineSplit& split, char separator) {
     return columns;
 }
 
-void AppendJsonSplit(std::string& out, const LineSplit& split) {
-    out += ",\"code\":" + std::to_string(split.code) +
-           ",\"comment\":" + std::to_string(split.comment) +
-           ",\"blank\":" + std::to_string(split.blank);
-}
-
 }  // namespace mirrel::cli

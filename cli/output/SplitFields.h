@@ -1,7 +1,7 @@
 #pragma once
-// The three figures of --split (code, comment and blank lines) as each output form writes them.
-// They come after the fields a form has without --split, so that scripts that read those find
-// them where they were.
+// The three figures of --split (code, comment and blank lines) as the plain total and --reports
+// write them (the records have their own columns, report/Record.h). They come after the fields a
+// line has without --split, so that scripts that read those find them where they were.
 
 #include <string>
 #include <string_view>
@@ -15,8 +15,5 @@ std::string SplitHeader(char separator);
 
 // The three figures, each after `separator`: "\t812\t140\t91".
 std::string SplitColumns(const LineSplit& split, char separator);
-
-// The three figures as JSON members, each after a comma: ,"code":812,"comment":140,"blank":91
-void AppendJsonSplit(std::string& out, const LineSplit& split);
 
 }  // namespace mirrel::cli

@@ -2,6 +2,7 @@
 // and type records checked against the per-file records of the same run.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -81,16 +82,18 @@ std::vector<Row> TsvRows(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "kind\tlines\tfiles\ttype\tpath\tmessage");
+    // The columns of a plain --format tsv first, where they are without the breakdown options.
+    EXPECT_EQ(line, "kind\tlines\tpath\tmessage\tfiles\ttype");
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         Row row;
-        std::string lines, files;
+        std::string lines, files, message;
         std::getline(fields, row.kind, '\t');
         std::getline(fields, lines, '\t');
+        std::getline(fields, row.path, '\t');
+        std::getline(fields, message, '\t');
         std::getline(fields, files, '\t');
         std::getline(fields, row.type, '\t');
-        std::getline(fields, row.path, '\t');
         row.lines = std::stoll(lines);
         row.files = std::stoll(files);
         rows.push_back(row);
@@ -200,6 +203,65 @@ TEST(Breakdown, TheTerminalGetsATableWithBarsAndNoControlCharacters) {
     EXPECT_NE(drawn.find("s?]0;x?/"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("\x1b]"), std::string::npos) << drawn;  // the status line's own stay
     EXPECT_NE(drawn.find("big/a.cpp"), std::string::npos) << drawn;
+}
+
+// A script that reads the path of a file record from its column finds it there with or without
+// the breakdown options: their columns only follow the others.
+TEST(Breakdown, FileRecordsKeepTheirColumnsWithTheBreakdownOptions) {
+    TempTree tree;
+    MakeProject(tree);
+    ASSERT_EQ(symlink("missing", tree.Path("src/gone.cpp").c_str()), 0);
+    const auto firstColumns = [](const std::string& text, char separator, std::size_t count) {
+        std::vector<std::string> kept;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.ends_with('\r')) line.pop_back();  // csv's line end
+            if (!line.starts_with("kind") && !line.starts_with("file")) continue;
+            std::size_t end = 0;
+            for (std::size_t i = 0; i < count && end != std::string::npos; ++i)
+                end = line.find(separator, end + (i > 0));
+            kept.push_back(line.substr(0, end));
+        }
+        return kept;
+    };
+    for (const auto& [format, separator] : {std::pair{"tsv", '\t'}, std::pair{"csv", ','}}) {
+        const auto plain = RunTool({"-t", "cpp", "--jobs", "1", "--format", format, tree.Root()});
+        const std::vector<std::string> expected = firstColumns(plain.out, separator, 4);
+        ASSERT_EQ(expected.size(), 8u) << plain.out;  // the header and seven files
+        for (const Arguments& options : {Arguments{"--by-dir=2"}, Arguments{"--top", "2"}}) {
+            Arguments arguments = {"-t", "cpp", "--jobs", "1", "--format", format};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            arguments.push_back(tree.Root());
+            const auto outcome = RunTool(arguments);
+            EXPECT_EQ(firstColumns(outcome.out, separator, 4), expected)
+                << format << ::testing::PrintToString(options);
+        }
+    }
+}
+
+// The page marks a file that could not be read, and shows a bidirectional control in a name as
+// its code, so that it cannot turn round the text after it.
+TEST(Breakdown, ThePageMarksUnreadableFilesAndDisarmsBidirectionalControls) {
+    TempTree tree;
+    tree.File("a.cpp", "1\n2\n");
+    tree.File("rtl\xe2\x80\xaegnp.cpp", "1\n");
+    tree.File("iso\xe2\x81\xa7x\xe2\x80\x8f.cpp", "1\n");
+    ASSERT_EQ(symlink("missing", tree.Path("gone.cpp").c_str()), 0);
+    const auto outcome = RunTool({"-t", "cpp", "--format", "html", tree.Root()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string& page = outcome.out;
+    EXPECT_NE(page.find("<tr class=\"file unreadable\""), std::string::npos);
+    EXPECT_NE(page.find(">gone.cpp <span class=\"mark\">could not be read</span></td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("title=\"gone.cpp: " + tree.Path("gone.cpp") + " was not found.\""),
+              std::string::npos);
+    EXPECT_NE(page.find("4 files, 4 lines. <span class=\"unreadable\">1 file could not be "
+                        "read.</span> Complete!"),
+              std::string::npos);
+    EXPECT_NE(page.find(">rtl[U+202E]gnp.cpp</td>"), std::string::npos);
+    EXPECT_NE(page.find(">iso[U+2067]x[U+200F].cpp</td>"), std::string::npos);
+    for (const char* control : {"\xe2\x80\xae", "\xe2\x81\xa7", "\xe2\x80\x8f"})
+        EXPECT_EQ(page.find(control), std::string::npos);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(OutputFormat, EachFormatWritesOneRecordPerFileThenTheEnd) {
                    row.error + "\r\n";
             json += std::string(i == 0 ? "" : ",") + "\n{\"path\":";
             if (row.path == tree.Path(kOddName)) {
-                json += "\"" + oddShown + "\",\"path_base64\":\"" + cli::Base64(row.path) + "\"";
+                json += "\"" + oddShown + "\",\"path_base64\":\"" + report::Base64(row.path) + "\"";
             } else {
                 json += "\"" + row.path + "\"";
             }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The page of --format html in a real headless Chromium, driven over WebDriver (plain HTTP to
 chromedriver, so no client library is needed): it loads with no console error and no network
-request, its table sorts on a click, its treemap's cells add up to the whole, and a file whose
-name is markup shows that name as text.
+request, its table sorts on a click, its treemap's cells add up to the whole, a file whose name
+is markup shows that name as text, a file that could not be read is marked as such, and a
+right-to-left override in a name shows as its code without turning the text around.
 
 Usage: check-html-page.py MIRREL_COUNT. Exits 77 (skipped) when chromium or chromedriver is missing.
 """
@@ -17,9 +18,11 @@ import time
 import urllib.request
 
 HOSTILE = "<img src=x onerror=alert(1)>.h"
+REVERSED = "rtl\u202egnp.cpp"  # would show as "rtlppc.png" if the override worked
+UNREADABLE = "src/gone.cpp"  # a link to nothing
 FILES = {  # path: lines
     "main.cpp": 3, "src/a.cpp": 100, "src/c.java": 40, "src/net/d.cpp": 300, "src/net/b.h": 5,
-    "doc/x.cs": 7, "doc/y.asm": 7, "zzz/w.vb": 1, HOSTILE: 2,
+    "doc/x.cs": 7, "doc/y.asm": 7, "zzz/w.vb": 1, HOSTILE: 2, "doc/" + REVERSED: 2,
 }
 TOTAL = sum(FILES.values())
 
@@ -116,6 +119,7 @@ def main():
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w") as f:
                 f.write("x\n" * lines)
+        os.symlink("missing", os.path.join(tree, UNREADABLE))
         page = os.path.join(work, "page.html")
         with open(page, "wb") as out:
             subprocess.run([sys.argv[1], "--type", "all", "--format", "html", tree],
@@ -149,6 +153,26 @@ def main():
             if hostile["images"] != 0 or HOSTILE not in hostile["texts"]:
                 fail("the name %r did not stay text: %s" % (HOSTILE, hostile))
 
+            marks = browser.run(
+                "var row = document.querySelector('#tree tr.unreadable');"
+                "return {rows: document.querySelectorAll('#tree tr.unreadable').length,"
+                " name: row && row.dataset.name, text: row && row.cells[0].innerText,"
+                " tip: row && row.cells[0].title,"
+                " summary: document.getElementById('summary').innerText};")
+            if (marks["rows"] != 1 or marks["name"] != "gone.cpp"
+                    or "could not be read" not in marks["text"]
+                    or "was not found" not in marks["tip"]
+                    or "1 file could not be read" not in marks["summary"]):
+                fail("the unreadable file is not marked: %s" % marks)
+            shown = browser.run(
+                "var cell = Array.from(document.querySelectorAll('#tree td:first-child'))"
+                ".find(td => td.textContent.startsWith('rtl'));"
+                "return {text: cell && cell.textContent, body: document.body.innerText,"
+                " bidi: cell && getComputedStyle(cell).unicodeBidi};")
+            if (shown["text"] != "rtl[U+202E]gnp.cpp" or "\u202e" in shown["body"]
+                    or shown["bidi"] != "isolate"):
+                fail("the override in %r reaches the page: %s" % (REVERSED, shown))
+
             check_order(rows(browser), "lines", False)
             # A tree read downwards: each row's folder is the row above or one of its folders.
             path = ["0"]
@@ -165,7 +189,7 @@ def main():
                                              ("th[data-key=lines]", "lines", False)]:
                 browser.click(selector)
                 check_order(rows(browser), key, ascending)
-            if len(rows(browser)) != 13:  # 9 files and 4 folders
+            if len(rows(browser)) != 15:  # 11 files and 4 folders
                 fail("rows lost in sorting: %d" % len(rows(browser)))
 
             cells = browser.run(

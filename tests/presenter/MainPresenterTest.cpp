@@ -529,14 +529,29 @@ TEST_F(PresenterTest, TheLastEndedCountKeepsItsBreakdownCompleteOrFailed) {
     EXPECT_EQ(breakdown->tree.FolderCount(), 2u);
     EXPECT_EQ(breakdown->Summary(), "3 files, 7 lines, C++ || C: Complete!");
 
-    // A failed count shows what it counted before it stopped, and why.
-    job.script = {File("/t/a.cpp", 3), Fail({Reason::PathTooLong, "/t/deep", 0})};
-    StartJob(2);
-    breakdown = presenter.LastBreakdown();
-    EXPECT_EQ(breakdown->tree.Lines(mirrel::breakdown::kRootFolder), 3);
-    EXPECT_EQ(breakdown->Summary(),
-              "1 file, 3 lines, C#: Failed: /t/deep could not be listed: the path has 260 "
-              "characters or more");
+    // A failed count shows the files whose lines the Total shows, and why it failed. The Total
+    // is that of the last report, which leaves out the file the report named.
+    struct Case {
+        std::vector<mirrel::testing::ScriptStep> script;
+        std::string total, summary;
+    };
+    const std::string why = ": Failed: /t/deep could not be listed: the path has 260 characters "
+                            "or more";
+    const Case failed[] = {
+        {{File("/t/a.cpp", 10), Fail({Reason::PathTooLong, "/t/deep", 0})}, "0",
+         "0 files, 0 lines, C#" + why},
+        {{File("/t/a.cpp", 3), File("/t/sub/b.h", 2), Fail({Reason::PathTooLong, "/t/deep", 0})},
+         "3", "1 file, 3 lines, C#" + why},
+    };
+    for (const Case& c : failed) {
+        job.script = c.script;
+        StartJob(2);
+        breakdown = presenter.LastBreakdown();
+        EXPECT_EQ(presenter.TotalText(), c.total);
+        EXPECT_EQ(std::to_string(breakdown->tree.Lines(mirrel::breakdown::kRootFolder)), c.total);
+        EXPECT_EQ(breakdown->Summary(), c.summary);
+        EXPECT_FALSE(breakdown->complete);
+    }
 }
 
 }  // namespace

@@ -235,16 +235,49 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
     };
     const auto& tree = window->Model()->Tree();
     QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
-    EXPECT_EQ(read(), mirrel::breakdown::ExportCsv(tree, mirrel::breakdown::SortKey::Lines));
-    EXPECT_NE(read().find("file,big/huge.cpp,400,1"), std::string::npos);
+    EXPECT_EQ(read(),
+              mirrel::breakdown::ExportCsv(tree, mirrel::breakdown::SortKey::Lines, true, {}));
+    EXPECT_NE(read().find("file,big/huge.cpp,400,1,\r\n"), std::string::npos);
 
     QHeaderView* header = window->TreeView()->header();
     QTest::mouseClick(
         header->viewport(), Qt::LeftButton, {},
         {header->sectionViewportPosition(BreakdownItemModel::kName) + 5, header->height() / 2});
     QTest::mouseClick(window->findChild<QPushButton*>("ExportJson"), Qt::LeftButton);
-    EXPECT_EQ(read(), mirrel::breakdown::ExportJson(tree, mirrel::breakdown::SortKey::Name));
+    EXPECT_EQ(read(),
+              mirrel::breakdown::ExportJson(tree, mirrel::breakdown::SortKey::Name, true, {}));
     EXPECT_EQ(asked, 2);
+}
+
+// After a failed count the breakdown holds the files whose lines the dialog's Total shows, and
+// its exports say that the count failed and why.
+TEST_F(BreakdownWindowTest, ExportOfAFailedCountAgreesWithTheTotalAndSaysWhy) {
+    fs::create_directory_symlink("loop", fs::path(root) / "loop");
+    Count();
+    const std::string total = dlg.findChild<QLabel*>("IDC_TOTAL")->text().toStdString();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string path = root + "/export.json";
+    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter) {
+        return QString::fromStdString(path + (filter.contains("csv") ? ".csv" : ""));
+    });
+    const auto read = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportJson"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
+    const std::string json = read(path), csv = read(path + ".csv");
+    const std::string why = root + "/loop could not be listed";
+    EXPECT_NE(json.find("\"lines\":" + total + ","), std::string::npos) << total << json;
+    EXPECT_NE(json.find("],\"complete\":false,\"failure\":{\"path\":\"\",\"message\":\"" + why),
+              std::string::npos)
+        << json;
+    EXPECT_NE(csv.find("\r\nfailed,," + total + ","), std::string::npos) << csv;
+    EXPECT_NE(csv.find(why), std::string::npos) << csv;
+    EXPECT_NE(window->SummaryText().toStdString().find(", " + total + " lines"), std::string::npos);
 }
 
 }  // namespace

@@ -147,8 +147,10 @@ void BreakdownWindow::Export(const QString& title, const QString& filter, bool j
     const auto key = column == BreakdownItemModel::kName    ? mirrel::breakdown::SortKey::Name
                      : column == BreakdownItemModel::kFiles ? mirrel::breakdown::SortKey::Files
                                                             : mirrel::breakdown::SortKey::Lines;
-    const std::string text = json ? mirrel::breakdown::ExportJson(m_breakdown->tree, key)
-                                  : mirrel::breakdown::ExportCsv(m_breakdown->tree, key);
+    const auto& count = *m_breakdown;
+    const std::string text =
+        json ? mirrel::breakdown::ExportJson(count.tree, key, count.complete, count.failure)
+             : mirrel::breakdown::ExportCsv(count.tree, key, count.complete, count.failure);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=

@@ -267,8 +267,10 @@ struct Window {
                    : chooser(window, L"Export the breakdown as CSV",
                              L"CSV files (*.csv)\0*.csv\0All files\0*.*\0", L"csv");
         if (path.empty()) return;
-        const std::string text = asJson ? breakdown::ExportJson(breakdown->tree, key)
-                                        : breakdown::ExportCsv(breakdown->tree, key);
+        const CountBreakdown& count = *breakdown;
+        const std::string text =
+            asJson ? breakdown::ExportJson(count.tree, key, count.complete, count.failure)
+                   : breakdown::ExportCsv(count.tree, key, count.complete, count.failure);
         const std::string error = WriteWholeFile(path, text);
         if (!error.empty() && showMessage)
             showMessage("Could not write " + platform::NarrowFromWide(path) + ": " + error);

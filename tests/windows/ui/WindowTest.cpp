@@ -456,16 +456,17 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
         answer = WideFromNarrow(csv);
         press(mirrel::ui::kExportCsvText);
         EXPECT_EQ(ReadAll(csv),
-                  "kind,path,lines,files\r\n"
-                  "dir,.,12,6\r\n"
-                  "dir,p,5,1\r\n"
-                  "file,p/big.cpp,5,1\r\n"
-                  "dir,q,3,3\r\n"
-                  "file,q/1.h,1,1\r\n"
-                  "file,q/2.h,1,1\r\n"
-                  "file,q/3.h,1,1\r\n"
-                  "file,a.cpp,1,1\r\n"
-                  "file,b.cpp,3,1\r\n");
+                  "kind,path,lines,files,message\r\n"
+                  "dir,.,12,6,\r\n"
+                  "dir,p,5,1,\r\n"
+                  "file,p/big.cpp,5,1,\r\n"
+                  "dir,q,3,3,\r\n"
+                  "file,q/1.h,1,1,\r\n"
+                  "file,q/2.h,1,1,\r\n"
+                  "file,q/3.h,1,1,\r\n"
+                  "file,a.cpp,1,1,\r\n"
+                  "file,b.cpp,3,1,\r\n"
+                  "complete,,12,6,\r\n");
         ClickColumn(header, mirrel::ui::kLinesColumn);
         answer = WideFromNarrow(json);
         press(mirrel::ui::kExportJsonText);
@@ -483,7 +484,8 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
                   "{\"kind\":\"file\",\"path\":\"q/2.h\",\"lines\":1,\"files\":1},\n"
                   "{\"kind\":\"file\",\"path\":\"q/3.h\",\"lines\":1,\"files\":1},\n"
                   "{\"kind\":\"file\",\"path\":\"b.cpp\",\"lines\":3,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"files\":1}\n]}\n");
+                  "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"files\":1}\n"
+                  "],\"complete\":true}\n");
         EXPECT_EQ(asked, (std::vector<std::wstring>{L"csv", L"json"}));
         EXPECT_TRUE(shell.messages.empty());
 

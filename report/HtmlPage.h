@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/output/BreakdownReport.h"
+#include "BreakdownFigures.h"
 
-namespace mirrel::cli {
+namespace mirrel::report {
 
-void WriteHtmlPage(std::FILE* out, const BreakdownReport& report);
+// A file that could not be read is marked in its row ("could not be read", and why in its tip)
+// and counted in the summary; a failed count says why in the summary.
+void WriteHtmlPage(std::FILE* out, const breakdown::BreakdownReport& report);
 
 // `text` for HTML text and quoted attribute values: & < > " ' as references, bytes that are not
-// UTF-8 and control characters as U+FFFD.
+// UTF-8 and control characters as U+FFFD, and the bidirectional controls (U+202E and the rest),
+// which would reorder what follows them, as their code: "[U+202E]".
 std::string HtmlEscaped(std::string_view text);
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::report

@@ -3,84 +3,53 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/types/ProjectTypes.h"
-#include "report/BreakdownExport.h"
-#include "report/Treemap.h"
+#include "Treemap.h"
+#include "platform/Utf8.h"
+#include "report/PageResources.h"
 
-namespace mirrel::cli {
+namespace mirrel::report {
 namespace {
 
+using breakdown::BreakdownReport;
 using breakdown::BreakdownTree;
 using breakdown::Node;
+using breakdown::SharePercent;
+using breakdown::TypeTotal;
+
+// The page goes out in pieces of about this size, so that the page of a huge tree never needs
+// all of its text in memory at once.
+constexpr std::size_t kPieceBytes = 1 << 16;
+
+class PageOut {
+public:
+    explicit PageOut(std::FILE* out) : m_out(out) {}
+    ~PageOut() { Flush(); }
+
+    void Put(const std::string& text) {
+        m_text += text;
+        if (m_text.size() >= kPieceBytes) Flush();
+    }
+    void Flush() {
+        std::fwrite(m_text.data(), 1, m_text.size(), m_out);
+        m_text.clear();
+    }
+
+private:
+    std::FILE* m_out;
+    std::string m_text;
+};
+
+// Unicode's bidirectional controls (ALM, LRM, RLM, LRE..RLO, LRI..PDI): in a name they would
+// turn the text after them around, so that "rtl<U+202E>gnp.exe" shows as "rtlexe.png".
+bool IsBidiControl(char32_t point) {
+    return point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
 
 // Beyond this many folders and files the table keeps the folders only, so that the page of a
 // huge tree still opens.
 constexpr std::size_t kMaxRows = 50000;
 constexpr double kMapWidth = 960, kMapHeight = 600;
-
-constexpr std::string_view kStyle = R"(
-body{font:14px/1.4 system-ui,sans-serif;margin:1.5em;color:#222;background:#fff}
-h1{font-size:1.4em;word-break:break-all}h2{font-size:1.1em;margin-top:1.5em}
-table{border-collapse:collapse}td,th{padding:2px 8px;text-align:right;white-space:nowrap}
-td:first-child,th:first-child{text-align:left;white-space:normal;word-break:break-all}
-thead th{border-bottom:1px solid #888}#tree thead th{cursor:pointer;user-select:none}
-#tree th[aria-sort=descending]::after{content:" \25BE"}
-#tree th[aria-sort=ascending]::after{content:" \25B4"}
-tr.dir td:first-child{font-weight:600}tbody tr:nth-child(even){background:#f4f4f4}
-.bar{display:inline-block;height:.7em;background:#4a7fc1;margin-right:6px;vertical-align:middle}
-.share{width:9em;text-align:left}svg{max-width:100%;height:auto;border:1px solid #888}
-svg rect.leaf{stroke:#fff;stroke-width:.5}svg rect.dir{fill:none;stroke:#333;stroke-width:1}
-svg text{font-size:11px;fill:#000;pointer-events:none}
-@media print{body{margin:0}tbody tr:nth-child(even){background:none}
-.bar{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
-)";
-
-// Sorts the tree's rows on a click of a column head: each folder's rows stay below it, its
-// folders first. Reads only data-* values and moves existing rows.
-constexpr std::string_view kScript = R"(
-(function () {
-  var table = document.getElementById('tree');
-  var body = table.tBodies[0];
-  var rows = Array.prototype.slice.call(body.rows);
-  var children = {};
-  rows.forEach(function (row) {
-    var parent = row.dataset.parent;
-    (children[parent] = children[parent] || []).push(row);
-  });
-  function compare(key, ascending) {
-    return function (a, b) {
-      var dirA = a.classList.contains('dir'), dirB = b.classList.contains('dir');
-      if (dirA !== dirB) return dirA ? -1 : 1;
-      var nameA = a.dataset.name, nameB = b.dataset.name;
-      var byName = nameA < nameB ? -1 : nameA > nameB ? 1 : 0;
-      var order = key === 'name' ? byName : Number(a.dataset[key]) - Number(b.dataset[key]);
-      if (!ascending) order = -order;
-      return order !== 0 ? order : byName;
-    };
-  }
-  // A first click sorts numbers largest first and names from A; the next click turns it round.
-  function sortBy(head, key) {
-    var current = head.getAttribute('aria-sort');
-    var ascending = current ? current === 'descending' : key === 'name';
-    Array.prototype.forEach.call(table.tHead.rows[0].cells, function (cell) {
-      cell.removeAttribute('aria-sort');
-    });
-    head.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-    var ordered = [];
-    (function visit(id) {
-      (children[id] || []).slice().sort(compare(key, ascending)).forEach(function (row) {
-        ordered.push(row);
-        visit(row.dataset.id);
-      });
-    })('0');
-    ordered.forEach(function (row) { body.appendChild(row); });
-  }
-  Array.prototype.forEach.call(table.tHead.rows[0].cells, function (head) {
-    var key = head.dataset.key;
-    if (key) head.addEventListener('click', function () { sortBy(head, key); });
-  });
-})();
-)";
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
@@ -110,9 +79,17 @@ Node TopFolder(const BreakdownTree& tree, Node node) {
 std::string Summary(const BreakdownReport& report) {
     const BreakdownTree& tree = report.tree;
     std::string text = Number(tree.Files(breakdown::kRootFolder)) + " files, " +
-                       Number(report.result.total) + " lines. ";
-    if (report.result.complete) return text + "Complete!";
-    return text + "Failed: " + HtmlEscaped(report.result.failureMessage);
+                       Number(report.end.total) + " lines. ";
+    std::int64_t unreadable = 0;
+    for (std::size_t i = 0; i < tree.FileCount(); ++i) {
+        if (tree.Failed(static_cast<Node>(i) | breakdown::kFileBit)) ++unreadable;
+    }
+    if (unreadable > 0) {
+        text += "<span class=\"unreadable\">" + Number(unreadable) +
+                (unreadable == 1 ? " file" : " files") + " could not be read.</span> ";
+    }
+    if (report.end.complete) return text + "Complete!";
+    return text + "Failed: " + HtmlEscaped(report.end.failureMessage);
 }
 
 std::string TypeTable(const BreakdownReport& report) {
@@ -121,18 +98,15 @@ std::string TypeTable(const BreakdownReport& report) {
         "<h2>By type</h2>\n<table id=\"types\"><thead><tr><th>Type</th><th>Files</th>"
         "<th>Lines</th><th class=\"share\">Share</th></tr></thead><tbody>\n";
     for (const TypeTotal& type : report.types) {
-        std::string label = "(other)";
-        for (const ProjectTypeInfo& info : kProjectTypes) {
-            if (info.number == type.type) label = std::string(info.label);
-        }
-        html += "<tr><td>" + HtmlEscaped(label) + "</td><td>" + Number(type.files) + "</td><td>" +
-                Number(type.lines) + "</td><td class=\"share\">" +
-                Fixed(SharePercent(type.lines, total)) + " %</td></tr>\n";
+        html += "<tr><td>" + HtmlEscaped(breakdown::TypeLabel(type.type)) + "</td><td>" +
+                Number(type.files) + "</td><td>" + Number(type.lines) +
+                "</td><td class=\"share\">" + Fixed(SharePercent(type.lines, total)) +
+                " %</td></tr>\n";
     }
     return html + "</tbody></table>\n";
 }
 
-std::string TreeTable(const BreakdownReport& report) {
+void TreeTable(PageOut& page, const BreakdownReport& report) {
     const BreakdownTree& tree = report.tree;
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     const bool withFiles = tree.FolderCount() + tree.FileCount() <= kMaxRows;
@@ -141,7 +115,7 @@ std::string TreeTable(const BreakdownReport& report) {
         html += "<p>The tree holds too many files to list them all: the folders are listed.</p>\n";
     }
     // First in --sort's order, which the head of its column shows.
-    const breakdown::SortKey key = SortKeyOf(report.options.sort);
+    const breakdown::SortKey key = report.choice.sort;
     const auto head = [&](const char* column, breakdown::SortKey its, const char* order,
                           const char* title) {
         return std::string("<th data-key=\"") + column + "\"" +
@@ -169,20 +143,33 @@ std::string TreeTable(const BreakdownReport& report) {
         stack.pop_back();
         const std::size_t id = next++;
         const bool file = breakdown::IsFile(node);
+        const bool unreadable = tree.Failed(node);
         const std::string name = HtmlEscaped(tree.Name(node));
         const double share = SharePercent(tree.Lines(node), total);
-        html += std::string("<tr class=\"") + (file ? "file" : "dir") + "\" data-id=\"" +
+        // A file that could not be read says so where its name is, and why in its tip.
+        std::string title = HtmlEscaped(tree.Path(node));
+        std::string mark;
+        if (unreadable) {
+            const std::string why = tree.Failure(node).empty() ? std::string("could not be read")
+                                                               : HtmlEscaped(tree.Failure(node));
+            title += ": " + why;
+            mark = " <span class=\"mark\">could not be read</span>";
+        }
+        html += std::string("<tr class=\"") +
+                (file ? unreadable ? "file unreadable" : "file" : "dir") + "\" data-id=\"" +
                 std::to_string(id) + "\" data-parent=\"" + std::to_string(parent) +
                 "\" data-name=\"" + name + "\" data-lines=\"" + Number(tree.Lines(node)) +
                 "\" data-files=\"" + Number(tree.Files(node)) +
                 "\"><td style=\"padding-left:" + std::to_string(8 + 16 * (tree.Depth(node) - 1)) +
-                "px\" title=\"" + HtmlEscaped(tree.Path(node)) + "\">" + name + (file ? "" : "/") +
-                "</td><td>" + Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
+                "px\" title=\"" + title + "\">" + name + (file ? "" : "/") + mark + "</td><td>" +
+                Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
                 "</td><td class=\"share\"><span class=\"bar\" style=\"width:" + Fixed(share * 0.6) +
                 "px\"></span>" + Fixed(share) + " %</td></tr>\n";
         if (!file) pushChildren(node, id);
+        page.Put(html);
+        html.clear();
     }
-    return html + "</tbody></table>\n";
+    page.Put(html + "</tbody></table>\n");
 }
 
 std::string Treemap(const BreakdownReport& report) {
@@ -225,11 +212,24 @@ std::string Treemap(const BreakdownReport& report) {
 }  // namespace
 
 std::string HtmlEscaped(std::string_view text) {
-    const std::string valid = breakdown::ValidUtf8(text);
     std::string out;
-    out.reserve(valid.size());
-    for (const char c : valid) {
-        switch (c) {
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::Utf8Sequence sequence = platform::ReadUtf8(text, i, false);
+        if (sequence.length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        const std::string_view bytes = text.substr(i, sequence.length);
+        i += sequence.length;
+        if (IsBidiControl(sequence.point)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "[U+%04X]", static_cast<unsigned>(sequence.point));
+            out += code;
+            continue;
+        }
+        switch (sequence.point) {
             case '&':
                 out += "&amp;";
                 break;
@@ -246,16 +246,17 @@ std::string HtmlEscaped(std::string_view text) {
                 out += "&#39;";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                if (sequence.point < 0x20 || sequence.point == 0x7F)
                     out += "\xEF\xBF\xBD";
                 else
-                    out += c;
+                    out += bytes;
         }
     }
     return out;
 }
 
 void WriteHtmlPage(std::FILE* out, const BreakdownReport& report) {
+    PageOut page(out);
     const std::string root = HtmlEscaped(report.tree.Root());
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -263,13 +264,15 @@ void WriteHtmlPage(std::FILE* out, const BreakdownReport& report) {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width\">\n<title>Lines of " +
-        root + "</title>\n<style>" + std::string(kStyle) +
-        "</style>\n</head>\n<body>\n<h1>Lines of " + root + "</h1>\n<p id=\"summary\">" +
+        root + "</title>\n<style>\n" + std::string(kPageStyle) +
+        "</style>\n</head>\n<body>\n<h1>Lines of <bdi>" + root + "</bdi></h1>\n<p id=\"summary\">" +
         Summary(report) + "</p>\n";
     if (!report.types.empty()) html += TypeTable(report);
-    html += Treemap(report) + TreeTable(report) + "<script>" + std::string(kScript) +
-            "</script>\n</body>\n</html>\n";
-    std::fwrite(html.data(), 1, html.size(), out);
+    page.Put(html + Treemap(report));
+    TreeTable(page, report);
+    // The script sorts the tree's rows on a click of a column head: each folder's rows stay below
+    // it, its folders first. It reads only data-* values and moves existing rows.
+    page.Put("<script>\n" + std::string(kPageScript) + "</script>\n</body>\n</html>\n");
 }
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::report

@@ -115,19 +115,45 @@ TEST(BreakdownTree, PathsOutsideTheRootAndACountedFileStandForThemselves) {
 
 TEST(BreakdownTree, ExportListsEachFolderBeforeItsChildren) {
     const BreakdownTree tree = Make("/p", {{"/p/s/a,\"b\".h", 4}, {"/p/s/c.h", 6}, {"/p/t.h", 1}});
-    EXPECT_EQ(ExportCsv(tree, SortKey::Lines),
-              "kind,path,lines,files\r\n"
-              "dir,.,11,3\r\n"
-              "dir,s,10,2\r\n"
-              "file,s/c.h,6,1\r\n"
-              "file,\"s/a,\"\"b\"\".h\",4,1\r\n"
-              "file,t.h,1,1\r\n");
-    const BreakdownTree odd = Make("/p", {{"/p/q\"\\\n\xff\xc3\xa9.h", 2}});
-    EXPECT_EQ(ExportJson(odd, SortKey::Name),
-              "{\"root\":\"/p\",\"lines\":2,\"files\":1,\"entries\":[\n"
+    EXPECT_EQ(ExportCsv(tree, SortKey::Lines, true, {}),
+              "kind,path,lines,files,message\r\n"
+              "dir,.,11,3,\r\n"
+              "dir,s,10,2,\r\n"
+              "file,s/c.h,6,1,\r\n"
+              "file,\"s/a,\"\"b\"\".h\",4,1,\r\n"
+              "file,t.h,1,1,\r\n"
+              "complete,,11,3,\r\n");
+    // A name that is not UTF-8 comes exactly in base64, as in mirrel-count's json.
+    const BreakdownTree odd = Make("/p\xfe", {{"/p\xfe/q\"\\\n\xff\xc3\xa9.h", 2}});
+    EXPECT_EQ(ExportJson(odd, SortKey::Name, true, {}),
+              "{\"root\":\"/p\xef\xbf\xbd\",\"root_base64\":\"L3D+\",\"lines\":2,\"files\":1,"
+              "\"entries\":[\n"
               "{\"kind\":\"dir\",\"path\":\".\",\"lines\":2,\"files\":1},\n"
-              "{\"kind\":\"file\",\"path\":\"q\\\"\\\\\\u000a\\ufffd\xc3\xa9.h\",\"lines\":2,"
-              "\"files\":1}\n]}\n");
+              "{\"kind\":\"file\",\"path\":\"q\\\"\\\\\\n\xef\xbf\xbd\xc3\xa9.h\",\"path_base64\":"
+              "\"cSJcCv/DqS5o\",\"lines\":2,\"files\":1}\n],\"complete\":true}\n");
+}
+
+TEST(BreakdownTree, ExportOfAFailedCountSaysWhyAndMarksUnreadableFiles) {
+    BreakdownTree tree("/p");
+    tree.Add("/p/a.h", 5);
+    tree.Add("/p/b.h", 0, true, 0, "/p/b.h may not be read.");
+    tree.Finish();
+    const std::string why = "/p/q could not be listed: access is denied";
+    EXPECT_EQ(ExportCsv(tree, SortKey::Name, false, why),
+              "kind,path,lines,files,message\r\n"
+              "dir,.,5,2,\r\n"
+              "file,a.h,5,1,\r\n"
+              "file,b.h,0,1,/p/b.h may not be read.\r\n"
+              "failed,,5,2," +
+                  why + "\r\n");
+    EXPECT_EQ(ExportJson(tree, SortKey::Name, false, why),
+              "{\"root\":\"/p\",\"lines\":5,\"files\":2,\"entries\":[\n"
+              "{\"kind\":\"dir\",\"path\":\".\",\"lines\":5,\"files\":2},\n"
+              "{\"kind\":\"file\",\"path\":\"a.h\",\"lines\":5,\"files\":1},\n"
+              "{\"kind\":\"file\",\"path\":\"b.h\",\"lines\":0,\"files\":1,"
+              "\"error\":\"/p/b.h may not be read.\"}\n"
+              "],\"complete\":false,\"failure\":{\"path\":\"\",\"message\":\"" +
+                  why + "\"}}\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "report/JsonText.h"
 
-namespace mirrel::cli {
+namespace mirrel::report {
 namespace {
 
 TEST(JsonText, StringsAreValidJsonWithControlsEscapedAndBadBytesReplaced) {
@@ -55,4 +55,4 @@ TEST(JsonText, Base64IsTheStandardAlphabetWithPadding) {
 }
 
 }  // namespace
-}  // namespace mirrel::cli
+}  // namespace mirrel::report

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/terminal/TerminalText.h"
-#include "engine/types/ProjectTypes.h"
-
-namespace mirrel::cli {
+namespace mirrel::report {
 namespace {
 
-using breakdown::Node;
+using namespace breakdown;
 
 constexpr int kBarWidth = 20;
 
@@ -17,12 +14,6 @@ std::string Bar(double percent) {
     const int filled =
         std::clamp(static_cast<int>(std::lround(percent * kBarWidth / 100)), 0, kBarWidth);
     return std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
-}
-
-// A name on one line, and with no control character on a terminal.
-std::string Shown(std::string_view name, bool toTerminal) {
-    const std::string line = OnOneLine(name);
-    return toTerminal ? SafeForTerminal(line) : line;
 }
 
 std::string Row(const char* format, auto... values) {
@@ -33,7 +24,7 @@ std::string Row(const char* format, auto... values) {
 
 }  // namespace
 
-void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool toTerminal) {
+std::string BreakdownTables(const BreakdownReport& report, NameFilter shown) {
     const auto& tree = report.tree;
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     std::string text;
@@ -41,13 +32,10 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
         if (!text.empty()) text += '\n';
         text += title + '\n';
     };
-    if (report.options.allTypes) {
+    if (report.choice.allTypes) {
         section(Row("%-12s %10s %12s %7s", "type", "files", "lines", "share"));
         for (const TypeTotal& type : report.types) {
-            std::string label = "(other)";
-            for (const ProjectTypeInfo& info : kProjectTypes) {
-                if (info.number == type.type) label = std::string(info.label);
-            }
+            const std::string label = TypeLabel(type.type);
             text += Row("%-12s %10lld %12lld %6.1f%%\n", label.c_str(),
                         static_cast<long long>(type.files), static_cast<long long>(type.lines),
                         SharePercent(type.lines, total));
@@ -56,31 +44,31 @@ void WriteBreakdownTables(std::FILE* out, const BreakdownReport& report, bool to
                     static_cast<long long>(tree.Files(breakdown::kRootFolder)),
                     static_cast<long long>(total));
     }
-    if (report.options.byDirectoryDepth >= 0) {
+    if (report.choice.byDirectoryDepth >= 0) {
         section(Row("%12s %10s %7s  %-*s  %s", "lines", "files", "share", kBarWidth, "", "folder"));
         for (const Node folder :
-             FoldersToDepth(tree, report.options.byDirectoryDepth, report.options.sort)) {
+             FoldersToDepth(tree, report.choice.byDirectoryDepth, report.choice.sort)) {
             const double share = SharePercent(tree.Lines(folder), total);
             const std::string name =
                 std::string(2 * tree.Depth(folder), ' ') +
                 (folder == breakdown::kRootFolder ? std::string(".") : tree.Path(folder) + "/");
             text += Row("%12lld %10lld %6.1f%%  ", static_cast<long long>(tree.Lines(folder)),
                         static_cast<long long>(tree.Files(folder)), share) +
-                    Bar(share) + "  " + Shown(name, toTerminal) + '\n';
+                    Bar(share) + "  " + shown(name) + '\n';
         }
     }
-    if (report.options.top > 0) {
+    if (report.choice.top > 0) {
         section(Row("%12s %7s  %s", "lines", "share", "file"));
-        for (const Node file : TopFiles(tree, report.options.top, report.options.sort)) {
+        for (const Node file : TopFiles(tree, report.choice.top, report.choice.sort)) {
             text += Row("%12lld %6.1f%%  ", static_cast<long long>(tree.Lines(file)),
                         SharePercent(tree.Lines(file), total)) +
-                    Shown(tree.Path(file), toTerminal) + '\n';
+                    shown(tree.Path(file)) + '\n';
         }
     }
-    if (!report.result.complete) {
+    if (!report.end.complete) {
         text += "\nThe count did not complete: these are the files counted before it stopped.\n";
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    return text;
 }
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::report
