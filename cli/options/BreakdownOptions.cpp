@@ -4,6 +4,7 @@
 
 #include "Options.h"
 #include "engine/types/ProjectTypes.h"
+#include "platform/Paths.h"
 
 namespace mirrel::cli {
 namespace {
@@ -118,11 +119,7 @@ std::string BreakdownUsage() {
 }
 
 int TypeOfPath(std::string_view path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
+    const std::size_t slash = platform::LastPathSeparator(path);
     const std::string_view extension =
         ExtensionOf(slash == std::string_view::npos ? path : path.substr(slash + 1));
     for (const ProjectTypeInfo& type : kProjectTypes) {

@@ -1,18 +1,9 @@
 #include "GitOptions.h"
 
-#include <sys/stat.h>
-
 #include "Options.h"
+#include "platform/FileKinds.h"
 
 namespace mirrel::cli {
-namespace {
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 const std::string_view kGitUsage =
     "      --rev REV          count the tree of revision REV of the git repository that holds "
@@ -75,8 +66,9 @@ bool FinishGitOptions(GitOptions& git, std::string& path, bool& havePath, std::s
             }
             git.diffTo = path;
             // The folder compared: the directory side's, else the current one.
-            path = IsDirectory(git.diffTo) ? git.diffTo
-                                           : (IsDirectory(git.diffFrom) ? git.diffFrom : ".");
+            path = platform::IsDirectory(git.diffTo)
+                       ? git.diffTo
+                       : (platform::IsDirectory(git.diffFrom) ? git.diffFrom : ".");
             havePath = true;
         }
         if (!git.revision.empty()) {
