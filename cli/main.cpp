@@ -4,13 +4,13 @@
 #include <new>
 #include <string>
 
-#include "cli/terminal/Console.h"
-#include "cli/terminal/ConsoleReceiver.h"
-#include "cli/terminal/ErrorLine.h"
 #include "cli/git/GitCommands.h"
 #include "cli/git/GitHandOff.h"
 #include "cli/options/Options.h"
 #include "cli/output/OutputWriter.h"
+#include "cli/terminal/Console.h"
+#include "cli/terminal/ConsoleReceiver.h"
+#include "cli/terminal/ErrorLine.h"
 #include "cli/terminal/StatusLine.h"
 #include "engine/walk/LineCounter.h"
 #include "engine/walk/SearchPattern.h"
@@ -20,9 +20,12 @@ namespace {
 
 namespace cli = mirrel::cli;
 
+// The problem on one line, as the filter for a terminal shows it (an argument is anyone's
+// text), and where to read more.
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n%s", cli::kProgram, problem.c_str(), cli::Usage().c_str());
-    return 2;
+    cli::PrintErrorLine(problem, '\n');
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", cli::kProgram);
+    return cli::kExitUsage;
 }
 
 }  // namespace
@@ -49,9 +52,6 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
-        if (options->reports || options->lineEnd == '\0') {
-            return UsageError("--diff writes a table or --format records, not --reports or --null");
-        }
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
         return std::fflush(stdout) != 0 ? 1 : status;
     }

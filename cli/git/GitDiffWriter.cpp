@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "report/JsonText.h"
 #include "cli/output/RecordFields.h"
 #include "cli/terminal/TerminalText.h"
+#include "report/JsonText.h"
 
 namespace mirrel::cli {
 namespace {
@@ -142,6 +142,8 @@ void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::F
             return;
         case OutputFormat::Json:
             WriteJson(files, rows, out);
+            return;
+        case OutputFormat::Html:  // refused with --diff when the command line is read
             return;
     }
 }

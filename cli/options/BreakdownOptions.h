@@ -28,8 +28,8 @@ bool SetTop(Options& options, const std::string& value, std::string& problem);
 bool SetSort(Options& options, const std::string& value, std::string& problem);
 bool SetAllTypes(Options& options, std::string& problem);
 
-// The combinations these options refuse, checked once the whole command line is read.
-bool CheckBreakdownOptions(const Options& options, std::string& problem);
+// With --type all: whether no other --type or --ext was given beside it.
+bool NamesOnlyAllTypes(const Options& options);
 
 // Whether the output is made once the count is over, from the whole tree.
 bool WantsBreakdown(const Options& options);
