@@ -11,6 +11,7 @@
 #include "cli/terminal/Console.h"
 #include "cli/terminal/ConsoleReceiver.h"
 #include "cli/terminal/ErrorLine.h"
+#include "cli/terminal/OutputCheck.h"
 #include "cli/terminal/StatusLine.h"
 #include "engine/walk/LineCounter.h"
 #include "engine/walk/SearchPattern.h"
@@ -37,11 +38,11 @@ int main(int argc, char** argv) {
     if (!options) return UsageError(problem);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
-        return 0;
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
     if (options->action == cli::Options::Action::Version) {
         std::printf("%s %s\n", cli::kProgram, mirrel::kVersion);
-        return 0;
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
 
 #ifdef MIRREL_GIT_HANDOFF
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
-        return std::fflush(stdout) != 0 ? 1 : status;
+        return cli::OutputWritten(stdout) ? status : cli::kExitWriteFailed;
     }
 
     // Set up before any output, so that a bad revision or repository leaves none.
@@ -102,10 +103,7 @@ int main(int argc, char** argv) {
     status.Clear();
     writer->Finish(result);
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: could not write the output\n", cli::kProgram);
-        return 1;
-    }
+    if (!cli::OutputWritten(stdout)) return cli::kExitWriteFailed;
     if (!result.complete) {
         if (outOfMemory) {
             std::fprintf(stderr, "%s: out of memory\n", cli::kProgram);

@@ -1,5 +1,6 @@
 // Runs the real mirrel-count binary and checks what it prints and how it exits.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,23 @@ using testing::RunOnTerminal;
 using testing::RunTool;
 using testing::StartTool;
 using testing::TempTree;
+
+// Runs the tool with its standard output going to `path`, its standard error into a pipe.
+Outcome RunToolInto(const char* path, std::vector<std::string> arguments) {
+    const int out = open(path, O_WRONLY);
+    int errPipe[2];
+    if (out < 0 || pipe(errPipe) != 0) return {};
+    const pid_t child = StartTool(std::move(arguments), out, errPipe[1]);
+    close(out);
+    close(errPipe[1]);
+    Outcome outcome;
+    outcome.err = ReadAll(errPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
 
 TEST(MirrelCount, ControlCharactersInNamesNeverReachATerminalRaw) {
     TempTree tree;
@@ -343,6 +361,38 @@ TEST(MirrelCount, BidirectionalControlsInNamesAreShownByTheirCodeOnATerminal) {
 
     const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
     EXPECT_NE(piped.out.find("doc" + reversed + "ppc.cpp"), std::string::npos);
+}
+
+// Output that cannot be written ends the run with a message and status 1, whatever wrote it
+// (the plain count, the reports and the records: OutputFormat.OutputThatCannotBeWrittenFailsTheRun).
+TEST(MirrelCount, EveryWriteFailureIsNamedAndExitsOne) {
+    TempTree tree;
+    tree.File("a/one.cpp", "1\n2\n");
+    tree.File("b/one.cpp", "1\n");
+    const std::string a = tree.Path("a"), b = tree.Path("b");
+    std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"-t", "cpp", "--null", tree.Root()},
+        {"-t", "cpp", "--split", tree.Root()},
+        {"-t", "cpp", "--format", "html", tree.Root()},
+        {"-t", "cpp", "--by-dir", tree.Root()},
+        {"-t", "all", "--top", "3", "--format", "json", tree.Root()},
+    };
+    // The diff needs the build with git; without it the option is refused before any output.
+    const bool withGit = RunTool({"-t", "cpp", "--diff", a, b}).exitCode == 0;
+    if (withGit) {
+        for (const char* format : {"tsv", "csv", "json"}) {
+            cases.push_back({"-t", "cpp", "--diff", a, b, "--format", format});
+        }
+        cases.push_back({"-t", "cpp", "--diff", a, b});
+    }
+    for (const auto& arguments : cases) {
+        const Outcome outcome = RunToolInto("/dev/full", arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(outcome.err, "mirrel-count: cannot write the output: No space left on device\n")
+            << ::testing::PrintToString(arguments);
+    }
 }
 
 TEST(MirrelCount, HelpAndVersion) {
