@@ -2,8 +2,6 @@
 
 #include <git2.h>
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "DirectoryDiff.h"
