@@ -51,7 +51,11 @@ std::size_t TerminalWidth(std::FILE* stream) {
 
 // A console that takes no escape sequences still knows carriage return and spaces.
 void ClearTerminalLine(std::FILE* stream) {
-    WriteText(stream, "\r" + std::string(TerminalWidth(stream) - 1, ' ') + "\r");
+    // Built in steps: GCC 12 warns wrongly (-Wrestrict) about "\r" + std::string(...).
+    std::string blank = "\r";
+    blank.append(TerminalWidth(stream) - 1, ' ');
+    blank += '\r';
+    WriteText(stream, blank);
 }
 
 void WriteText(std::FILE* stream, std::string_view text) {
