@@ -62,17 +62,12 @@ bool SetSort(Options& options, const std::string& value, std::string& problem) {
     return false;
 }
 
-bool SetAllTypes(Options& options, std::string& problem) {
-    if (!options.extensions.empty() || options.projectType != 0) {
-        problem = "--type all names every type's extensions: it takes no other --type or --ext";
-        return false;
-    }
+void SetAllTypes(Options& options) {
     options.breakdown.allTypes = true;
     for (const ProjectTypeInfo& type : kProjectTypes) {
         options.extensions.insert(options.extensions.end(), type.extensions.begin(),
                                   type.extensions.end());
     }
-    return true;
 }
 
 bool NamesOnlyAllTypes(const Options& options) {

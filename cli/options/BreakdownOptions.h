@@ -26,7 +26,9 @@ inline constexpr std::string_view kAllTypesName = "all";
 bool SetByDirectory(Options& options, const std::string& value, std::string& problem);
 bool SetTop(Options& options, const std::string& value, std::string& problem);
 bool SetSort(Options& options, const std::string& value, std::string& problem);
-bool SetAllTypes(Options& options, std::string& problem);
+// --type all: every type's extensions (whether another --type or --ext came with it is checked
+// once the command line is read).
+void SetAllTypes(Options& options);
 
 // With --type all: whether no other --type or --ext was given beside it.
 bool NamesOnlyAllTypes(const Options& options);

@@ -102,7 +102,10 @@ std::string UsageText() {
 }
 
 bool SetType(Options& options, const std::string& value, std::string& problem) {
-    if (value == kAllTypesName) return SetAllTypes(options, problem);
+    if (value == kAllTypesName) {
+        SetAllTypes(options);
+        return true;
+    }
     for (const ProjectTypeInfo& type : kProjectTypes) {
         if (value == type.name || value == std::to_string(type.number)) {
             options.projectType = type.number;
@@ -313,6 +316,8 @@ bool RevisionWalk(const Options& o) { return !o.git.revision.empty() || !o.git.d
 
 // Checked in this order once the whole command line is read; the first that holds is the refusal.
 constexpr RefusedCombination kRefusedCombinations[] = {
+    {[](const Options& o) { return o.breakdown.allTypes && !NamesOnlyAllTypes(o); },
+     "--type all names every type's extensions: it takes no other --type or --ext"},
     {[](const Options& o) { return o.projectType != 0 && !o.extensions.empty(); },
      "--type and --ext cannot be combined: --ext names every extension to count"},
     {[](const Options& o) { return o.format != OutputFormat::Plain && AnyRecordForm(o); },
@@ -326,8 +331,6 @@ constexpr RefusedCombination kRefusedCombinations[] = {
          return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked;
      },
      "--show-skipped goes with --rev, --gitignore or --tracked"},
-    {[](const Options& o) { return o.breakdown.allTypes && !NamesOnlyAllTypes(o); },
-     "--type all names every type's extensions: it takes no other --type or --ext"},
     {[](const Options& o) {
          return o.breakdown.sortGiven && o.breakdown.byDirectoryDepth < 0 && o.breakdown.top == 0 &&
                 o.format != OutputFormat::Html;

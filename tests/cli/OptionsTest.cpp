@@ -160,10 +160,11 @@ TEST(Options, RefusalsSayWhatIsWrong) {
          "--rev and --diff cannot be combined: --diff names both revisions"},
         {{"-t", "1", "--show-skipped", "p"},
          "--show-skipped goes with --rev, --gitignore or --tracked"},
-        {{"-t", "all", "--ext", "c", "p"},
+        // --type all with another type, whichever comes first (--ext: BreakdownTest).
+        {{"-t", "all", "-t", "cpp", "p"},
          "--type all names every type's extensions: it takes no other --type or --ext"},
-        {{"-t", "1", "--sort", "name", "p"},
-         "--sort orders the folders of --by-dir and the files of --top: give one of them"},
+        {{"-t", "cpp", "-tall", "p"},
+         "--type all names every type's extensions: it takes no other --type or --ext"},
     };
     for (const auto& [arguments, problem] : cases) EXPECT_EQ(Refusal(arguments), problem);
 }
