@@ -180,7 +180,7 @@ bool AddExcludedDirectory(Options& options, const std::string& value, std::strin
 struct OptionSpec {
     std::string_view shortName;  // "-t"; empty when there is none
     std::string_view longName;   // "--type"
-    bool takesValue;             // "-t VALUE", "--type VALUE" or "--type=VALUE"
+    bool takesValue;             // "-t VALUE", "-tVALUE", "--type VALUE" or "--type=VALUE"
     // Applies the option; false, with `problem` set, when its value is refused.
     bool (*apply)(Options& options, const std::string& value, std::string& problem);
     bool optionalValue = false;  // "--long" or "--long=VALUE" only
@@ -310,7 +310,7 @@ struct RefusedCombination {
     std::string_view problem;
 };
 
-bool AnyRecordForm(const Options& o) { return o.reports || o.lineEnd == '\0'; }
+bool ReportsOrNull(const Options& o) { return o.reports || o.lineEnd == '\0'; }
 
 bool RevisionWalk(const Options& o) { return !o.git.revision.empty() || !o.git.diffFrom.empty(); }
 
@@ -320,7 +320,7 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      "--type all names every type's extensions: it takes no other --type or --ext"},
     {[](const Options& o) { return o.projectType != 0 && !o.extensions.empty(); },
      "--type and --ext cannot be combined: --ext names every extension to count"},
-    {[](const Options& o) { return o.format != OutputFormat::Plain && AnyRecordForm(o); },
+    {[](const Options& o) { return o.format != OutputFormat::Plain && ReportsOrNull(o); },
      "--format cannot be combined with --reports or --null: it writes names intact"},
     {[](const Options& o) { return !o.git.revision.empty() && !o.git.diffFrom.empty(); },
      "--rev and --diff cannot be combined: --diff names both revisions"},
@@ -339,10 +339,10 @@ constexpr RefusedCombination kRefusedCombinations[] = {
     {[](const Options& o) { return WantsBreakdown(o) && o.split; },
      "--by-dir, --top, --type all and --format html count whole lines: they cannot be combined "
      "with --split"},
-    {[](const Options& o) { return WantsBreakdown(o) && AnyRecordForm(o); },
+    {[](const Options& o) { return WantsBreakdown(o) && ReportsOrNull(o); },
      "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
      "--null"},
-    {[](const Options& o) { return !o.git.diffFrom.empty() && AnyRecordForm(o); },
+    {[](const Options& o) { return !o.git.diffFrom.empty() && ReportsOrNull(o); },
      "--diff writes a table or --format records, not --reports or --null"},
     {[](const Options& o) {
          const BreakdownOptions& b = o.breakdown;
