@@ -395,6 +395,31 @@ TEST(MirrelCount, EveryWriteFailureIsNamedAndExitsOne) {
     }
 }
 
+// Two folders compared file by file: a link to a file is named where it stands (it was named by
+// the path it points to), links to folders are not entered, and what is no file is passed over.
+TEST(MirrelCount, DiffOfTwoFoldersNamesEachFileWhereItStands) {
+    TempTree tree;
+    tree.File("a/same.cpp", "1\n");
+    tree.File("a/sub/f.cpp", "1\n2\n");
+    tree.File("b/same.cpp", "1\n");
+    tree.File("b/sub/f.cpp", "1\n");
+    ASSERT_EQ(symlink("../a/sub/f.cpp", tree.Path("b/link.cpp").c_str()), 0);
+    ASSERT_EQ(symlink("../a/sub", tree.Path("b/folder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree.Path("b/dangling.cpp").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.Path("b/fifo.cpp").c_str(), 0600), 0);
+    const Outcome outcome =
+        RunTool({"-t", "cpp", "--format", "tsv", "--diff", tree.Path("a"), tree.Path("b")});
+    if (outcome.err.find("not available in this build") != std::string::npos) {
+        GTEST_SKIP() << "built without git";
+    }
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "status\tlines_a\tlines_b\tadded\tremoved\tpath\told_path\n"
+              "modified\t2\t1\t0\t1\tsub/f.cpp\t\n"
+              "added\t0\t2\t2\t0\tlink.cpp\t\n"
+              "total\t2\t3\t2\t1\t2 files\t\n");
+}
+
 TEST(MirrelCount, HelpAndVersion) {
     const Outcome help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
