@@ -4,13 +4,14 @@
 #include <new>
 #include <string>
 
-#include "cli/terminal/Console.h"
-#include "cli/terminal/ConsoleReceiver.h"
-#include "cli/terminal/ErrorLine.h"
 #include "cli/git/GitCommands.h"
 #include "cli/git/GitHandOff.h"
 #include "cli/options/Options.h"
 #include "cli/output/OutputWriter.h"
+#include "cli/terminal/Console.h"
+#include "cli/terminal/ConsoleReceiver.h"
+#include "cli/terminal/ErrorLine.h"
+#include "cli/terminal/OutputCheck.h"
 #include "cli/terminal/StatusLine.h"
 #include "engine/walk/LineCounter.h"
 #include "engine/walk/SearchPattern.h"
@@ -20,9 +21,12 @@ namespace {
 
 namespace cli = mirrel::cli;
 
+// The problem on one line, as the filter for a terminal shows it (an argument is anyone's
+// text), and where to read more.
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n%s", cli::kProgram, problem.c_str(), cli::Usage().c_str());
-    return 2;
+    cli::PrintErrorLine(problem, '\n');
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", cli::kProgram);
+    return cli::kExitUsage;
 }
 
 }  // namespace
@@ -34,11 +38,11 @@ int main(int argc, char** argv) {
     if (!options) return UsageError(problem);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
-        return 0;
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
     if (options->action == cli::Options::Action::Version) {
         std::printf("%s %s\n", cli::kProgram, mirrel::kVersion);
-        return 0;
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
 
 #ifdef MIRREL_GIT_HANDOFF
@@ -49,11 +53,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
-        if (options->reports || options->lineEnd == '\0') {
-            return UsageError("--diff writes a table or --format records, not --reports or --null");
-        }
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
-        return std::fflush(stdout) != 0 ? 1 : status;
+        return cli::OutputWritten(stdout) ? status : cli::kExitWriteFailed;
     }
 
     // Set up before any output, so that a bad revision or repository leaves none.
@@ -109,10 +110,7 @@ int main(int argc, char** argv) {
         result.complete = false;
     }
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: could not write the output\n", cli::kProgram);
-        return 1;
-    }
+    if (!cli::OutputWritten(stdout)) return cli::kExitWriteFailed;
     if (!result.complete) {
         if (outOfMemory) {
             std::fprintf(stderr, "%s: out of memory\n", cli::kProgram);

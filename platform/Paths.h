@@ -1,8 +1,8 @@
 #pragma once
-// Path text rules shared by the walk, the file reader and the front ends. Paths are raw bytes as the
-// file system gives them; nothing here decodes or re-encodes them. (On Windows the system's UTF-16
-// names are held in their 8-bit form, WideText.h.) The rules below the display length are the
-// system's: posix/PathRules.cpp, win32/PathRules.cpp.
+// Path text rules shared by the walk, the file reader and the front ends. Paths are raw bytes as
+// the file system gives them; nothing here decodes or re-encodes them. (On Windows the system's
+// UTF-16 names are held in their 8-bit form, WideText.h.) The rules below the display length are
+// the system's: posix/PathRules.cpp, win32/PathRules.cpp.
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +19,8 @@ inline constexpr std::size_t kMaxPathChars = 260;
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 // Characters as a user sees them: one per well-formed UTF-8 sequence, one per byte that is not part
-// of one. So a name in a legacy 8-bit encoding still has a length and is never rejected as malformed.
+// of one. So a name in a legacy 8-bit encoding still has a length and is never rejected as
+// malformed.
 std::size_t DisplayLength(std::string_view text);
 
 // The first `maxChars` characters of `text` (by DisplayLength), never splitting a UTF-8 sequence.
@@ -28,6 +29,30 @@ std::string_view CutToDisplayLength(std::string_view text, std::size_t maxChars)
 // True when `path` is too long to be listed or opened (kMaxPathChars or more characters; on
 // Windows UTF-16 units, as the system counts them).
 bool IsTooLong(std::string_view path);
+
+// The characters that part a path's folders and its file name on this system: "/" and the
+// backslash on Windows, "/" alone elsewhere (where a backslash is an ordinary character of a
+// name). The first is the one this system writes.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "\\/";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
+inline bool IsPathSeparator(char c) { return kPathSeparators.find(c) != std::string_view::npos; }
+
+// Where the last separator in `path` stands; npos when there is none.
+inline std::size_t LastPathSeparator(std::string_view path) {
+    return path.find_last_of(kPathSeparators);
+}
+
+// `path`, whose folders are parted by "/", with the separator this system writes.
+inline std::string WithSystemSeparators(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = kPathSeparators.front();
+    }
+    return path;
+}
 
 // What a search pattern appends to a directory to stand for all of its entries.
 #ifdef _WIN32

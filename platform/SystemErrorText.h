@@ -9,4 +9,9 @@ namespace mirrel::platform {
 // full stop or line end, e.g. "No such file or directory".
 std::string SystemErrorText(int code);
 
+// The text for an errno value that the C runtime set (a failed write to a standard stream, say),
+// in the same form. On Linux the same as SystemErrorText; on Windows the runtime's codes are not
+// the system's.
+std::string RuntimeErrorText(int code);
+
 }  // namespace mirrel::platform

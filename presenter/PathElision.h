@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Paths.h"
+
 namespace mirrel::presenter {
 
 inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
@@ -13,13 +15,8 @@ inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 // Whether a text fits the space it is meant for (the view measures it in its own font).
 using FitsTest = std::function<bool(std::string_view text)>;
 
-// The characters that part a path's folders and its file name on this system: the backslash and
-// "/" on Windows, "/" alone elsewhere (where a backslash is an ordinary character of a name).
-#ifdef _WIN32
-inline constexpr std::string_view kPathSeparators = "\\/";
-#else
-inline constexpr std::string_view kPathSeparators = "/";
-#endif
+// The characters that part a path's folders and its file name on this system.
+using platform::kPathSeparators;
 
 // `text` as it fits: whole when it fits; else as much of its start as fits, an ellipsis and the
 // whole file name from the last of `separators` on ("/home/ann/pro…/main.cpp",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/types/ProjectTypes.h"
+#include "platform/Paths.h"
 
 namespace mirrel::breakdown {
 
@@ -63,16 +64,12 @@ std::vector<TypeTotal> TypeTotals(const BreakdownTree& tree) {
 }
 
 std::string FullPath(const BreakdownTree& tree, Node node) {
-    std::string path = tree.Path(node);
-#ifdef _WIN32
-    std::replace(path.begin(), path.end(), '/', '\\');
-    constexpr char kSeparator = '\\';
-#else
-    constexpr char kSeparator = '/';
-#endif
+    const std::string path = platform::WithSystemSeparators(tree.Path(node));
     std::string root = tree.Root();
     if (path.empty()) return root;
-    if (!root.empty() && root.back() != kSeparator && root.back() != '/') root += kSeparator;
+    if (!root.empty() && !platform::IsPathSeparator(root.back())) {
+        root += platform::kPathSeparators.front();
+    }
     return root + path;
 }
 

@@ -3,37 +3,24 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/Paths.h"
+
 namespace mirrel::breakdown {
 namespace {
-
-// A name on Windows may hold neither separator; on other systems "\" is part of a name.
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
-std::size_t LastSeparator(std::string_view path) {
-    for (std::size_t i = path.size(); i > 0; --i) {
-        if (IsSeparator(path[i - 1])) return i - 1;
-    }
-    return std::string_view::npos;
-}
 
 // The path below `root`, or the path itself (its leading separators dropped) when it is not
 // below it; a counted path that is a file stands for itself.
 std::string_view Relative(std::string_view path, std::string_view root) {
-    while (!root.empty() && IsSeparator(root.back())) root.remove_suffix(1);
+    while (!root.empty() && platform::IsPathSeparator(root.back())) root.remove_suffix(1);
     if (path == root) {
-        const std::size_t separator = LastSeparator(path);
+        const std::size_t separator = platform::LastPathSeparator(path);
         return separator == std::string_view::npos ? path : path.substr(separator + 1);
     }
-    if (path.starts_with(root) && path.size() > root.size() && IsSeparator(path[root.size()])) {
+    if (path.starts_with(root) && path.size() > root.size() &&
+        platform::IsPathSeparator(path[root.size()])) {
         path.remove_prefix(root.size());
     }
-    while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
+    while (!path.empty() && platform::IsPathSeparator(path.front())) path.remove_prefix(1);
     return path;
 }
 
@@ -58,7 +45,7 @@ std::uint32_t BreakdownTree::FolderOf(std::string_view directory) {
         found != m_folderByPath.end()) {
         folder = found->second;
     } else {
-        const std::size_t separator = LastSeparator(directory);
+        const std::size_t separator = platform::LastPathSeparator(directory);
         const std::uint32_t parent = separator == std::string_view::npos
                                          ? kRootFolder
                                          : FolderOf(directory.substr(0, separator));
@@ -78,7 +65,7 @@ void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, 
                         std::string_view failure) {
     std::string_view relative = Relative(path, m_root);
     // "a//b" and "a/./b" are not made by a walk; an empty name would only make an empty folder.
-    const std::size_t separator = LastSeparator(relative);
+    const std::size_t separator = platform::LastPathSeparator(relative);
     const std::string_view directory =
         separator == std::string_view::npos ? std::string_view() : relative.substr(0, separator);
     std::string_view name =

@@ -146,6 +146,8 @@ void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::F
         case OutputFormat::Json:
             WriteJson(files, out);
             return;
+        case OutputFormat::Html:  // refused with --diff when the command line is read
+            return;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Options.h"
 #include "engine/types/ProjectTypes.h"
+#include "platform/Paths.h"
 
 namespace mirrel::cli {
 namespace {
@@ -61,44 +62,16 @@ bool SetSort(Options& options, const std::string& value, std::string& problem) {
     return false;
 }
 
-bool SetAllTypes(Options& options, std::string& problem) {
-    if (!options.extensions.empty() || options.projectType != 0) {
-        problem = "--type all names every type's extensions: it takes no other --type or --ext";
-        return false;
-    }
+void SetAllTypes(Options& options) {
     options.breakdown.allTypes = true;
     for (const ProjectTypeInfo& type : kProjectTypes) {
         options.extensions.insert(options.extensions.end(), type.extensions.begin(),
                                   type.extensions.end());
     }
-    return true;
 }
 
-bool CheckBreakdownOptions(const Options& options, std::string& problem) {
-    const BreakdownOptions& breakdown = options.breakdown;
-    if (breakdown.allTypes &&
-        (options.projectType != 0 || options.extensions.size() != AllExtensionCount())) {
-        problem = "--type all names every type's extensions: it takes no other --type or --ext";
-        return false;
-    }
-    if (breakdown.sortGiven && breakdown.byDirectoryDepth < 0 && breakdown.top == 0 &&
-        options.format != OutputFormat::Html) {
-        problem = "--sort orders the folders of --by-dir and the files of --top: give one of them";
-        return false;
-    }
-    if (WantsBreakdown(options) && options.split) {
-        problem =
-            "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
-            "combined with --split";
-        return false;
-    }
-    if (WantsBreakdown(options) && (options.reports || options.lineEnd == '\0')) {
-        problem =
-            "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
-            "--null";
-        return false;
-    }
-    return true;
+bool NamesOnlyAllTypes(const Options& options) {
+    return options.projectType == 0 && options.extensions.size() == AllExtensionCount();
 }
 
 bool WantsBreakdown(const Options& options) {
@@ -112,17 +85,11 @@ std::string BreakdownUsage() {
            "below\n"
            "                         PATH (default 1), largest first\n"
            "      --top N            the N files with the most lines\n"
-           "      --sort KEY         order --by-dir and --top by lines (default), files or name\n"
-           "  -t all, --type all     every file that any type counts, with a table per type\n"
-           "      --format html      one page for a browser: the types, the folders, a treemap\n";
+           "      --sort KEY         order --by-dir and --top by lines (default), files or name\n";
 }
 
 int TypeOfPath(std::string_view path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
+    const std::size_t slash = platform::LastPathSeparator(path);
     const std::string_view extension =
         ExtensionOf(slash == std::string_view::npos ? path : path.substr(slash + 1));
     for (const ProjectTypeInfo& type : kProjectTypes) {

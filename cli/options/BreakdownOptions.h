@@ -26,10 +26,12 @@ inline constexpr std::string_view kAllTypesName = "all";
 bool SetByDirectory(Options& options, const std::string& value, std::string& problem);
 bool SetTop(Options& options, const std::string& value, std::string& problem);
 bool SetSort(Options& options, const std::string& value, std::string& problem);
-bool SetAllTypes(Options& options, std::string& problem);
+// --type all: every type's extensions (whether another --type or --ext came with it is checked
+// once the command line is read).
+void SetAllTypes(Options& options);
 
-// The combinations these options refuse, checked once the whole command line is read.
-bool CheckBreakdownOptions(const Options& options, std::string& problem);
+// With --type all: whether no other --type or --ext was given beside it.
+bool NamesOnlyAllTypes(const Options& options);
 
 // Whether the output is made once the count is over, from the whole tree.
 bool WantsBreakdown(const Options& options);

@@ -1,18 +1,9 @@
 #include "GitOptions.h"
 
-#include <sys/stat.h>
-
 #include "Options.h"
+#include "platform/FileKinds.h"
 
 namespace mirrel::cli {
-namespace {
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 const std::string_view kGitUsage =
     "      --rev REV          count the tree of revision REV of the git repository that holds "
@@ -67,34 +58,17 @@ bool SetShowSkipped(Options& options, const std::string&, std::string&) {
 }
 
 bool FinishGitOptions(GitOptions& git, std::string& path, bool& havePath, std::string& problem) {
-    if (!git.diffFrom.empty()) {
-        if (git.diffTo.empty()) {
-            if (!havePath) {
-                problem = "--diff takes two sides: --diff A B";
-                return false;
-            }
-            git.diffTo = path;
-            // The folder compared: the directory side's, else the current one.
-            path = IsDirectory(git.diffTo) ? git.diffTo
-                                           : (IsDirectory(git.diffFrom) ? git.diffFrom : ".");
-            havePath = true;
-        }
-        if (!git.revision.empty()) {
-            problem = "--rev and --diff cannot be combined: --diff names both revisions";
-            return false;
-        }
-    }
-    const bool revisionWalk = !git.revision.empty() || !git.diffFrom.empty();
-    if (revisionWalk && (git.gitignore || git.tracked)) {
-        problem =
-            "--gitignore and --tracked are for directory walks: a revision holds only the "
-            "files git keeps";
+    if (git.diffFrom.empty() || !git.diffTo.empty()) return true;
+    if (!havePath) {
+        problem = "--diff takes two sides: --diff A B";
         return false;
     }
-    if (git.showSkipped && git.revision.empty() && !git.gitignore && !git.tracked) {
-        problem = "--show-skipped goes with --rev, --gitignore or --tracked";
-        return false;
-    }
+    git.diffTo = path;
+    // The folder compared: the directory side's, else the current one.
+    path = platform::IsDirectory(git.diffTo)
+               ? git.diffTo
+               : (platform::IsDirectory(git.diffFrom) ? git.diffFrom : ".");
+    havePath = true;
     return true;
 }
 

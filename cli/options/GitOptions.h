@@ -35,8 +35,8 @@ bool SetGitignore(Options& options, const std::string& value, std::string& probl
 bool SetTracked(Options& options, const std::string& value, std::string& problem);
 bool SetShowSkipped(Options& options, const std::string& value, std::string& problem);
 
-// Checks the git options against each other once the command line is read; takes B of --diff
-// from `path` when only one PATH was given, and chooses where the diff looks.
+// Once the command line is read: takes B of --diff from `path` when only one PATH was given, and
+// chooses where the diff looks. False, with `problem` set, when --diff has no B.
 bool FinishGitOptions(GitOptions& git, std::string& path, bool& havePath, std::string& problem);
 
 }  // namespace mirrel::cli

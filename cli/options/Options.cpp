@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "engine/walk/JobLimits.h"
 #include "engine/types/ProjectTypes.h"
+#include "engine/walk/JobLimits.h"
 
 namespace mirrel::cli {
 namespace {
@@ -55,7 +55,9 @@ std::string UsageText() {
            "\n"
            "  -t, --type TYPE        " +
            TypeList() +
-           "\n"
+           ",\n"
+           "                         or all: every file that any type counts, with a table per "
+           "type\n"
            "      --ext LIST         count the files with one of these extensions instead, e.g. "
            "c,h\n"
            "                         (matched exactly, case and all; a leading \".\" is dropped)\n"
@@ -72,17 +74,17 @@ std::string UsageText() {
            "  -0, --null             end each line of the output with a NUL byte instead of a "
            "newline,\n"
            "                         so that a file name holding a newline cannot be misread\n"
-           "      --format FORMAT    " +
-           FormatNames() +
-           ": one record per file with its own line count and\n"
+           "      --format FORMAT    tsv, csv or json: one record per file with its own line count "
+           "and\n"
            "                         any failure, then the total and whether the tree was counted "
-           "whole\n"
+           "whole;\n"
+           "                         html: one page for a browser: the types, the folders, a "
+           "treemap\n"
            "      --split            split the lines into code, comment and blank: three more\n"
            "                         columns (TAB-separated) after each total, or three more\n"
            "                         fields in every record of --format\n"
            "      --strict           exit with status 3 when files could not be read\n" +
-           BreakdownUsage() +
-           std::string(kGitUsage) +
+           BreakdownUsage() + std::string(kGitUsage) +
            "  -h, --help             show this help and exit\n"
            "  -V, --version          show the version and exit\n"
            "\n"
@@ -100,7 +102,10 @@ std::string UsageText() {
 }
 
 bool SetType(Options& options, const std::string& value, std::string& problem) {
-    if (value == kAllTypesName) return SetAllTypes(options, problem);
+    if (value == kAllTypesName) {
+        SetAllTypes(options);
+        return true;
+    }
     for (const ProjectTypeInfo& type : kProjectTypes) {
         if (value == type.name || value == std::to_string(type.number)) {
             options.projectType = type.number;
@@ -175,7 +180,7 @@ bool AddExcludedDirectory(Options& options, const std::string& value, std::strin
 struct OptionSpec {
     std::string_view shortName;  // "-t"; empty when there is none
     std::string_view longName;   // "--type"
-    bool takesValue;             // "-t VALUE", "--type VALUE" or "--type=VALUE"
+    bool takesValue;             // "-t VALUE", "-tVALUE", "--type VALUE" or "--type=VALUE"
     // Applies the option; false, with `problem` set, when its value is refused.
     bool (*apply)(Options& options, const std::string& value, std::string& problem);
     bool optionalValue = false;  // "--long" or "--long=VALUE" only
@@ -227,17 +232,126 @@ constexpr OptionSpec kOptions[] = {
     {"", "--sort", true, SetSort},
 };
 
-// The option `argument` names, exactly or as "--long=VALUE"; null when it names none.
-const OptionSpec* FindOption(std::string_view argument) {
+const OptionSpec* FindShort(char name) {
     for (const OptionSpec& option : kOptions) {
-        if (argument == option.shortName || argument == option.longName) return &option;
-        if ((option.takesValue || option.optionalValue) && argument.starts_with(option.longName) &&
-            argument.size() > option.longName.size() && argument[option.longName.size()] == '=') {
-            return &option;
-        }
+        if (option.shortName.size() == 2 && option.shortName[1] == name) return &option;
     }
     return nullptr;
 }
+
+const OptionSpec* FindLong(std::string_view name) {
+    for (const OptionSpec& option : kOptions) {
+        if (name == option.longName) return &option;
+    }
+    return nullptr;
+}
+
+// "--long", "--long=VALUE" or "--long VALUE"; `i` moves past a value taken from the next argument.
+bool TakeLongOption(const std::vector<std::string>& arguments, std::size_t& i, Options& options,
+                    std::string& problem) {
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    const OptionSpec* const option = FindLong(name);
+    if (option == nullptr) {
+        problem = "unknown option '" + argument + "'";
+        return false;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+        if (!option->takesValue && !option->optionalValue) {
+            problem = "option '" + std::string(name) + "' takes no value";
+            return false;
+        }
+        value = argument.substr(equals + 1);
+    } else if (option->takesValue) {
+        if (i + 1 == arguments.size()) {
+            problem = "option '" + argument + "' needs a value";
+            return false;
+        }
+        value = arguments[++i];
+    }
+    return option->apply(options, value, problem);
+}
+
+// One or more short options in one argument, as "-r0": the first that takes a value takes the
+// rest of the argument ("-j4", "-rj4") or, when nothing is left, the next argument ("-j 4").
+bool TakeShortOptions(const std::vector<std::string>& arguments, std::size_t& i, Options& options,
+                      std::string& problem) {
+    const std::string& argument = arguments[i];
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+        const OptionSpec* const option = FindShort(argument[at]);
+        if (option == nullptr) {
+            problem =
+                at == 1 ? "unknown option '" + argument + "'"
+                        : "unknown option '-" + argument.substr(at, 1) + "' in '" + argument + "'";
+            return false;
+        }
+        std::string value;
+        if (option->takesValue) {
+            if (at + 1 < argument.size()) {
+                value = argument.substr(at + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                problem = "option '" + std::string(option->shortName) + "' needs a value";
+                return false;
+            }
+        }
+        if (!option->apply(options, value, problem)) return false;
+        if (option->takesValue || options.action != Options::Action::Count) return true;
+    }
+    return true;
+}
+
+// A combination of options that cannot be honoured together, and what the refusal says.
+struct RefusedCombination {
+    bool (*holds)(const Options& options);
+    std::string_view problem;
+};
+
+bool ReportsOrNull(const Options& o) { return o.reports || o.lineEnd == '\0'; }
+
+bool RevisionWalk(const Options& o) { return !o.git.revision.empty() || !o.git.diffFrom.empty(); }
+
+// Checked in this order once the whole command line is read; the first that holds is the refusal.
+constexpr RefusedCombination kRefusedCombinations[] = {
+    {[](const Options& o) { return o.breakdown.allTypes && !NamesOnlyAllTypes(o); },
+     "--type all names every type's extensions: it takes no other --type or --ext"},
+    {[](const Options& o) { return o.projectType != 0 && !o.extensions.empty(); },
+     "--type and --ext cannot be combined: --ext names every extension to count"},
+    {[](const Options& o) { return o.format != OutputFormat::Plain && ReportsOrNull(o); },
+     "--format cannot be combined with --reports or --null: it writes names intact"},
+    {[](const Options& o) { return !o.git.revision.empty() && !o.git.diffFrom.empty(); },
+     "--rev and --diff cannot be combined: --diff names both revisions"},
+    {[](const Options& o) { return RevisionWalk(o) && (o.git.gitignore || o.git.tracked); },
+     "--gitignore and --tracked are for directory walks: a revision holds only the files git "
+     "keeps"},
+    {[](const Options& o) {
+         return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked;
+     },
+     "--show-skipped goes with --rev, --gitignore or --tracked"},
+    {[](const Options& o) {
+         return o.breakdown.sortGiven && o.breakdown.byDirectoryDepth < 0 && o.breakdown.top == 0 &&
+                o.format != OutputFormat::Html;
+     },
+     "--sort orders the folders of --by-dir and the files of --top: give one of them"},
+    {[](const Options& o) { return WantsBreakdown(o) && o.split; },
+     "--by-dir, --top, --type all and --format html count whole lines: they cannot be combined "
+     "with --split"},
+    {[](const Options& o) { return WantsBreakdown(o) && ReportsOrNull(o); },
+     "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
+     "--null"},
+    {[](const Options& o) { return !o.git.diffFrom.empty() && ReportsOrNull(o); },
+     "--diff writes a table or --format records, not --reports or --null"},
+    {[](const Options& o) {
+         const BreakdownOptions& b = o.breakdown;
+         return !o.git.diffFrom.empty() &&
+                (b.byDirectoryDepth >= 0 || b.top > 0 || o.split || o.format == OutputFormat::Html);
+     },
+     "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
+     "--split or --format html"},
+};
 
 }  // namespace
 
@@ -258,26 +372,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
             continue;
         }
         if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            const OptionSpec* const option = FindOption(argument);
-            if (option == nullptr) {
-                problem = "unknown option '" + argument + "'";
-                return std::nullopt;
-            }
-            std::string value;
-            if (option->optionalValue && argument != option->longName) {
-                value = argument.substr(option->longName.size() + 1);
-            } else if (option->takesValue) {
-                if (argument != option->shortName &&
-                    argument != option->longName) {  // "--long=VALUE"
-                    value = argument.substr(option->longName.size() + 1);
-                } else if (i + 1 < arguments.size()) {
-                    value = arguments[++i];
-                } else {
-                    problem = "option '" + argument + "' needs a value";
-                    return std::nullopt;
-                }
-            }
-            if (!option->apply(options, value, problem)) return std::nullopt;
+            const bool taken = argument[1] == '-'
+                                   ? TakeLongOption(arguments, i, options, problem)
+                                   : TakeShortOptions(arguments, i, options, problem);
+            if (!taken) return std::nullopt;
             if (options.action != Options::Action::Count) return options;
             continue;
         }
@@ -296,16 +394,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
         problem = "no project type given (--type or --ext)";
         return std::nullopt;
     }
-    if (options.projectType != 0 && !options.extensions.empty()) {
-        problem = "--type and --ext cannot be combined: --ext names every extension to count";
-        return std::nullopt;
-    }
-    if (options.format != OutputFormat::Plain && (options.reports || options.lineEnd == '\0')) {
-        problem = "--format cannot be combined with --reports or --null: it writes names intact";
-        return std::nullopt;
-    }
     if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
-    if (!CheckBreakdownOptions(options, problem)) return std::nullopt;
+    for (const RefusedCombination& refusal : kRefusedCombinations) {
+        if (refusal.holds(options)) {
+            problem = refusal.problem;
+            return std::nullopt;
+        }
+    }
     if (!havePath || options.path.empty()) {
         problem = "no PATH given";
         return std::nullopt;

@@ -31,6 +31,9 @@ struct Options {
     GitOptions git;  // --rev, --diff, --gitignore, --tracked, --show-skipped (GitOptions.h)
 };
 
+// Exit status of a command line that cannot be used.
+inline constexpr int kExitUsage = 2;
+
 // Exit status of a run that counted the whole tree but could not read some files, with --strict.
 inline constexpr int kExitUnreadableFiles = 3;
 
@@ -38,7 +41,7 @@ inline constexpr int kExitUnreadableFiles = 3;
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
                                     std::string& problem);
 
-// The text of --help, also shown after a usage error.
+// The text of --help.
 const std::string& Usage();
 
 }  // namespace mirrel::cli

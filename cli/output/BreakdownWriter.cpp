@@ -128,11 +128,7 @@ private:
     }
 
     static std::string ParentOf(const std::string& path) {
-#ifdef _WIN32
-        const std::size_t separator = path.find_last_of("/\\");
-#else
-        const std::size_t separator = path.rfind('/');
-#endif
+        const std::size_t separator = platform::LastPathSeparator(path);
         if (separator == std::string::npos) return {};
         return path.substr(0, separator == 0 ? 1 : separator);
     }

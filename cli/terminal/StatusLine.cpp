@@ -23,11 +23,14 @@ void StatusLine::Show(const std::string& text, std::int64_t total) {
     std::string line = std::to_string(total) + "  ";
     const std::size_t width = TerminalWidth(m_stream);
     const std::size_t room = width > line.size() + 1 ? width - line.size() - 1 : 0;
-    // Keep the end of a long path: the file name is what tells files apart.
-    std::string_view shown = text;
+    // Keep the end of a long path: the file name is what tells files apart. Measured once made
+    // safe, as a control shown by its code takes more room than the character did.
+    const std::string safe = SafeForTerminal(text);
+    std::string_view shown = safe;
     const std::size_t length = platform::DisplayLength(shown);
-    if (length > room) shown.remove_prefix(platform::CutToDisplayLength(shown, length - room).size());
-    line += SafeForTerminal(shown);
+    if (length > room)
+        shown.remove_prefix(platform::CutToDisplayLength(shown, length - room).size());
+    line += shown;
     ClearTerminalLine(m_stream);
     WriteText(m_stream, line);
     std::fflush(m_stream);

@@ -2,50 +2,32 @@
 
 #include <git2.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
 #include "GitRepository.h"
 #include "engine/lines/LineRule.h"
+#include "platform/FolderFiles.h"
 
 namespace mirrel::git {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The admitted files below `root`, by their path below it ("/" between folders).
+// The admitted files below `root`, by their path below it ("/" between folders) with the path to
+// read.
 bool ListFiles(const std::string& root, const DiffRequest& request,
-               std::map<std::string, fs::path>& files, std::string& error) {
-    std::error_code code;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, code);
-    for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
-        const fs::path& path = it->path();
-        const std::string name = path.filename().native();
-        std::error_code kind;
-        if (it->is_directory(kind)) {
-            if (name == ".git" || it->is_symlink(kind) ||
-                (request.excludedFolder && request.excludedFolder(name))) {
-                it.disable_recursion_pending();
-            }
-            continue;
-        }
-        if (!it->is_regular_file(kind) || !request.admit(name)) continue;
-        files.emplace(fs::relative(path, root, kind).generic_string(), path);
-    }
-    if (code) {
-        error = "'" + root + "' cannot be listed: " + code.message();
+               std::map<std::string, std::string>& files, std::string& error) {
+    std::vector<platform::FolderFile> found;
+    const auto skipFolder = [&request](std::string_view name) {
+        return name == ".git" || (request.excludedFolder && request.excludedFolder(name));
+    };
+    std::string reason;
+    if (!platform::ListFolderFiles(root, skipFolder, request.admit, found, reason)) {
+        error = "'" + root + "' cannot be listed: " + reason;
         return false;
     }
+    for (platform::FolderFile& file : found)
+        files.emplace(std::move(file.below), std::move(file.path));
     return true;
-}
-
-bool ReadAll(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 std::int64_t Lines(const std::string& bytes) {
@@ -77,7 +59,7 @@ bool Compare(const std::string& a, const std::string& b, DiffedFile& file, std::
 bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
                      std::string& error) {
     InitialiseLibrary();
-    std::map<std::string, fs::path> inA, inB;
+    std::map<std::string, std::string> inA, inB;
     if (!ListFiles(request.a, request, inA, error) || !ListFiles(request.b, request, inB, error)) {
         return false;
     }
@@ -85,8 +67,8 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
     std::map<std::string, std::string> deletedBytes;       // path -> bytes
     std::string a, b;
     for (const auto& [path, full] : inA) {
-        if (!ReadAll(full, a)) {
-            error = "'" + full.native() + "' cannot be read";
+        if (!platform::ReadWholeFile(full, a)) {
+            error = "'" + full + "' cannot be read";
             return false;
         }
         const auto other = inB.find(path);
@@ -95,8 +77,8 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
             deletedBytes.emplace(path, std::move(a));
             continue;
         }
-        if (!ReadAll(other->second, b)) {
-            error = "'" + other->second.native() + "' cannot be read";
+        if (!platform::ReadWholeFile(other->second, b)) {
+            error = "'" + other->second + "' cannot be read";
             return false;
         }
         if (a == b) continue;
@@ -108,8 +90,8 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
     const std::string nothing;
     for (const auto& [path, full] : inB) {
         if (inA.count(path)) continue;
-        if (!ReadAll(full, b)) {
-            error = "'" + full.native() + "' cannot be read";
+        if (!platform::ReadWholeFile(full, b)) {
+            error = "'" + full + "' cannot be read";
             return false;
         }
         DiffedFile file;

@@ -1,16 +1,14 @@
 #include "GitDiff.h"
 
 #include <git2.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "DirectoryDiff.h"
 #include "GitRepository.h"
 #include "engine/lines/CountFileLines.h"
 #include "engine/lines/LineRule.h"
+#include "platform/FileKinds.h"
 
 namespace mirrel::git {
 namespace {
@@ -21,11 +19,6 @@ struct DiffCloser {
 struct PatchCloser {
     void operator()(git_patch* patch) const { git_patch_free(patch); }
 };
-
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::string_view NameOf(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
@@ -94,19 +87,19 @@ std::string_view StatusName(DiffedFile::Status status) {
 }
 
 bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::string& error) {
-    if (IsDirectory(request.a) && IsDirectory(request.b)) {
+    if (platform::IsDirectory(request.a) && platform::IsDirectory(request.b)) {
         return DiffDirectories(request, files, error);
     }
     FoundRepository found;
     if (!FindRepository(request.where, found, error)) return false;
     git_repository* const repository = found.repository.get();
     // A working tree on the A side is compared as B and the result turned round at the end.
-    const bool reversed = IsDirectory(request.a);
+    const bool reversed = platform::IsDirectory(request.a);
     const std::string& revisionA = reversed ? request.b : request.a;
     const std::string& sideB = reversed ? request.a : request.b;
-    const bool bIsTree = IsDirectory(sideB);
+    const bool bIsTree = platform::IsDirectory(sideB);
     for (const std::string* side : {&request.a, &request.b}) {
-        if (!IsDirectory(*side)) continue;
+        if (!platform::IsDirectory(*side)) continue;
         FoundRepository other;
         if (!FindRepository(*side, other, error)) return false;
         if (other.gitDirectory != found.gitDirectory) {

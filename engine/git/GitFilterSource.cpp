@@ -1,12 +1,12 @@
 #include "GitFilterSource.h"
 
 #include <git2.h>
-#include <sys/stat.h>
 
 #include <utility>
 
 #include "GitRepository.h"
 #include "engine/walk/SearchPattern.h"
+#include "platform/FileKinds.h"
 
 namespace mirrel::git {
 
@@ -44,11 +44,11 @@ struct GitFilterSource::State {
         const std::string inside = Inside(entry.path);
         if (entry.kind == EntryKind::Directory) {
             if (entry.name == ".git") return kSkipGitFolder;
-            struct stat info;
-            if (lstat(entry.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            if (platform::KindOfItem(entry.path) == platform::ItemKind::SymbolicLink) {
                 return kSkipSymbolicLink;
             }
-            if (IsSubmodule(inside) || lstat((entry.path + "/.git").c_str(), &info) == 0) {
+            if (IsSubmodule(inside) ||
+                platform::KindOfItem(entry.path + "/.git") != platform::ItemKind::None) {
                 return kSkipSubmodule;
             }
             if (keep == Keep::Tracked) return IndexHoldsBelow(inside) ? "" : kSkipUntracked;

@@ -1,11 +1,11 @@
 #include "GitRepository.h"
 
 #include <git2.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <mutex>
+#include <optional>
+
+#include "platform/FileKinds.h"
 
 namespace mirrel::git {
 
@@ -43,9 +43,8 @@ std::string ResolvedPath(const std::string& path) {
     std::string head = path.empty() ? "." : path;
     std::string tail;
     for (;;) {
-        char resolved[PATH_MAX];
-        if (realpath(head.c_str(), resolved) != nullptr) {
-            std::string result = resolved;
+        if (std::optional<std::string> resolved = platform::ResolvedExistingPath(head)) {
+            std::string result = std::move(*resolved);
             if (!tail.empty()) result += (result == "/" ? "" : "/") + tail;
             return result;
         }
@@ -63,7 +62,7 @@ bool FindRepository(const std::string& path, FoundRepository& found, std::string
     // A place that is gone from the working tree may still be in a revision: the search starts
     // at the deepest folder that exists.
     std::string start = absolute;
-    for (struct stat info; !start.empty() && stat(start.c_str(), &info) != 0;) {
+    while (!start.empty() && !platform::Exists(start)) {
         const std::size_t slash = start.find_last_of('/');
         start = slash == std::string::npos || slash == 0 ? "/" : start.substr(0, slash);
     }

@@ -15,4 +15,6 @@ std::string SystemErrorText(int code) {
     return strerror_l(code, untranslated);
 }
 
+std::string RuntimeErrorText(int code) { return SystemErrorText(code); }
+
 }  // namespace mirrel::platform

@@ -1,7 +1,9 @@
 #include "platform/SystemErrorText.h"
 
-#include "platform/win32/WindowsHeaders.h"
+#include <cstring>
+
 #include "platform/WideText.h"
+#include "platform/win32/WindowsHeaders.h"
 
 namespace mirrel::platform {
 
@@ -19,5 +21,8 @@ std::string SystemErrorText(int code) {
     }
     return result;
 }
+
+// The runtime's own texts are English whatever the locale.
+std::string RuntimeErrorText(int code) { return std::strerror(code); }
 
 }  // namespace mirrel::platform

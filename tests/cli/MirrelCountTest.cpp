@@ -1,5 +1,6 @@
 // Runs the real mirrel-count binary and checks what it prints and how it exits.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,23 @@ using testing::RunOnTerminal;
 using testing::RunTool;
 using testing::StartTool;
 using testing::TempTree;
+
+// Runs the tool with its standard output going to `path`, its standard error into a pipe.
+Outcome RunToolInto(const char* path, std::vector<std::string> arguments) {
+    const int out = open(path, O_WRONLY);
+    int errPipe[2];
+    if (out < 0 || pipe(errPipe) != 0) return {};
+    const pid_t child = StartTool(std::move(arguments), out, errPipe[1]);
+    close(out);
+    close(errPipe[1]);
+    Outcome outcome;
+    outcome.err = ReadAll(errPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
 
 TEST(MirrelCount, ControlCharactersInNamesNeverReachATerminalRaw) {
     TempTree tree;
@@ -245,13 +263,20 @@ TEST(TerminalText, ControlCharactersOfEveryKindAreShownAsQuestionMarks) {
         {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // é and € hold bytes 0x80-0xBF
         {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},           // U+00A0 is no control
         {"latin1 \xe9\xa0", "latin1 \xe9\xa0"},     // stray bytes above 0x9F are left alone
+        // Bidirectional controls, which could make a name read as another, by their code.
+        {"evil\xe2\x80\xae" "cod.exe", "evil<U+202E>cod.exe"},    // U+202E RIGHT-TO-LEFT OVERRIDE
+        {"\xe2\x80\xaa\xe2\x80\xad", "<U+202A><U+202D>"},   // U+202A, U+202D
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "<U+2066>x<U+2069>"}, // isolates U+2066 to U+2069
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "<U+200E><U+200F><U+061C>"},  // marks
+        {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5"},  // neighbours
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp"},  // Hebrew letters stay
     };
     for (const auto& [text, shown] : cases) {
         EXPECT_EQ(cli::SafeForTerminal(text), shown) << ::testing::PrintToString(text);
     }
 }
 
-TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {
+TEST(MirrelCount, UsageErrorsAreOneLineAndWhereToReadMore) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"/tmp"},
@@ -279,12 +304,120 @@ TEST(MirrelCount, UsageErrorsExitTwoWithTheUsage) {
         {"--type", "1", "--jobs=2x", "/tmp"},
         {"--type", "1", "/tmp", "--jobs"},
     };
+    const std::string tryHelp = "Try 'mirrel-count --help' for more information.\n";
     for (const auto& arguments : cases) {
         const Outcome outcome = RunTool(arguments);
         EXPECT_EQ(outcome.exitCode, 2) << ::testing::PrintToString(arguments);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_NE(outcome.err.find("Usage: mirrel-count"), std::string::npos);
+        // "mirrel-count: what is wrong", then the pointer to --help: no more.
+        EXPECT_TRUE(outcome.err.starts_with("mirrel-count: ")) << outcome.err;
+        ASSERT_TRUE(outcome.err.ends_with(tryHelp)) << outcome.err;
+        const std::string problem = outcome.err.substr(0, outcome.err.size() - tryHelp.size());
+        EXPECT_EQ(problem.find('\n'), problem.size() - 1) << outcome.err;
     }
+    // The refusal that used to come only once the count began: made while reading the options.
+    const Outcome diff = RunTool({"-t", "1", "--diff", "/tmp", "/usr", "--reports"});
+    EXPECT_EQ(diff.exitCode, 2);
+    EXPECT_EQ(diff.err, "mirrel-count: --diff writes a table or --format records, not --reports "
+                        "or --null\n" + tryHelp);
+}
+
+// An argument is anyone's text: a folder named "-" ESC "]52;c;..." BEL set the terminal's
+// clipboard when a usage error echoed it.
+TEST(MirrelCount, UsageErrorsShowArgumentsSafelyOnATerminal) {
+    const std::string clipboard = "-\x1b]52;c;aGVsbG8=\x07";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-t", "1", clipboard}, "unknown option '-?]52;c;aGVsbG8=?'"},
+        {{"-t", "1", "--exclude-dir", "a/\x1b[2J", "/tmp"},
+         "not 'a/?[2J'"},
+        {{"-t", "cpp\xe2\x80\xaetxt", "/tmp"}, "unknown project type 'cpp<U+202E>txt'"},
+    };
+    for (const auto& [arguments, shown] : cases) {
+        const std::string drawn = RunOnTerminal(arguments);
+        EXPECT_EQ(drawn.find('\x1b'), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find("\xe2\x80\xae"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find(shown), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("Try 'mirrel-count --help'"), std::string::npos) << drawn;
+    }
+    // Into a pipe the bytes stay exact, as everywhere else.
+    EXPECT_NE(RunTool({"-t", "1", clipboard}).err.find(clipboard), std::string::npos);
+}
+
+// A name that reverses what follows it on a terminal is shown by the code of its control, in the
+// reports and in the failure lines alike; into a pipe it stays as it is.
+TEST(MirrelCount, BidirectionalControlsInNamesAreShownByTheirCodeOnATerminal) {
+    TempTree tree;
+    const std::string reversed = "\xe2\x80\xae";
+    tree.File("doc" + reversed + "ppc.cpp", "1\n");
+    ASSERT_EQ(symlink("nowhere", tree.Path("gone" + reversed + ".cpp").c_str()), 0);
+
+    const std::string drawn = RunOnTerminal({"--type", "cpp", "--reports", tree.Root()});
+    EXPECT_EQ(drawn.find(reversed), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("doc<U+202E>ppc.cpp"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("gone<U+202E>.cpp was not found."), std::string::npos) << drawn;
+    const std::string table = RunOnTerminal({"--type", "cpp", "--top", "5", tree.Root()});
+    EXPECT_EQ(table.find(reversed), std::string::npos) << table;
+    EXPECT_NE(table.find("doc<U+202E>ppc.cpp"), std::string::npos) << table;
+
+    const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
+    EXPECT_NE(piped.out.find("doc" + reversed + "ppc.cpp"), std::string::npos);
+}
+
+// Output that cannot be written ends the run with a message and status 1, whatever wrote it
+// (the plain count, the reports and the records: OutputFormat.OutputThatCannotBeWrittenFailsTheRun).
+TEST(MirrelCount, EveryWriteFailureIsNamedAndExitsOne) {
+    TempTree tree;
+    tree.File("a/one.cpp", "1\n2\n");
+    tree.File("b/one.cpp", "1\n");
+    const std::string a = tree.Path("a"), b = tree.Path("b");
+    std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"-t", "cpp", "--null", tree.Root()},
+        {"-t", "cpp", "--split", tree.Root()},
+        {"-t", "cpp", "--format", "html", tree.Root()},
+        {"-t", "cpp", "--by-dir", tree.Root()},
+        {"-t", "all", "--top", "3", "--format", "json", tree.Root()},
+    };
+    // The diff needs the build with git; without it the option is refused before any output.
+    const bool withGit = RunTool({"-t", "cpp", "--diff", a, b}).exitCode == 0;
+    if (withGit) {
+        for (const char* format : {"tsv", "csv", "json"}) {
+            cases.push_back({"-t", "cpp", "--diff", a, b, "--format", format});
+        }
+        cases.push_back({"-t", "cpp", "--diff", a, b});
+    }
+    for (const auto& arguments : cases) {
+        const Outcome outcome = RunToolInto("/dev/full", arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(outcome.err, "mirrel-count: cannot write the output: No space left on device\n")
+            << ::testing::PrintToString(arguments);
+    }
+}
+
+// Two folders compared file by file: a link to a file is named where it stands (it was named by
+// the path it points to), links to folders are not entered, and what is no file is passed over.
+TEST(MirrelCount, DiffOfTwoFoldersNamesEachFileWhereItStands) {
+    TempTree tree;
+    tree.File("a/same.cpp", "1\n");
+    tree.File("a/sub/f.cpp", "1\n2\n");
+    tree.File("b/same.cpp", "1\n");
+    tree.File("b/sub/f.cpp", "1\n");
+    ASSERT_EQ(symlink("../a/sub/f.cpp", tree.Path("b/link.cpp").c_str()), 0);
+    ASSERT_EQ(symlink("../a/sub", tree.Path("b/folder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree.Path("b/dangling.cpp").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.Path("b/fifo.cpp").c_str(), 0600), 0);
+    const Outcome outcome =
+        RunTool({"-t", "cpp", "--format", "tsv", "--diff", tree.Path("a"), tree.Path("b")});
+    if (outcome.err.find("not available in this build") != std::string::npos) {
+        GTEST_SKIP() << "built without git";
+    }
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "status\tlines_a\tlines_b\tadded\tremoved\tpath\told_path\n"
+              "modified\t2\t1\t0\t1\tsub/f.cpp\t\n"
+              "added\t0\t2\t2\t0\tlink.cpp\t\n"
+              "total\t2\t3\t2\t1\t2 files\t\n");
 }
 
 TEST(MirrelCount, HelpAndVersion) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ TEST(Options, EverySpellingOfAnOptionMeansTheSame) {
         {{"-t", "1", "-j", "4", "p"}, [](const Options& o) { return o.jobs == 4; }},
         {{"-t", "1", "--jobs", "4", "p"}, [](const Options& o) { return o.jobs == 4; }},
         {{"-t", "1", "--jobs=4", "p"}, [](const Options& o) { return o.jobs == 4; }},
+        // Short options as getopt takes them: a value joined on, and several behind one "-".
+        {{"-t1", "-j4", "p"}, [](const Options& o) { return o.projectType == 1 && o.jobs == 4; }},
+        {{"-tcpp", "p"}, [](const Options& o) { return o.projectType == 1; }},
+        {{"-tall", "p"}, [](const Options& o) { return o.breakdown.allTypes; }},
+        {{"-r0", "-t", "1", "p"}, [](const Options& o) { return o.reports && o.lineEnd == '\0'; }},
+        {{"-rj", "4", "-t1", "p"}, [](const Options& o) { return o.reports && o.jobs == 4; }},
+        {{"-rj4", "-t1", "p"}, [](const Options& o) { return o.reports && o.jobs == 4; }},
         {{"-t", "1", "p"}, [](const Options& o) { return o.jobs == 0; }},
         {{"-t", "1", "-r", "p"}, [](const Options& o) { return o.reports; }},
         {{"-t", "1", "--reports", "p"}, [](const Options& o) { return o.reports; }},
@@ -107,12 +115,15 @@ TEST(Options, JobsRunFromOneToTheEnginesLimit) {
 
 TEST(Options, RefusalsSayWhatIsWrong) {
     const std::vector<std::pair<Arguments, std::string>> cases = {
-        {{"-t", "1", "-j4", "p"}, "unknown option '-j4'"},  // a short option's value stands apart
-        {{"-tcpp", "p"}, "unknown option '-tcpp'"},
         {{"--typecpp", "p"}, "unknown option '--typecpp'"},
         {{"--type:cpp", "p"}, "unknown option '--type:cpp'"},
-        {{"-t", "1", "--reports=yes", "p"}, "unknown option '--reports=yes'"},
-        {{"-t", "1", "--strict=1", "p"}, "unknown option '--strict=1'"},
+        {{"--bogus=1", "p"}, "unknown option '--bogus=1'"},
+        {{"-x", "p"}, "unknown option '-x'"},
+        {{"-t1", "-rx", "p"}, "unknown option '-x' in '-rx'"},
+        {{"-t", "1", "-j4r", "p"}, "--jobs takes a number from 1 to " +
+                                        std::to_string(kMaxJobs) + ", not '4r'"},
+        {{"-t", "1", "--reports=yes", "p"}, "option '--reports' takes no value"},
+        {{"-t", "1", "--strict=1", "p"}, "option '--strict' takes no value"},
         {{"-t", "1", "--rep", "p"}, "unknown option '--rep'"},  // no abbreviations
         {{"--bogus", "--help"}, "unknown option '--bogus'"},
         {{"-t", "9", "-V"}, "unknown project type '9'"},
@@ -132,8 +143,51 @@ TEST(Options, RefusalsSayWhatIsWrong) {
          "--type and --ext cannot be combined: --ext names every extension to count"},
         {{"-t", "1", "--format", "csv", "-0", "p"},
          "--format cannot be combined with --reports or --null: it writes names intact"},
+        {{"-t1", "-j"}, "option '-j' needs a value"},
+        {{"-t1", "-rj"}, "option '-j' needs a value"},
+        {{"-t", "1", "--diff", "a", "b", "-0"},
+         "--diff writes a table or --format records, not --reports or --null"},
+        {{"-t", "1", "--diff", "a", "b", "--format", "html"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
+         "--split or --format html"},
+        {{"-t", "1", "--diff", "a", "b", "--by-dir"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
+         "--split or --format html"},
+        {{"-t", "1", "--diff", "a", "b", "--split"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
+         "--split or --format html"},
+        {{"-t", "1", "--rev", "HEAD", "--diff", "a", "b"},
+         "--rev and --diff cannot be combined: --diff names both revisions"},
+        {{"-t", "1", "--show-skipped", "p"},
+         "--show-skipped goes with --rev, --gitignore or --tracked"},
+        // --type all with another type, whichever comes first (--ext: BreakdownTest).
+        {{"-t", "all", "-t", "cpp", "p"},
+         "--type all names every type's extensions: it takes no other --type or --ext"},
+        {{"-t", "cpp", "-tall", "p"},
+         "--type all names every type's extensions: it takes no other --type or --ext"},
     };
     for (const auto& [arguments, problem] : cases) EXPECT_EQ(Refusal(arguments), problem);
+}
+
+// Each option has one entry in --help, and every option in the table has one.
+TEST(Options, HelpListsEachOptionOnce) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t end; (end = Usage().find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = Usage().substr(start, end - start);
+        // "  -t, --type TYPE ..." or "      --ext LIST ...": the entry's long name.
+        if (!line.starts_with("  -") && !line.starts_with("      --")) continue;
+        const std::size_t dashes = line.find("--");
+        const std::size_t stop = line.find_first_of(" =[", dashes);
+        entries.push_back(line.substr(dashes, stop - dashes));
+    }
+    for (const char* option :
+         {"--type", "--ext", "--exclude-dir", "--reports", "--jobs", "--null", "--format",
+          "--split", "--strict", "--by-dir", "--top", "--sort", "--rev", "--diff", "--gitignore",
+          "--tracked", "--show-skipped", "--help", "--version"}) {
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), option), 1) << option;
+    }
+    EXPECT_EQ(entries.size(), 19u) << ::testing::PrintToString(entries);
 }
 
 }  // namespace

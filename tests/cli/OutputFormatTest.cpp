@@ -192,7 +192,8 @@ TEST(OutputFormat, OutputThatCannotBeWrittenFailsTheRun) {
             waitpid(child, &status, 0);
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 1);
-            EXPECT_EQ(err, "mirrel-count: could not write the output\n");
+            EXPECT_EQ(err, std::string("mirrel-count: cannot write the output: ") +
+                               (closedPipe ? "Broken pipe" : "No space left on device") + "\n");
         }
     }
     signal(SIGPIPE, previous);

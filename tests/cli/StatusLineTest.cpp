@@ -21,6 +21,8 @@ using testing::TempTree;
 const std::string kWipe = "\r\x1b[K";  // back to the line's start, erase to its end
 const std::string kHostile = "\x1b]0;owned\x07\x1b[2J";
 const std::string kHostileShown = "?]0;owned??[2J";
+const std::string kReversed = "\xe2\x80\xae\xe2\x80\xae\xe2\x80\xae\xe2\x80\xae\xe2\x80\xae";
+const std::string kReversedShown = "<U+202E><U+202E><U+202E><U+202E><U+202E>";
 
 // What the terminal received, split at each wipe of the line: the first piece is empty (the first
 // thing drawn is a status line), the last is what stays on the screen after the status line's end.
@@ -77,6 +79,14 @@ TEST(StatusLine, IsDrawnAndWipedBeforeTheTotalAndBeforeEachMessage) {
          [deep](const TempTree& t) {
              const std::string path = t.Path(deep + "/a.cpp");
              return "0  " + path.substr(path.size() - 36);
+         },
+         nullptr, [](const TempTree&) { return std::string("1\r\n"); }},
+        // Each U+202E is shown as "<U+202E>": the line is cut to the width as it is shown.
+        {"bidirectional controls in a name", 40,
+         [](const TempTree& t) { t.File("a" + kReversed + ".cpp", "1\n"); },
+         [](const TempTree& t) {
+             const std::string shown = t.Path("a" + kReversedShown + ".cpp");
+             return "0  " + shown.substr(shown.size() - 36);
          },
          nullptr, [](const TempTree&) { return std::string("1\r\n"); }},
     };

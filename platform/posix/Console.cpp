@@ -1,9 +1,9 @@
-#include "cli/terminal/Console.h"
+#include "platform/Console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace mirrel::cli {
+namespace mirrel::platform {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return {argv + 1, argv + argc};
@@ -25,4 +25,4 @@ void WriteText(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::platform

@@ -1,4 +1,4 @@
-#include "cli/terminal/Console.h"
+#include "platform/Console.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,7 +10,7 @@
 #include <shellapi.h>
 // clang-format on
 
-namespace mirrel::cli {
+namespace mirrel::platform {
 namespace {
 
 // The console behind `stream`, or null when it goes to a file, a pipe or a device.
@@ -27,7 +27,7 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(platform::NarrowFromWide(wide[i]));
+    for (int i = 1; i < count; ++i) arguments.push_back(NarrowFromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -51,7 +51,11 @@ std::size_t TerminalWidth(std::FILE* stream) {
 
 // A console that takes no escape sequences still knows carriage return and spaces.
 void ClearTerminalLine(std::FILE* stream) {
-    WriteText(stream, "\r" + std::string(TerminalWidth(stream) - 1, ' ') + "\r");
+    // Built in steps: GCC 12 warns wrongly (-Wrestrict) about "\r" + std::string(...).
+    std::string blank = "\r";
+    blank.append(TerminalWidth(stream) - 1, ' ');
+    blank += '\r';
+    WriteText(stream, blank);
 }
 
 void WriteText(std::FILE* stream, std::string_view text) {
@@ -61,9 +65,9 @@ void WriteText(std::FILE* stream, std::string_view text) {
         return;
     }
     std::fflush(stream);
-    const platform::WideString wide = platform::WideFromNarrow(text);
+    const WideString wide = WideFromNarrow(text);
     DWORD written = 0;
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
-}  // namespace mirrel::cli
+}  // namespace mirrel::platform
