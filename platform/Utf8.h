@@ -17,4 +17,12 @@ struct Utf8Sequence {
 // names keep the halves of a pair that pair with nothing.
 Utf8Sequence ReadUtf8(std::string_view text, std::size_t i, bool surrogatesAllowed);
 
+// Unicode's bidirectional controls (ALM, LRM, RLM, LRE..RLO, LRI..PDI): in a name they would turn
+// the text after them around, so that "rtl<U+202E>gnp.exe" shows as "rtlexe.png". Every place
+// that shows a name (the terminal, the page, JSON) shows these by their code instead.
+constexpr bool IsBidiControl(char32_t point) {
+    return point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
 }  // namespace mirrel::platform

@@ -39,13 +39,6 @@ private:
     std::string m_text;
 };
 
-// Unicode's bidirectional controls (ALM, LRM, RLM, LRE..RLO, LRI..PDI): in a name they would
-// turn the text after them around, so that "rtl<U+202E>gnp.exe" shows as "rtlexe.png".
-bool IsBidiControl(char32_t point) {
-    return point == 0x061C || point == 0x200E || point == 0x200F ||
-           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
-}
-
 // Beyond this many folders and files the table keeps the folders only, so that the page of a
 // huge tree still opens.
 constexpr std::size_t kMaxRows = 50000;
@@ -223,7 +216,7 @@ std::string HtmlEscaped(std::string_view text) {
         }
         const std::string_view bytes = text.substr(i, sequence.length);
         i += sequence.length;
-        if (IsBidiControl(sequence.point)) {
+        if (platform::IsBidiControl(sequence.point)) {
             char code[16];
             std::snprintf(code, sizeof code, "[U+%04X]", static_cast<unsigned>(sequence.point));
             out += code;

@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "platform/Paths.h"
+#include "platform/Utf8.h"
 
 namespace mirrel::report {
 namespace {
 
-void AppendControlEscape(std::string& out, unsigned char code) {
+// A \uXXXX escape: the same string to a JSON reader, but nothing a terminal acts on.
+void AppendEscape(std::string& out, char32_t code) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u00";
-    out += kHex[code >> 4];
-    out += kHex[code & 0xF];
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
                     break;
                 default:
                     if (byte < 0x20 || byte == 0x7F) {
-                        AppendControlEscape(out, byte);
+                        AppendEscape(out, byte);
                     } else {
                         out += static_cast<char>(byte);
                     }
@@ -56,18 +57,19 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
             ++i;
             continue;
         }
-        const std::size_t length = platform::Utf8SequenceLength(bytes, i);
-        if (length == 0) {
+        const platform::Utf8Sequence sequence = platform::ReadUtf8(bytes, i, false);
+        if (sequence.length == 0) {
             out += "\xEF\xBF\xBD";  // U+FFFD; the exact bytes go into a separate base64 field
             ++i;
-        } else if (byte == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
-            AppendControlEscape(out,
-                                static_cast<unsigned char>(bytes[i + 1]));  // C1: U+0080-U+009F
-            i += length;
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
+            continue;
         }
+        // C1 controls and the bidirectional controls, which would reorder a name on a terminal.
+        if (sequence.point <= 0x9F || platform::IsBidiControl(sequence.point)) {
+            AppendEscape(out, sequence.point);
+        } else {
+            out.append(bytes.substr(i, sequence.length));
+        }
+        i += sequence.length;
     }
     out += '"';
 }

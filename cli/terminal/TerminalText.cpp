@@ -2,21 +2,10 @@
 
 #include "Console.h"
 #include "platform/Paths.h"
+#include "platform/Utf8.h"
 
 namespace mirrel::cli {
 namespace {
-
-// The code point of the bidirectional formatting character that the UTF-8 `sequence` encodes,
-// or 0: U+061C, U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069.
-char32_t BidiControl(std::string_view sequence) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    if (sequence.size() == 2) return at(0) == 0xD8 && at(1) == 0x9C ? U'\u061C' : 0;
-    if (sequence.size() != 3 || at(0) != 0xE2) return 0;
-    const char32_t code = 0x2000 + ((at(1) & 0x3F) << 6) + (at(2) & 0x3F);
-    const bool bidi = code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
-                      (code >= 0x2066 && code <= 0x2069);
-    return bidi ? code : 0;
-}
 
 std::string CodeName(char32_t code) {
     char name[16];
@@ -36,18 +25,16 @@ std::string SafeForTerminal(std::string_view text) {
             ++i;
             continue;
         }
-        if (const std::size_t length = platform::Utf8SequenceLength(text, i); length != 0) {
-            const std::string_view sequence = text.substr(i, length);
-            // U+0080 to U+009F are C2 80 to C2 9F.
-            const bool c1 = byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-            if (c1) {
+        if (const platform::Utf8Sequence sequence = platform::ReadUtf8(text, i, false);
+            sequence.length != 0) {
+            if (sequence.point <= 0x9F) {  // C1 controls
                 safe += '?';
-            } else if (const char32_t bidi = BidiControl(sequence); bidi != 0) {
-                safe += CodeName(bidi);
+            } else if (platform::IsBidiControl(sequence.point)) {
+                safe += CodeName(sequence.point);
             } else {
-                safe.append(sequence);
+                safe.append(text.substr(i, sequence.length));
             }
-            i += length;
+            i += sequence.length;
             continue;
         }
         // A byte that starts no character: an 8-bit terminal may take 0x80 to 0x9F as C1 controls.

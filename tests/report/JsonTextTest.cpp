@@ -20,6 +20,9 @@ TEST(JsonText, StringsAreValidJsonWithControlsEscapedAndBadBytesReplaced) {
         {std::string("nul\0esc\x1b", 8), "\"nul\\u0000esc\\u001b\""},
         {"del\x7f", "\"del\\u007f\""},
         {"c1\xc2\x9b", "\"c1\\u009b\""},  // U+009B, the 8-bit CSI
+        // The bidirectional controls, which would reorder a name on a terminal.
+        {"rtl\xe2\x80\xaegnp.cpp", "\"rtl\\u202egnp.cpp\""},
+        {"\xd8\x9c\xe2\x80\x8e\xe2\x81\xa9", "\"\\u061c\\u200e\\u2069\""},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
          "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"latin1 \xe9t\xe9", "\"latin1 " + replacement + "t" + replacement + "\""},

@@ -28,7 +28,7 @@ TEST(RecordEncoder, EachFormWritesTheSameRecordInTheLayoutsColumns) {
     const std::string tsvPath = "/r/a\\tb,\"c\"\\n\xff\xe2\x80\xae.h";
     const std::string csvPath = "\"/r/a\tb,\"\"c\"\"\n\xff\xe2\x80\xae.h\"";
     const std::string jsonPath =
-        "\"path\":\"/r/a\\tb,\\\"c\\\"\\n\xef\xbf\xbd\xe2\x80\xae.h\",\"path_base64\":"
+        "\"path\":\"/r/a\\tb,\\\"c\\\"\\n\xef\xbf\xbd\\u202e.h\",\"path_base64\":"
         "\"L3IvYQliLCJjIgr/4oCuLmg=\"";
     const Case cases[] = {
         {"plain", CountLayout(false, false), "kind\tlines\tpath\tmessage\n",
