@@ -84,8 +84,6 @@ public:
             if (m_state.onSkip) m_state.onSkip(entry.path, reason);
         }
     }
-    bool HoldsPlace() const override { return m_inner->HoldsPlace(); }
-    std::unique_ptr<EntryListing> TakeInner() { return std::move(m_inner); }
 
 private:
     const GitFilterSource::State& m_state;
@@ -141,16 +139,5 @@ std::optional<FileFailure> GitFilterSource::Read(const std::string& path, unsign
                                                  std::size_t size, ByteSink& sink) {
     return m_inner.Read(path, buffer, size, sink);
 }
-
-void GitFilterSource::JobBoundary(bool starting) { m_inner.JobBoundary(starting); }
-
-void GitFilterSource::Close(std::unique_ptr<EntryListing> listing, bool keepPlace) {
-    std::unique_ptr<EntryListing> inner;
-    if (listing) inner = static_cast<FilterListing&>(*listing).TakeInner();
-    m_inner.Close(std::move(inner), keepPlace);
-}
-
-void GitFilterSource::KeepPlace(bool keep) { m_inner.KeepPlace(keep); }
-bool GitFilterSource::PlacesRanOut() const { return m_inner.PlacesRanOut(); }
 
 }  // namespace mirrel::git

@@ -30,10 +30,7 @@ public:
     std::string PatternFor(const Entry& directory) const override;
     std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                     std::size_t size, ByteSink& sink) override;
-    void JobBoundary(bool starting) override;
-    void Close(std::unique_ptr<EntryListing> listing, bool keepPlace) override;
-    void KeepPlace(bool keep) override;
-    bool PlacesRanOut() const override;
+    DescriptorReserve* Descriptors() override { return m_inner.Descriptors(); }
 
     struct State;
 

@@ -12,6 +12,7 @@ void DescriptorReserve::Start() {
     // walk's listing, the stand-in and the walk's own file, twice over.
     m_short = platform::SpareDescriptors() < 2 * (kMaxJobs + kMaxListingsHeldOpen + 3);
     m_ranOut.store(false, std::memory_order_relaxed);
+    m_listingHeld = false;
 }
 
 void DescriptorReserve::Finish() { KeepPlace(false); }

@@ -10,6 +10,9 @@
 // file proves that the walk alone could have opened it too. Only when the job starts with few
 // descriptors to spare; otherwise no open can fail for want of one more, and nothing here costs
 // anything.
+//
+// A source whose listings and files take descriptors keeps one reserve for all of them and hands it
+// to the walk (EntrySource::Descriptors); the walk's workers keep the places (WorkerFallback.h).
 
 #include <atomic>
 #include <mutex>
@@ -26,13 +29,16 @@ public:
     // The job is over: the stand-in is let go.
     void Finish();
 
-    // Opens a listing with `open` in place of the stand-in.
+    // Opens a listing with `open` in place of the stand-in. `holdsPlace`: the listing, once open,
+    // takes a descriptor (a directory's, not the one entry a bare path names).
     template <typename Open>
-    bool OpenListing(Open&& open) {
+    bool OpenListing(Open&& open, bool holdsPlace) {
         if (!m_short) return open();
         std::unique_lock swap(m_opens);
         m_standIn.Close();
-        return open();
+        const bool opened = open();
+        m_listingHeld = opened && holdsPlace;
+        return opened;
     }
 
     // Closes a listing with `close`; with `keepPlace` the stand-in takes its place.
@@ -41,8 +47,14 @@ public:
         if (!m_short) return close();
         std::unique_lock swap(m_opens);
         close();
+        m_listingHeld = false;
         if (keepPlace) TakePlace();
     }
+
+    // Whether the walk holds a listing open that takes a descriptor: one opened and not closed
+    // through CloseListing yet. Only where descriptors can run short, when nothing is listed
+    // ahead (the walk's thread alone lists); false otherwise.
+    bool ListingHeld() const { return m_listingHeld; }
 
     // Takes or gives up a listing's place without a listing.
     void KeepPlace(bool keep);
@@ -65,6 +77,7 @@ private:
     void TakePlace();  // with m_opens held, or when nobody else opens
 
     bool m_short = false;
+    bool m_listingHeld = false;
     std::atomic<bool> m_ranOut{false};
     std::shared_mutex m_opens;  // shared: a file being opened; exclusive: a swap
     platform::DirectoryListing m_standIn;

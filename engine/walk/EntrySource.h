@@ -19,6 +19,8 @@ namespace mirrel {
 using platform::EntryKind;
 using Entry = platform::DirectoryEntry;
 
+class DescriptorReserve;
+
 // The entries of one pattern, in the source's own order.
 class EntryListing {
 public:
@@ -27,8 +29,6 @@ public:
     // The next entry, End after the last one, Failed (with `failure` set) when the listing broke
     // off and entries were lost.
     virtual Step Next(Entry& entry, JobFailure& failure) = 0;
-    // Whether the open listing takes one of the source's limited handles (see EntrySource).
-    virtual bool HoldsPlace() const { return false; }
 };
 
 // Why a pattern could not be listed.
@@ -78,24 +78,14 @@ public:
                                             std::size_t size, ByteSink& sink) = 0;
 
     // Whether List, and the listings it gives, may be used on several threads at once, so that
-    // directories can be listed ahead of the walk. Asked after JobBoundary(true).
+    // directories can be listed ahead of the walk (where descriptors cannot run short).
     virtual bool ListsOnAnyThread() const { return false; }
 
-    // Listings and open files may draw on one limited pool of handles (descriptors). A source that
-    // has such a pool keeps the place of a listing that the walk has closed while files read ahead
-    // of it are still open, so that reading ahead never succeeds where reading one file at a time
-    // would fail (DescriptorReserve.h). The defaults are for sources without such a pool.
-    //
-    // The job is starting (true) or over (false).
-    virtual void JobBoundary(bool /*starting*/) {}
-    // Closes a listing; with `keepPlace` its place stays taken until the next List or ReleasePlace.
-    virtual void Close(std::unique_ptr<EntryListing> listing, bool /*keepPlace*/) {
-        listing.reset();
-    }
-    // Takes (true) or gives up (false) a listing's place without a listing.
-    virtual void KeepPlace(bool /*keep*/) {}
-    // A place could not be kept: from now on readers must give way to the walk.
-    virtual bool PlacesRanOut() const { return false; }
+    // The descriptor reserve that the source's listings and files draw on, for the walk to keep a
+    // closed listing's place while files read ahead of it are still to be opened, so that reading
+    // ahead never succeeds where reading one file at a time would fail (DescriptorReserve.h). Null
+    // for a source that holds no descriptors (a revision's tree, say).
+    virtual DescriptorReserve* Descriptors() { return nullptr; }
 };
 
 }  // namespace mirrel

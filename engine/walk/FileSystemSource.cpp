@@ -33,8 +33,6 @@ public:
         return Step::Failed;
     }
 
-    bool HoldsPlace() const override { return m_target.kind == ListTarget::Kind::AllEntries; }
-
 private:
     ListTarget m_target;
     platform::DirectoryListing m_listing;
@@ -46,8 +44,10 @@ std::unique_ptr<EntryListing> FileSystemSource::List(const std::string& pattern,
                                                      ListingFailure& failure) {
     ListTarget target;
     if (!SplitPattern(pattern, target, failure.failure)) return nullptr;
+    // A directory's listing holds a descriptor while it is open; a bare path's is read at once.
+    const bool holdsPlace = target.kind == ListTarget::Kind::AllEntries;
     auto listing = std::make_unique<FileSystemListing>(std::move(target));
-    if (m_reserve.OpenListing([&] { return listing->Open(); })) return listing;
+    if (m_reserve.OpenListing([&] { return listing->Open(); }, holdsPlace)) return listing;
     failure.failure = {JobFailure::Reason::CannotList, listing->Where(),
                        listing->Listing().Error()};
     failure.tooManyOpen = listing->Listing().OutOfDescriptors();
@@ -86,18 +86,6 @@ std::optional<FileFailure> FileSystemSource::Read(const std::string& path, unsig
         if (first && static_cast<std::size_t>(got) == size) file.AdviseSequential();
         if (!sink.Feed(buffer, static_cast<std::size_t>(got))) return std::nullopt;
     }
-}
-
-void FileSystemSource::JobBoundary(bool starting) {
-    if (starting) {
-        m_reserve.Start();
-    } else {
-        m_reserve.Finish();
-    }
-}
-
-void FileSystemSource::Close(std::unique_ptr<EntryListing> listing, bool keepPlace) {
-    m_reserve.CloseListing([&] { listing.reset(); }, keepPlace);
 }
 
 }  // namespace mirrel

@@ -16,13 +16,8 @@ public:
     std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                     std::size_t size, ByteSink& sink) override;
 
-    // Unless descriptors can run short: then the walk holds one listing at a time, as the
-    // reserve expects.
-    bool ListsOnAnyThread() const override { return !m_reserve.CanRunShort(); }
-    void JobBoundary(bool starting) override;
-    void Close(std::unique_ptr<EntryListing> listing, bool keepPlace) override;
-    void KeepPlace(bool keep) override { m_reserve.KeepPlace(keep); }
-    bool PlacesRanOut() const override { return m_reserve.RanOut(); }
+    bool ListsOnAnyThread() const override { return true; }
+    DescriptorReserve* Descriptors() override { return &m_reserve; }
 
 private:
     DescriptorReserve m_reserve;

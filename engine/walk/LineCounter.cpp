@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "DescriptorReserve.h"
 #include "FileSystemSource.h"
 
 namespace mirrel {
@@ -25,15 +26,16 @@ bool LineCounter::Run(CountProgressReceiver& receiver, EntrySource& source) {
     m_nTotal = 0;
     m_failure = {};
     if (!m_buffer.Allocate()) throw std::bad_alloc();
-    source.JobBoundary(true);
+    DescriptorReserve* const reserve = source.Descriptors();
+    if (reserve) reserve->Start();
     bool complete;
     try {
         complete = Walk(receiver, source);
     } catch (...) {
-        source.JobBoundary(false);
+        if (reserve) reserve->Finish();
         throw;
     }
-    source.JobBoundary(false);
+    if (reserve) reserve->Finish();
     receiver.OnJobEnded({complete, m_nTotal, m_failure});
     return complete;
 }
@@ -77,14 +79,12 @@ void LineCounter::PushPending(std::string pattern, int listing) {
 
 bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
                                 EntrySource& source, CountWorkers* workers, bool mayRetry) {
-    if (workers) workers->BeforeListing();
     ListingFailure failure;
     std::unique_ptr<EntryListing> listing = source.List(strPattern, failure);
     if (!listing && workers && failure.tooManyOpen && mayRetry) {
         // Perhaps only because workers hold files open: once every file before this directory
         // has been counted, it is tried again as the walk alone would have tried it.
         if (!workers->Finish(receiver, m_nTotal)) return Stop();
-        workers->BeforeListing();
         failure = {};
         listing = source.List(strPattern, failure);
     }
@@ -93,16 +93,12 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
         m_failure = std::move(failure.failure);
         return false;
     }
-    const bool scanned = ScanEntries(*listing, listing->HoldsPlace(), receiver, source, workers);
-    if (workers) {
-        workers->CloseListing(std::move(listing));
-    } else {
-        source.Close(std::move(listing), false);
-    }
+    const bool scanned = ScanEntries(*listing, receiver, source, workers);
+    if (workers) workers->CloseListing(std::move(listing));
     return scanned;
 }
 
-bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
+bool LineCounter::ScanEntries(EntryListing& listing, CountProgressReceiver& receiver,
                               EntrySource& source, CountWorkers* workers) {
     Entry entry;
     for (;;) {
@@ -117,14 +113,14 @@ bool LineCounter::ScanEntries(EntryListing& listing, bool listed, CountProgressR
         const WalkRule::Role role = m_rule.RoleOf(entry);
         std::string pattern;
         if (role == WalkRule::Role::Directory) pattern = source.PatternFor(entry);
-        if (!Follow(role, role == WalkRule::Role::Directory ? pattern : entry.path, -1, listed,
-                    receiver, source, workers)) {
+        if (!Follow(role, role == WalkRule::Role::Directory ? pattern : entry.path, -1, receiver,
+                    source, workers)) {
             return false;
         }
     }
 }
 
-bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing, bool listed,
+bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing,
                          CountProgressReceiver& receiver, EntrySource& source,
                          CountWorkers* workers) {
     receiver.OnStillCounting();
@@ -141,7 +137,7 @@ bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing, bo
         case WalkRule::Role::File:
             break;
     }
-    if (workers) return workers->Add(text, listed, receiver, m_nTotal) || Stop();
+    if (workers) return workers->Add(text, receiver, m_nTotal) || Stop();
     receiver.OnFileReport(text, m_nTotal);
     if (receiver.StopRequested()) return Stop();
     const SilentCount count =
@@ -191,8 +187,7 @@ bool LineCounter::ScanListedEntries(ListedDirectory& listed, CountProgressReceiv
         ListedEntry& entry = listed.entries[i];
         // A subdirectory's listing ahead is the walk's from here on.
         const int listing = std::exchange(entry.listing, -1);
-        if (!Follow(entry.role, entry.text, listing, false, receiver, source, &workers))
-            return false;
+        if (!Follow(entry.role, entry.text, listing, receiver, source, &workers)) return false;
     }
     if (listed.brokenOff) {
         m_failure = std::move(listed.breakFailure);
@@ -200,8 +195,7 @@ bool LineCounter::ScanListedEntries(ListedDirectory& listed, CountProgressReceiv
     }
     if (!listed.rest) return true;
     // A large directory: the rest of its entries are read here, as they come.
-    workers.BeforeListing();
-    const bool scanned = ScanEntries(*listed.rest, false, receiver, source, &workers);
+    const bool scanned = ScanEntries(*listed.rest, receiver, source, &workers);
     workers.CloseListing(std::move(listed.rest));
     return scanned;
 }

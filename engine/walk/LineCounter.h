@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/lines/CountFileLines.h"
-#include "engine/progress/CountProgress.h"
 #include "CountWorkers.h"
 #include "EntrySource.h"
+#include "WalkRule.h"
+#include "engine/lines/CountFileLines.h"
+#include "engine/progress/CountProgress.h"
 #include "engine/progress/JobFailure.h"
 #include "engine/types/ProjectTypes.h"
-#include "WalkRule.h"
 
 namespace mirrel {
 
@@ -83,8 +83,8 @@ private:
     // are counted (false: that happened already).
     bool ScanDirectory(const std::string& strPattern, CountProgressReceiver& receiver,
                        EntrySource& source, CountWorkers* workers, bool mayRetry = true);
-    bool ScanEntries(EntryListing& listing, bool listed, CountProgressReceiver& receiver,
-                     EntrySource& source, CountWorkers* workers);
+    bool ScanEntries(EntryListing& listing, CountProgressReceiver& receiver, EntrySource& source,
+                     CountWorkers* workers);
     // The same for a directory listed ahead (`listing`, or -1 when none was started yet).
     bool ScanListed(const std::string& strPattern, int listing, CountProgressReceiver& receiver,
                     EntrySource& source, CountWorkers& workers);
@@ -93,7 +93,7 @@ private:
     // Takes one entry in its place in the walk, pulsing the receiver first: a subdirectory's
     // pattern `text` (with its `listing` ahead, or -1) is queued, a file `text` is reported and
     // counted, or handed to `workers`. False when the job ends here (Failure() says why).
-    bool Follow(WalkRule::Role role, std::string& text, int listing, bool listed,
+    bool Follow(WalkRule::Role role, std::string& text, int listing,
                 CountProgressReceiver& receiver, EntrySource& source, CountWorkers* workers);
     // Starts listings ahead for the next directories the walk will take that have none yet.
     void ListNextAhead(CountWorkers& workers);

@@ -111,7 +111,7 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
                 break;
             }
         }
-        if (entries) m_source.Close(std::move(entries), false);
+        entries.reset();
         if (listed.listAgain) {
             listed.count = 0;
             m_states[static_cast<std::size_t>(listing)].store(State::Ready,

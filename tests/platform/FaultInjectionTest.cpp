@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,14 +17,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/lines/CountFileLines.h"
-#include "engine/walk/LineCounter.h"
 #include "engine/progress/ProgressTexts.h"
+#include "engine/walk/LineCounter.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/AwkwardText.h"
 #include "tests/support/LiteralLineModel.h"
@@ -54,10 +56,13 @@ struct Faults {
     int entriesBeforeFailure = -1;  // readdir fails with EIO after this many entries
     int openListings = 0;           // opendir minus closedir (the job's thread alone lists)
     bool noAtimeRefused = false;
+    bool readThrows = false;  // a read of victimFd throws std::bad_alloc
     bool unknownTypes = false;
     std::thread::id jobThread;
     void (*afterFirstRead)() = nullptr;
     void (*replace)() = nullptr;  // what takes a listed file's place
+    std::mutex callersLock;
+    std::vector<pid_t> callers;  // the threads besides the process's first that called a fake
 };
 
 std::unique_ptr<Faults>& FaultsInForce() {
@@ -65,6 +70,30 @@ std::unique_ptr<Faults>& FaultsInForce() {
     return faults;
 }
 Faults& F() { return *FaultsInForce(); }
+
+// Notes the calling thread among F().callers, unless it is the process's first (the job's).
+void NoteCaller() {
+    const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+    if (self == getpid()) return;
+    std::lock_guard lock(F().callersLock);
+    if (std::find(F().callers.begin(), F().callers.end(), self) == F().callers.end())
+        F().callers.push_back(self);
+}
+
+// Waits until every thread in F().callers has ended; false when one still runs after `most`. The
+// system forgets a thread a moment after its join returns, so this waits for that moment.
+bool CallersEnded(std::chrono::milliseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    std::lock_guard lock(F().callersLock);
+    for (const pid_t thread : F().callers) {
+        const std::string task = "/proc/self/task/" + std::to_string(thread);
+        while (access(task.c_str(), F_OK) == 0) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
 
 class FaultInjection : public ::testing::Test {
 protected:
@@ -434,25 +463,51 @@ TEST_P(FaultInjectionJobs, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
     EXPECT_EQ(F().openFiles, 0);
 }
 
-// A worker may meet the limit of open files where the walk alone would not (it holds more files
-// open): the file is then opened again on the job's thread and counts as if nothing happened.
-TEST_P(FaultInjectionJobs, TooManyOpenFilesOnAWorkerOnlyIsTriedAgainOnTheJobsThread) {
-    TempTree tree;
-    tree.File("a.cpp", "1\n2\n");
-    F().victimPath = tree.File("b.cpp", "1\n2\n3\n");
-    tree.File("sub/c.cpp", "1\n");
-    F().jobThread = std::this_thread::get_id();
-    ActiveSystemCalls().open = [](const char* path, int flags) {
-        if (F().victimPath == path && std::this_thread::get_id() != F().jobThread) {
-            errno = EMFILE;
-            return -1;
-        }
-        return RealSystemCalls().open(path, flags);
+// A worker may meet the limit of open files, or run out of memory, where the walk alone would not
+// (the workers hold more files open and more memory): the file is then counted again on the job's
+// thread and counts as if nothing happened, and so does every file after it.
+TEST_P(FaultInjectionJobs, LimitsMetOnAWorkerOnlyAreTriedAgainOnTheJobsThread) {
+    struct Case {
+        const char* name;
+        int openErrno;    // the victim's open on a worker fails with this
+        bool readThrows;  // or its first read on a worker throws std::bad_alloc
     };
-    const Job job = RunJob(tree.Root() + "/*");
-    EXPECT_TRUE(job.complete);
-    EXPECT_EQ(job.total, 6);
-    EXPECT_TRUE(job.messages.empty());
+    for (const Case& c : {Case{"EMFILE", EMFILE, false}, Case{"ENFILE", ENFILE, false},
+                          Case{"no memory", 0, true}}) {
+        FaultsInForce() = std::make_unique<Faults>();
+        TempTree tree;
+        tree.File("a.cpp", "1\n2\n");
+        F().victimPath = tree.File("b.cpp", "1\n2\n3\n");
+        for (int i = 0; i < 40; ++i) tree.File("sub/c" + std::to_string(i) + ".cpp", "1\n");
+        F().jobThread = std::this_thread::get_id();
+        F().openErrno = c.openErrno;
+        F().readThrows = c.readThrows;
+        ActiveSystemCalls().open = [](const char* path, int flags) {
+            const bool worker = std::this_thread::get_id() != F().jobThread;
+            if (F().victimPath == path && worker && F().openErrno != 0) {
+                ++F().openCalls;  // counts the faults
+                errno = F().openErrno;
+                return -1;
+            }
+            const int fd = RealSystemCalls().open(path, flags);
+            if (F().victimPath == path && worker) F().victimFd = fd;
+            return fd;
+        };
+        ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
+            if (fd == F().victimFd && F().readThrows) {
+                ++F().readCalls;    // counts the faults
+                F().victimFd = -1;  // the next file may get the same descriptor
+                throw std::bad_alloc();
+            }
+            return RealSystemCalls().read(fd, buffer, size);
+        };
+        const Job job = RunJob(tree.Root() + "/*");
+        EXPECT_TRUE(job.complete) << c.name;
+        EXPECT_EQ(job.total, 2 + 3 + 40) << c.name;
+        EXPECT_EQ(job.reports.size(), 1 + 2 + 40u) << c.name;
+        EXPECT_TRUE(job.messages.empty()) << c.name;
+        EXPECT_EQ(F().openCalls + F().readCalls, GetParam() > 1 ? 1 : 0) << c.name;
+    }
 }
 
 // The window's user quits once the job has pulsed three times since the victim's report; a stop
@@ -477,6 +532,7 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
     WatchOpens();
     ActiveSystemCalls().read = [](int fd, void* buffer, size_t size) -> ssize_t {
         if (fd != F().victimFd) return RealSystemCalls().read(fd, buffer, size);
+        NoteCaller();
         ++F().readCalls;
         std::memset(buffer, '\n', size);  // a file that never ends
         return static_cast<ssize_t>(size);
@@ -490,9 +546,10 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnEndlessFileIsReadEndsTheJob) {
     EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
     EXPECT_TRUE(quitter.victimReported);
     EXPECT_EQ(counter.Total(), 2);
+    // Nobody reads on after Run has returned: every thread that read the file has ended.
     const int reads = F().readCalls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(F().readCalls, reads);  // nobody reads on after Run has returned
+    EXPECT_TRUE(CallersEnded(std::chrono::seconds(10)));
+    EXPECT_EQ(F().readCalls, reads);
 }
 
 // Quit while an open waits for another program's lease to be given up (which may take the
@@ -503,6 +560,7 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnOpenWaitsForALeaseEndsTheJob) {
     F().victimPath = tree.File("sub/leased.cpp", "1\n");
     ActiveSystemCalls().open = [](const char* path, int flags) {
         if (F().victimPath != path) return RealSystemCalls().open(path, flags);
+        NoteCaller();
         ++F().openCalls;
         errno = EWOULDBLOCK;  // a lease that is never given up
         return -1;
@@ -516,9 +574,10 @@ TEST_P(FaultInjectionJobs, StoppingWhileAnOpenWaitsForALeaseEndsTheJob) {
     EXPECT_EQ(counter.Failure().reason, JobFailure::Reason::Stopped);
     EXPECT_GE(quitter.pulsesAfter, 3);
     EXPECT_EQ(counter.Total(), 2);
+    // Nobody waits on after Run has returned: every thread that opened the file has ended.
     const int opens = F().openCalls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(F().openCalls, opens);  // nobody waits on after Run has returned
+    EXPECT_TRUE(CallersEnded(std::chrono::seconds(10)));
+    EXPECT_EQ(F().openCalls, opens);
 }
 
 TEST_P(FaultInjectionJobs, FileSystemsWithoutEntryTypesWalkTheSame) {
