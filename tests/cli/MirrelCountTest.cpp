@@ -44,21 +44,35 @@ Outcome RunToolInto(const char* path, std::vector<std::string> arguments) {
     return outcome;
 }
 
-TEST(MirrelCount, ControlCharactersInNamesNeverReachATerminalRaw) {
-    TempTree tree;
-    const std::string hostile = "\x1b]0;owned\x07\x1b[2J";
-    tree.File("ok" + hostile + ".cpp", "1\n");
-    ASSERT_EQ(symlink("nowhere", tree.Path("gone" + hostile + ".cpp").c_str()), 0);
+// A name that could act on a terminal (control sequences) or turn what follows it round
+// (bidirectional controls) is shown disarmed there, in the reports, the failure lines and the
+// tables alike; into a pipe its bytes stay exact.
+TEST(MirrelCount, HostileNamesNeverReachATerminalRaw) {
+    const struct {
+        std::string hostile;
+        std::string shown;
+    } cases[] = {
+        {"\x1b]0;owned\x07\x1b[2J", "?]0;owned??[2J"},
+        {"\xe2\x80\xaeppc", "<U+202E>ppc"},  // U+202E RIGHT-TO-LEFT OVERRIDE
+    };
+    for (const auto& [hostile, shown] : cases) {
+        SCOPED_TRACE(shown);
+        TempTree tree;
+        tree.File("ok" + hostile + ".cpp", "1\n");
+        ASSERT_EQ(symlink("nowhere", tree.Path("gone" + hostile + ".cpp").c_str()), 0);
 
-    const std::string drawn = RunOnTerminal({"--type", "cpp", "--reports", tree.Root()});
-    EXPECT_EQ(drawn.find(hostile), std::string::npos);
-    EXPECT_NE(drawn.find("ok?]0;owned??[2J.cpp"), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("gone?]0;owned??[2J.cpp was not found."), std::string::npos) << drawn;
+        const std::string drawn = RunOnTerminal({"--type", "cpp", "--reports", tree.Root()});
+        EXPECT_EQ(drawn.find(hostile), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("ok" + shown + ".cpp"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("gone" + shown + ".cpp was not found."), std::string::npos) << drawn;
+        const std::string table = RunOnTerminal({"--type", "cpp", "--top", "5", tree.Root()});
+        EXPECT_EQ(table.find(hostile), std::string::npos) << table;
+        EXPECT_NE(table.find("ok" + shown + ".cpp"), std::string::npos) << table;
 
-    // Into a pipe the bytes stay exact.
-    const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
-    EXPECT_NE(piped.out.find(hostile), std::string::npos);
-    EXPECT_NE(piped.err.find("gone" + hostile + ".cpp was not found."), std::string::npos);
+        const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
+        EXPECT_NE(piped.out.find("ok" + hostile + ".cpp"), std::string::npos);
+        EXPECT_NE(piped.err.find("gone" + hostile + ".cpp was not found."), std::string::npos);
+    }
 }
 
 TEST(MirrelCount, NullEndsLinesForNamesWithNewlines) {
@@ -66,7 +80,8 @@ TEST(MirrelCount, NullEndsLinesForNamesWithNewlines) {
     const std::string path = tree.File("two\nlines.cpp", "1\n2\n");
     const Outcome outcome = RunTool({"--type", "cpp", "--reports", "--null", tree.Root()});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "0\t" + path + std::string(1, '\0') + "2\tComplete!" + std::string(1, '\0'));
+    EXPECT_EQ(outcome.out,
+              "0\t" + path + std::string(1, '\0') + "2\tComplete!" + std::string(1, '\0'));
     EXPECT_EQ(RunTool({"-t", "1", "-0", tree.Root()}).out, "2" + std::string(1, '\0'));
 }
 
@@ -102,8 +117,8 @@ TEST(MirrelCount, PrintsTheTotalAloneForEveryWayOfNamingAType) {
     tree.File("d.vb", "1\n2\n3\n4\n");
     tree.File("e.asm", "1\n2\n3\n4\n5\n");
     const std::vector<std::pair<std::string, std::string>> types = {
-        {"1", "1"}, {"cpp", "1"}, {"2", "2"}, {"cs", "2"},   {"3", "3"},
-        {"java", "3"}, {"4", "4"}, {"vb", "4"}, {"5", "5"}, {"asm", "5"},
+        {"1", "1"},    {"cpp", "1"}, {"2", "2"},  {"cs", "2"}, {"3", "3"},
+        {"java", "3"}, {"4", "4"},   {"vb", "4"}, {"5", "5"},  {"asm", "5"},
     };
     for (const auto& [type, total] : types) {
         const Outcome outcome = RunTool({"-t", type, tree.Root()});
@@ -129,9 +144,10 @@ TEST(MirrelCount, FailedJobPrintsFailedAndExitsOne) {
     const Outcome missing = RunTool({"--type", "1", "/nonexistent-mirrel/tree"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err,
-              "mirrel-count: /nonexistent-mirrel/tree could not be listed: No such file or directory\n"
-              "Failed!\n");
+    EXPECT_EQ(
+        missing.err,
+        "mirrel-count: /nonexistent-mirrel/tree could not be listed: No such file or directory\n"
+        "Failed!\n");
 
     TempTree tree;
     tree.File("a.cpp", "1\n");
@@ -148,7 +164,9 @@ TEST(MirrelCount, FailedJobPrintsFailedAndExitsOne) {
 // directory that cannot be listed included.
 TEST(MirrelCount, AnyNumberOfJobsPrintsTheSame) {
     TempTree tree;
-    for (int i = 0; i < 300; ++i) tree.File("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".cpp", std::string(i, '\n'));
+    for (int i = 0; i < 300; ++i)
+        tree.File("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".cpp",
+                  std::string(i, '\n'));
     ASSERT_EQ(symlink("missing", tree.Path("d3/gone.cpp").c_str()), 0);
     const Outcome complete = RunTool({"--type", "1", "--reports", "--jobs", "1", tree.Root()});
     ASSERT_EQ(complete.exitCode, 0);
@@ -179,7 +197,9 @@ TEST(MirrelCount, RelativePathInARemovedWorkingDirectoryFailsInsteadOfCountingTh
         const pid_t child = fork();
         if (child == 0) {
             // Stand in a directory that is then removed, as a shell left behind would.
-            if (mkdir(gone.c_str(), 0700) != 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(99);
+            if (mkdir(gone.c_str(), 0700) != 0 || chdir(gone.c_str()) != 0 ||
+                rmdir(gone.c_str()) != 0)
+                _exit(99);
             dup2(outPipe[1], 1);
             dup2(errPipe[1], 2);
             closefrom(3);
@@ -197,9 +217,10 @@ TEST(MirrelCount, RelativePathInARemovedWorkingDirectoryFailsInsteadOfCountingTh
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(err, "mirrel-count: " + path +
-                           " could not be listed: it is relative and the current directory no longer "
-                           "exists\nFailed!\n");
+        EXPECT_EQ(err,
+                  "mirrel-count: " + path +
+                      " could not be listed: it is relative and the current directory no longer "
+                      "exists\nFailed!\n");
         rmdir(gone.c_str());
     }
 }
@@ -243,8 +264,8 @@ TEST(MirrelCount, ReportLinesOnATerminalAreNeverCutByTheStatusLine) {
         EXPECT_TRUE(line.find('\r') == std::string::npos && line.find('\033') == std::string::npos)
             << line;
         const std::size_t tab = line.find('\t');
-        EXPECT_TRUE(tab != std::string::npos &&
-                    (line.substr(tab + 1).starts_with(tree.Root()) || line.substr(tab + 1) == "Complete!"))
+        EXPECT_TRUE(tab != std::string::npos && (line.substr(tab + 1).starts_with(tree.Root()) ||
+                                                 line.substr(tab + 1) == "Complete!"))
             << line;
         ++lines;
         start = end + 2;
@@ -255,21 +276,33 @@ TEST(MirrelCount, ReportLinesOnATerminalAreNeverCutByTheStatusLine) {
 TEST(TerminalText, ControlCharactersOfEveryKindAreShownAsQuestionMarks) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain.cpp", "plain.cpp"},
-        {"a\x1b[2Jb", "a?[2Jb"},                 // C0
-        {"a\x7f" "b", "a?b"},                      // DEL
-        {"a\xc2\x9b" "31mb", "a?31mb"},            // U+009B, the 8-bit CSI, as UTF-8
-        {"a\xc2\x85" "b", "a?b"},                  // U+0085
-        {"a\x9b" "31mb", "a?31mb"},                 // a stray C1 byte
+        {"a\x1b[2Jb", "a?[2Jb"},  // C0
+        {"a\x7f"
+         "b",
+         "a?b"},  // DEL
+        {"a\xc2\x9b"
+         "31mb",
+         "a?31mb"},  // U+009B, the 8-bit CSI, as UTF-8
+        {"a\xc2\x85"
+         "b",
+         "a?b"},  // U+0085
+        {"a\x9b"
+         "31mb",
+         "a?31mb"},                                                // a stray C1 byte
         {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // é and € hold bytes 0x80-0xBF
-        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},           // U+00A0 is no control
-        {"latin1 \xe9\xa0", "latin1 \xe9\xa0"},     // stray bytes above 0x9F are left alone
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                          // U+00A0 is no control
+        {"latin1 \xe9\xa0", "latin1 \xe9\xa0"},  // stray bytes above 0x9F are left alone
         // Bidirectional controls, which could make a name read as another, by their code.
-        {"evil\xe2\x80\xae" "cod.exe", "evil<U+202E>cod.exe"},    // U+202E RIGHT-TO-LEFT OVERRIDE
-        {"\xe2\x80\xaa\xe2\x80\xad", "<U+202A><U+202D>"},   // U+202A, U+202D
-        {"\xe2\x81\xa6x\xe2\x81\xa9", "<U+2066>x<U+2069>"}, // isolates U+2066 to U+2069
+        {"evil\xe2\x80\xae"
+         "cod.exe",
+         "evil<U+202E>cod.exe"},                             // U+202E RIGHT-TO-LEFT OVERRIDE
+        {"\xe2\x80\xaa\xe2\x80\xad", "<U+202A><U+202D>"},    // U+202A, U+202D
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "<U+2066>x<U+2069>"},  // isolates U+2066 to U+2069
         {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "<U+200E><U+200F><U+061C>"},  // marks
-        {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5"},  // neighbours
-        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp"},  // Hebrew letters stay
+        {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5",
+         "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5"},  // neighbours
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp",
+         "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.cpp"},  // Hebrew letters stay
     };
     for (const auto& [text, shown] : cases) {
         EXPECT_EQ(cli::SafeForTerminal(text), shown) << ::testing::PrintToString(text);
@@ -318,8 +351,10 @@ TEST(MirrelCount, UsageErrorsAreOneLineAndWhereToReadMore) {
     // The refusal that used to come only once the count began: made while reading the options.
     const Outcome diff = RunTool({"-t", "1", "--diff", "/tmp", "/usr", "--reports"});
     EXPECT_EQ(diff.exitCode, 2);
-    EXPECT_EQ(diff.err, "mirrel-count: --diff writes a table or --format records, not --reports "
-                        "or --null\n" + tryHelp);
+    EXPECT_EQ(diff.err,
+              "mirrel-count: --diff writes a table or --format records, not --reports "
+              "or --null\n" +
+                  tryHelp);
 }
 
 // An argument is anyone's text: a folder named "-" ESC "]52;c;..." BEL set the terminal's
@@ -328,8 +363,7 @@ TEST(MirrelCount, UsageErrorsShowArgumentsSafelyOnATerminal) {
     const std::string clipboard = "-\x1b]52;c;aGVsbG8=\x07";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-t", "1", clipboard}, "unknown option '-?]52;c;aGVsbG8=?'"},
-        {{"-t", "1", "--exclude-dir", "a/\x1b[2J", "/tmp"},
-         "not 'a/?[2J'"},
+        {{"-t", "1", "--exclude-dir", "a/\x1b[2J", "/tmp"}, "not 'a/?[2J'"},
         {{"-t", "cpp\xe2\x80\xaetxt", "/tmp"}, "unknown project type 'cpp<U+202E>txt'"},
     };
     for (const auto& [arguments, shown] : cases) {
@@ -343,28 +377,9 @@ TEST(MirrelCount, UsageErrorsShowArgumentsSafelyOnATerminal) {
     EXPECT_NE(RunTool({"-t", "1", clipboard}).err.find(clipboard), std::string::npos);
 }
 
-// A name that reverses what follows it on a terminal is shown by the code of its control, in the
-// reports and in the failure lines alike; into a pipe it stays as it is.
-TEST(MirrelCount, BidirectionalControlsInNamesAreShownByTheirCodeOnATerminal) {
-    TempTree tree;
-    const std::string reversed = "\xe2\x80\xae";
-    tree.File("doc" + reversed + "ppc.cpp", "1\n");
-    ASSERT_EQ(symlink("nowhere", tree.Path("gone" + reversed + ".cpp").c_str()), 0);
-
-    const std::string drawn = RunOnTerminal({"--type", "cpp", "--reports", tree.Root()});
-    EXPECT_EQ(drawn.find(reversed), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("doc<U+202E>ppc.cpp"), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("gone<U+202E>.cpp was not found."), std::string::npos) << drawn;
-    const std::string table = RunOnTerminal({"--type", "cpp", "--top", "5", tree.Root()});
-    EXPECT_EQ(table.find(reversed), std::string::npos) << table;
-    EXPECT_NE(table.find("doc<U+202E>ppc.cpp"), std::string::npos) << table;
-
-    const Outcome piped = RunTool({"--type", "cpp", "--reports", tree.Root()});
-    EXPECT_NE(piped.out.find("doc" + reversed + "ppc.cpp"), std::string::npos);
-}
-
 // Output that cannot be written ends the run with a message and status 1, whatever wrote it
-// (the plain count, the reports and the records: OutputFormat.OutputThatCannotBeWrittenFailsTheRun).
+// (the plain count, the reports and the records:
+// OutputFormat.OutputThatCannotBeWrittenFailsTheRun).
 TEST(MirrelCount, EveryWriteFailureIsNamedAndExitsOne) {
     TempTree tree;
     tree.File("a/one.cpp", "1\n2\n");
@@ -423,7 +438,8 @@ TEST(MirrelCount, DiffOfTwoFoldersNamesEachFileWhereItStands) {
 TEST(MirrelCount, HelpAndVersion) {
     const Outcome help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH"),
+              std::string::npos);
     const Outcome version = RunTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("mirrel-count ") + kVersion + "\n");
