@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "TextTable.h"
 
 namespace mirrel::report {
 namespace {
@@ -16,11 +19,14 @@ std::string Bar(double percent) {
     return std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
 }
 
-std::string Row(const char* format, auto... values) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, values...);
+// A share as the tables show it: "  12.5%".
+std::string Percent(double share) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%6.1f%%", share);
     return buffer;
 }
+
+using Align = TableColumn::Align;
 
 }  // namespace
 
@@ -28,42 +34,48 @@ std::string BreakdownTables(const BreakdownReport& report, NameFilter shown) {
     const auto& tree = report.tree;
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     std::string text;
-    const auto section = [&](const std::string& title) {
+    const auto section = [&](const TextTable& table) {
         if (!text.empty()) text += '\n';
-        text += title + '\n';
+        text += table.Text();
     };
     if (report.choice.allTypes) {
-        section(Row("%-12s %10s %12s %7s", "type", "files", "lines", "share"));
+        TextTable table(
+            {{Align::Left, 12}, {Align::Right, 10}, {Align::Right, 12}, {Align::Right, 7}});
+        table.Add({"type", "files", "lines", "share"});
         for (const TypeTotal& type : report.types) {
-            const std::string label = TypeLabel(type.type);
-            text += Row("%-12s %10lld %12lld %6.1f%%\n", label.c_str(),
-                        static_cast<long long>(type.files), static_cast<long long>(type.lines),
-                        SharePercent(type.lines, total));
+            table.Add({TypeLabel(type.type), std::to_string(type.files), std::to_string(type.lines),
+                       Percent(SharePercent(type.lines, total))});
         }
-        text += Row("%-12s %10lld %12lld\n", "total",
-                    static_cast<long long>(tree.Files(breakdown::kRootFolder)),
-                    static_cast<long long>(total));
+        table.Add(
+            {"total", std::to_string(tree.Files(breakdown::kRootFolder)), std::to_string(total)});
+        section(table);
     }
     if (report.choice.byDirectoryDepth >= 0) {
-        section(Row("%12s %10s %7s  %-*s  %s", "lines", "files", "share", kBarWidth, "", "folder"));
+        TextTable table({{Align::Right, 12},
+                         {Align::Right, 10},
+                         {Align::Right, 7},
+                         {Align::Left, kBarWidth, 2},
+                         {Align::Left, 0, 2}});
+        table.Add({"lines", "files", "share", "", "folder"});
         for (const Node folder :
              FoldersToDepth(tree, report.choice.byDirectoryDepth, report.choice.sort)) {
             const double share = SharePercent(tree.Lines(folder), total);
             const std::string name =
                 std::string(2 * tree.Depth(folder), ' ') +
                 (folder == breakdown::kRootFolder ? std::string(".") : tree.Path(folder) + "/");
-            text += Row("%12lld %10lld %6.1f%%  ", static_cast<long long>(tree.Lines(folder)),
-                        static_cast<long long>(tree.Files(folder)), share) +
-                    Bar(share) + "  " + shown(name) + '\n';
+            table.Add({std::to_string(tree.Lines(folder)), std::to_string(tree.Files(folder)),
+                       Percent(share), Bar(share), shown(name)});
         }
+        section(table);
     }
     if (report.choice.top > 0) {
-        section(Row("%12s %7s  %s", "lines", "share", "file"));
+        TextTable table({{Align::Right, 12}, {Align::Right, 7}, {Align::Left, 0, 2}});
+        table.Add({"lines", "share", "file"});
         for (const Node file : TopFiles(tree, report.choice.top, report.choice.sort)) {
-            text += Row("%12lld %6.1f%%  ", static_cast<long long>(tree.Lines(file)),
-                        SharePercent(tree.Lines(file), total)) +
-                    shown(tree.Path(file)) + '\n';
+            table.Add({std::to_string(tree.Lines(file)),
+                       Percent(SharePercent(tree.Lines(file), total)), shown(tree.Path(file))});
         }
+        section(table);
     }
     if (!report.end.complete) {
         text += "\nThe count did not complete: these are the files counted before it stopped.\n";

@@ -1,6 +1,6 @@
 #pragma once
-// --by-dir, --top and --type all for a person: aligned tables, the folders with their share of
-// the lines as a number and a bar.
+// --by-dir, --top and --type all for a person: aligned tables (TextTable), the folders with their
+// share of the lines as a number and a bar.
 
 #include <string>
 #include <string_view>

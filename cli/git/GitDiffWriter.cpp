@@ -1,12 +1,12 @@
 #include "GitDiffWriter.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
 #include "cli/output/RecordFields.h"
 #include "cli/terminal/TerminalText.h"
 #include "report/RecordEncoder.h"
+#include "report/TextTable.h"
 
 namespace mirrel::cli {
 namespace {
@@ -52,27 +52,20 @@ void Write(std::FILE* out, const std::string& text) {
 }
 
 void WriteTable(const std::vector<Row>& rows, std::FILE* out, bool toTerminal) {
-    const Row header{"status", {"lines A", "lines B", "added", "removed"}, "path", {}};
-    std::size_t statusWidth = header.status.size();
-    std::array<std::size_t, kNumbers> widths{};
-    for (std::size_t i = 0; i < kNumbers; ++i) widths[i] = header.numbers[i].size();
+    using Align = report::TableColumn::Align;
+    report::TextTable table({{Align::Left},
+                             {Align::Right, 0, 2},
+                             {Align::Right, 0, 2},
+                             {Align::Right, 0, 2},
+                             {Align::Right, 0, 2},
+                             {Align::Left, 0, 2}});
+    table.Add({"status", "lines A", "lines B", "added", "removed", "path"});
     for (const Row& row : rows) {
-        statusWidth = std::max(statusWidth, row.status.size());
-        for (std::size_t i = 0; i < kNumbers; ++i) {
-            widths[i] = std::max(widths[i], row.numbers[i].size());
-        }
+        const std::string path = row.oldPath.empty() ? row.path : row.oldPath + " => " + row.path;
+        table.Add({row.status, row.numbers[0], row.numbers[1], row.numbers[2], row.numbers[3],
+                   toTerminal ? SafeForTerminal(path) : OnOneLine(path)});
     }
-    auto line = [&](const Row& row) {
-        std::string text = row.status + std::string(statusWidth - row.status.size(), ' ');
-        for (std::size_t i = 0; i < kNumbers; ++i) {
-            text += "  " + std::string(widths[i] - row.numbers[i].size(), ' ') + row.numbers[i];
-        }
-        std::string path = row.oldPath.empty() ? row.path : row.oldPath + " => " + row.path;
-        text += "  " + (toTerminal ? SafeForTerminal(path) : OnOneLine(path)) + "\n";
-        Write(out, text);
-    };
-    line(header);
-    for (const Row& row : rows) line(row);
+    Write(out, table.Text());
 }
 
 report::Record DiffRecord(const DiffedFile& file) {
