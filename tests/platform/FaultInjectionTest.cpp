@@ -464,8 +464,9 @@ TEST_P(FaultInjectionJobs, OutOfMemoryLeavesTheJobWithNothingLeftOpen) {
 }
 
 // A worker may meet the limit of open files, or run out of memory, where the walk alone would not
-// (the workers hold more files open and more memory): the file is then counted again on the job's
-// thread and counts as if nothing happened, and so does every file after it.
+// (the workers hold more files open and more memory), or find the file busy where another of its
+// own reads holds it (a sharing violation): the file is then counted again on the job's thread and
+// counts as if nothing happened, and so does every file after it.
 TEST_P(FaultInjectionJobs, LimitsMetOnAWorkerOnlyAreTriedAgainOnTheJobsThread) {
     struct Case {
         const char* name;
@@ -473,7 +474,7 @@ TEST_P(FaultInjectionJobs, LimitsMetOnAWorkerOnlyAreTriedAgainOnTheJobsThread) {
         bool readThrows;  // or its first read on a worker throws std::bad_alloc
     };
     for (const Case& c : {Case{"EMFILE", EMFILE, false}, Case{"ENFILE", ENFILE, false},
-                          Case{"no memory", 0, true}}) {
+                          Case{"EBUSY", EBUSY, false}, Case{"no memory", 0, true}}) {
         FaultsInForce() = std::make_unique<Faults>();
         TempTree tree;
         tree.File("a.cpp", "1\n2\n");
