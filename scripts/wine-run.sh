@@ -12,4 +12,19 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   flock "$WINEPREFIX/.init-lock" bash -c \
     '[[ -f "$WINEPREFIX/system.reg" ]] || "$0" "$WINEPREFIX"' "$(dirname "$0")/wine-prefix.sh"
 fi
-exec wine "$@"
+# A program that starts while the prefix's server is going away cannot connect to it and runs
+# nothing: Wine says "a wine server seems to be running, but I cannot connect to it" and gives up.
+# Only then is the program started again, once the old server has had a moment to end. Standard
+# error goes to a file, not a pipe, and is passed on when the program ends: a pipe would stay open
+# as long as any process Wine leaves behind (its desktop, its server) and the run would never end.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  wine "$@" 2>"$errors" || status=$?
+  cat "$errors" >&2
+  grep -q "wine server seems to be running, but I cannot connect" "$errors" || exit "$status"
+  echo "wine-run.sh: Wine could not reach its server (start $attempt of 3)" >&2
+  sleep 2
+done
+exit "$status"
