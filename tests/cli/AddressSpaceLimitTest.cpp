@@ -21,8 +21,8 @@ constexpr rlim_t kLimitBytes = 31000 * 1024;
 // The limit of the next run; the child set up by RunTool reads it after the fork.
 rlim_t g_limitBytes = kLimitBytes;
 
-mirrel::testing::Outcome RunLimited(const std::vector<std::string>& arguments,
-                                    rlim_t bytes = kLimitBytes) {
+[[maybe_unused]] mirrel::testing::Outcome RunLimited(const std::vector<std::string>& arguments,
+                                                     rlim_t bytes = kLimitBytes) {
     g_limitBytes = bytes;
     return mirrel::testing::RunTool(arguments, [] {
         const rlimit limit{g_limitBytes, g_limitBytes};
@@ -30,14 +30,20 @@ mirrel::testing::Outcome RunLimited(const std::vector<std::string>& arguments,
     });
 }
 
+// 20,000 files of three lines in 20 folders: enough that the threads and the breakdown need more
+// room than the limits leave.
+[[maybe_unused]] void MakeCrowdedTree(mirrel::testing::TempTree& tree) {
+    for (int i = 0; i < 20000; ++i) {
+        tree.File("d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".cpp", "a\nb\nc\n");
+    }
+}
+
 TEST(MirrelCount, LittleAddressSpaceGivesWhatOneThreadGives) {
 #ifdef MIRREL_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #else
     mirrel::testing::TempTree tree;
-    for (int i = 0; i < 20000; ++i) {
-        tree.File("d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".cpp", "a\nb\nc\n");
-    }
+    MakeCrowdedTree(tree);
     const auto one = RunLimited({"--type", "cpp", "--jobs", "1", tree.Root()});
     if (one.exitCode != 0) GTEST_SKIP() << "even one thread has too little room here: " << one.err;
     ASSERT_EQ(one.out, "60000\n");
@@ -55,9 +61,7 @@ TEST(MirrelCount, NoFormAbortsForWantOfMemory) {
     GTEST_SKIP() << "the sanitizers reserve more address space than the limits leave";
 #else
     mirrel::testing::TempTree tree;
-    for (int i = 0; i < 20000; ++i) {
-        tree.File("d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".cpp", "a\nb\nc\n");
-    }
+    MakeCrowdedTree(tree);
     // The page and the tables are made from the whole tree once it is counted: the limits run
     // from too little for the walk to too little for the page alone.
     const std::vector<std::vector<std::string> > forms = {
