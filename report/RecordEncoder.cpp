@@ -93,9 +93,12 @@ std::string DelimitedRecord(const Delimiting& form, const Layout& layout, const 
 void AppendJsonRecord(std::string& out, const Layout& layout, const Record& record) {
     out += '{';
     bool first = true;
-    const auto member = [&](std::string_view name) {
+    const auto comma = [&] {
         if (!first) out += ',';
         first = false;
+    };
+    const auto member = [&](std::string_view name) {
+        comma();
         out.append("\"").append(name).append("\":");
     };
     if (Has(layout, Column::Kind)) {
@@ -108,8 +111,7 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
     }
     const auto name = [&](Column column, std::string_view key, std::string_view value) {
         if (!Has(layout, column)) return;
-        if (!first) out += ',';
-        first = false;
+        comma();
         AppendJsonName(out, key, value);
     };
     if (!(record.kind == RecordKind::Type && record.path.empty()))
