@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "LineKinds.h"
-
 namespace mirrel {
+
+// The comment and string syntax a file is read with.
+enum class CommentSyntax : std::uint8_t {
+    CFamily,      // C and C++: // with backslash continuation, /* */, raw strings, 1'000
+    CSharp,       // // and /* */, verbatim @"", interpolated $"" with holes, raw """ strings
+    Java,         // // and /* */, text blocks """
+    VisualBasic,  // ' and REM, "" inside strings, interpolated $""
+    Assembler,    // ; to the end of the line, strings in ' or " without escapes
+};
 
 enum class SyntaxFamily : std::uint8_t {
     ProjectType,  // one of the five project types' own exact rules: `projectSyntax` says which

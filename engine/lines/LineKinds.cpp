@@ -50,6 +50,11 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
 
 }  // namespace
 
+// Until every family has its scanner, a language outside the five project types is read as C.
+LineKindCounter::LineKindCounter(const LanguageSyntax& syntax)
+    : LineKindCounter(syntax.family == SyntaxFamily::ProjectType ? syntax.projectSyntax
+                                                                 : CommentSyntax::CFamily) {}
+
 CommentSyntax CommentSyntaxOf(int projectType) {
     switch (projectType) {
         case 2:

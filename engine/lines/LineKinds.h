@@ -18,20 +18,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "LanguageSyntax.h"
 #include "LineKindScan.h"
 #include "LineRule.h"
 #include "LineSplit.h"
 
 namespace mirrel {
-
-// The comment and string syntax a file is read with.
-enum class CommentSyntax : std::uint8_t {
-    CFamily,      // C and C++: // with backslash continuation, /* */, raw strings, 1'000
-    CSharp,       // // and /* */, verbatim @"", interpolated $"" with holes, raw """ strings
-    Java,         // // and /* */, text blocks """
-    VisualBasic,  // ' and REM, "" inside strings, interpolated $""
-    Assembler,    // ; to the end of the line, strings in ' or " without escapes
-};
 
 // The syntax of a project type (1 to 5). Any other number, such as the 0 of a count by extension,
 // reads the file as C: most languages a user would add by extension (C, other C++ suffixes,
@@ -42,6 +34,8 @@ class LineKindCounter {
 public:
     explicit LineKindCounter(int projectType) : LineKindCounter(CommentSyntaxOf(projectType)) {}
     explicit LineKindCounter(CommentSyntax syntax);
+    // A language of the language table, read by its family's scanner.
+    explicit LineKindCounter(const LanguageSyntax& syntax);
 
     // Feeds the next bytes. Returns false once the line rule has ended the file, exactly when
     // LineRuleCounter::Feed would for the same bytes.
