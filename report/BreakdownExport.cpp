@@ -30,10 +30,10 @@ std::string ShownPath(const BreakdownTree& tree, Node node) {
 
 }  // namespace
 
-std::string ExportCsv(const BreakdownTree& tree, SortKey key, bool complete,
+std::string ExportCsv(const BreakdownTree& tree, TreeOrder order, bool complete,
                       std::string_view failure) {
     std::string out = report::DelimitedHeader(report::kCsv, kExportLayout);
-    VisitTree(tree, key, [&](Node node) {
+    VisitInOrder(tree, order, [&](Node node) {
         const std::string path = ShownPath(tree, node);
         out += report::DelimitedRecord(report::kCsv, kExportLayout, NodeRecord(tree, node, path));
     });
@@ -44,14 +44,14 @@ std::string ExportCsv(const BreakdownTree& tree, SortKey key, bool complete,
     return out + report::DelimitedRecord(report::kCsv, kExportLayout, end);
 }
 
-std::string ExportJson(const BreakdownTree& tree, SortKey key, bool complete,
+std::string ExportJson(const BreakdownTree& tree, TreeOrder order, bool complete,
                        std::string_view failure) {
     std::string out = "{";
     report::AppendJsonName(out, "root", tree.Root());
     out += ",\"lines\":" + std::to_string(tree.Lines(kRootFolder)) +
            ",\"files\":" + std::to_string(tree.Files(kRootFolder)) + ",\"entries\":[";
     bool first = true;
-    VisitTree(tree, key, [&](Node node) {
+    VisitInOrder(tree, order, [&](Node node) {
         out += first ? "\n" : ",\n";
         first = false;
         const std::string path = ShownPath(tree, node);
