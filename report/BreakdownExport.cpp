@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 #include "RecordEncoder.h"
+#include "platform/Paths.h"
 
 namespace mirrel::breakdown {
 namespace {
@@ -24,8 +25,9 @@ Record NodeRecord(const BreakdownTree& tree, Node node, const std::string& path)
                   .files = tree.Files(node)};
 }
 
+// With the system's separators, as the root is written.
 std::string ShownPath(const BreakdownTree& tree, Node node) {
-    return node == kRootFolder ? std::string(".") : tree.Path(node);
+    return node == kRootFolder ? std::string(".") : platform::WithSystemSeparators(tree.Path(node));
 }
 
 }  // namespace

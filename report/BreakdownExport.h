@@ -13,7 +13,8 @@ namespace mirrel::breakdown {
 
 // "kind,path,lines,files,message", then one record per folder ("dir") and file ("file"), and last
 // "complete" or "failed" with the totals and why the count failed. The root's path is "." and the
-// others are below it, joined with "/"; a file that could not be read has its message. RFC 4180.
+// others are below it, joined with the system's separator; a file that could not be read has its
+// message. RFC 4180.
 std::string ExportCsv(const BreakdownTree& tree, TreeOrder order, bool complete,
                       std::string_view failure);
 
