@@ -226,7 +226,8 @@ std::string BreakdownView::FullPathOf(Node node) const { return FullPath(m_tree,
 
 std::string BreakdownView::Details(Node node) const {
     if (node == kNoNode) return {};
-    std::string text = node == kRootFolder ? m_tree.Root() : m_tree.Path(node);
+    std::string text =
+        node == kRootFolder ? m_tree.Root() : platform::WithSystemSeparators(m_tree.Path(node));
     text += ": " + GroupedNumber(m_tree.Lines(node)) + " lines";
     if (!IsFile(node)) text += ", " + FilesText(m_tree.Files(node));
     const Node parent = m_tree.Parent(node);

@@ -760,6 +760,35 @@ TEST_F(WindowTest, BreakdownKeysPathBarAndTabOrder) {
     EXPECT_FALSE(IsWindow(again));
 }
 
+// The details line names the cell under the mouse; the map is read out as "Treemap" with its
+// selected cell as the value.
+TEST_F(WindowTest, TheMapNamesTheCellUnderTheMouseAndReadsOutTheSelection) {
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(300), {});
+    ASSERT_NE(window, nullptr);
+    const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+    const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
+    const HTREEITEM folder = TreeView_GetChild(treeView, TreeView_GetRoot(treeView));
+    TreeView_Expand(treeView, folder, TVE_EXPAND);
+    const HTREEITEM file = TreeView_GetChild(treeView, folder);
+    POINT center{};
+    ASSERT_TRUE(SendMessageW(map, mirrel::ui::TMM_GETCENTER,
+                             static_cast<WPARAM>(ItemNode(treeView, file)),
+                             reinterpret_cast<LPARAM>(&center)));
+    SendMessageW(map, WM_MOUSEMOVE, 0, MAKELPARAM(center.x, center.y));
+    const std::wstring details = Text(GetDlgItem(window, mirrel::ui::kDetailsId));
+    const std::wstring path = ItemText(treeView, folder) + L"\\" + ItemText(treeView, file);
+    EXPECT_EQ(details.rfind(path + L": ", 0), 0u) << NarrowFromWide(details);
+    EXPECT_NE(details.find(L" % of " + ItemText(treeView, folder) + L", "), std::wstring::npos)
+        << NarrowFromWide(details);
+    EXPECT_NE(TooltipOwnedBy(window), nullptr);
+
+    SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+    const Accessible read = ReadAccessible(map);
+    EXPECT_EQ(read.name, L"Treemap");
+    EXPECT_EQ(read.value, details);
+    DestroyWindow(window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
