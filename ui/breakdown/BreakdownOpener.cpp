@@ -14,7 +14,7 @@ namespace {
 // narrower to fit a side with room enough, and over it only when neither side has; always
 // within the screen.
 void PlaceBeside(QWidget* window, const QWidget* dialog) {
-    constexpr int kNarrowest = 400;
+    constexpr int kNarrowest = 720;
     const QRect screen = dialog->screen()->availableGeometry();
     const QRect beside = dialog->frameGeometry();
     const int frame = window->frameGeometry().width() - window->width();

@@ -101,13 +101,14 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     m_tree->setItemDelegateForColumn(BreakdownItemModel::kShare, new ShareDelegate(m_tree));
     m_tree->header()->setSortIndicator(BreakdownItemModel::kLines, Qt::DescendingOrder);
     m_tree->setSortingEnabled(true);
-    // Every column can be dragged wider; the name starts with what the numbers leave.
+    // The numbers can be dragged wider; the name takes what they leave, never less than a few
+    // letters.
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(BreakdownItemModel::kName, QHeaderView::Stretch);
+    header->setMinimumSectionSize(60);
     const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0,000,000")) + 16;
-    m_tree->setColumnWidth(BreakdownItemModel::kName, 260);
     m_tree->setColumnWidth(BreakdownItemModel::kLines, digits);
     m_tree->setColumnWidth(BreakdownItemModel::kFiles, digits * 3 / 4);
     m_tree->setColumnWidth(BreakdownItemModel::kShare, digits);
