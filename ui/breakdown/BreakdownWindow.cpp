@@ -200,11 +200,12 @@ QStringList BreakdownWindow::PathParts() const {
 }
 
 void BreakdownWindow::ShowPath() {
-    // A part may be the button whose click got here: it goes once the click is over.
+    // A part may be the button whose click got here: it goes once the click is over, or with
+    // the window.
     while (QLayoutItem* item = m_pathParts->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            widget->setParent(nullptr);
+            widget->setParent(this);
             widget->deleteLater();
         }
         delete item;
