@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/BreakdownTree.h"
+#include "report/BreakdownView.h"
 #include "report/Treemap.h"
 
 namespace {
@@ -54,6 +55,24 @@ void OpenView(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenView)->Arg(25000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What a window's paint asks of its view state: the cells with the folders' label strips, and the
+// colour of each.
+void PaintView(benchmark::State& state) {
+    const std::vector<std::string> paths = Paths(static_cast<int>(state.range(0)));
+    BreakdownTree tree("/home/dev/src/tree");
+    for (std::size_t i = 0; i < paths.size(); ++i) tree.Add(paths[i], i % 1000);
+    tree.Finish();
+    int width = 1200;
+    for (auto _ : state) {
+        mirrel::breakdown::BreakdownView view(tree);
+        width = width == 1200 ? 1201 : 1200;  // a new size each time: laid out again
+        unsigned sum = 0;
+        for (const auto& cell : view.Cells(width, 800, 16)) sum += view.CellColour(cell).red;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(PaintView)->Arg(25000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

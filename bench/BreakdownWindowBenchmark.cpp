@@ -1,5 +1,6 @@
 // The time from the command to a painted breakdown window: one tree counted once for a project
-// type (as the dialog counts it), then the window opened, laid out and painted in each round.
+// type (as the dialog counts it), then the window opened, laid out and painted in each round, and
+// made larger and painted again.
 //
 //   mirrel-bench-breakdown-window DIR [TYPE] [ROUNDS]
 //
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(breakdown->tree.MemoryBytes()) /
                     std::max<std::size_t>(1, breakdown->tree.FileCount()));
 
-    std::vector<double> times;
+    std::vector<double> times, resizes;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point start = Clock::now();
         auto* window = new BreakdownWindow(breakdown);
@@ -72,11 +73,20 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         const QPixmap painted = window->grab();  // lays out and paints every part now
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        // A larger window: the map laid out again for its new size, and painted.
+        const Clock::time_point resized = Clock::now();
+        window->resize(window->width() + 160, window->height() + 90);
+        QCoreApplication::processEvents();
+        const QPixmap repainted = window->grab();
+        resizes.push_back(std::chrono::duration<double>(Clock::now() - resized).count());
         delete window;
         QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
+    std::sort(resizes.begin(), resizes.end());
     std::printf("window open to painted: median %.3f s, fastest %.3f s over %d rounds\n",
                 times[times.size() / 2], times.front(), rounds);
+    std::printf("resize to painted: median %.3f s, fastest %.3f s\n", resizes[resizes.size() / 2],
+                resizes.front());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 #include "RecordEncoder.h"
+#include "platform/Paths.h"
 
 namespace mirrel::breakdown {
 namespace {
@@ -24,16 +25,17 @@ Record NodeRecord(const BreakdownTree& tree, Node node, const std::string& path)
                   .files = tree.Files(node)};
 }
 
+// With the system's separators, as the root is written.
 std::string ShownPath(const BreakdownTree& tree, Node node) {
-    return node == kRootFolder ? std::string(".") : tree.Path(node);
+    return node == kRootFolder ? std::string(".") : platform::WithSystemSeparators(tree.Path(node));
 }
 
 }  // namespace
 
-std::string ExportCsv(const BreakdownTree& tree, SortKey key, bool complete,
+std::string ExportCsv(const BreakdownTree& tree, TreeOrder order, bool complete,
                       std::string_view failure) {
     std::string out = report::DelimitedHeader(report::kCsv, kExportLayout);
-    VisitTree(tree, key, [&](Node node) {
+    VisitInOrder(tree, order, [&](Node node) {
         const std::string path = ShownPath(tree, node);
         out += report::DelimitedRecord(report::kCsv, kExportLayout, NodeRecord(tree, node, path));
     });
@@ -44,14 +46,14 @@ std::string ExportCsv(const BreakdownTree& tree, SortKey key, bool complete,
     return out + report::DelimitedRecord(report::kCsv, kExportLayout, end);
 }
 
-std::string ExportJson(const BreakdownTree& tree, SortKey key, bool complete,
+std::string ExportJson(const BreakdownTree& tree, TreeOrder order, bool complete,
                        std::string_view failure) {
     std::string out = "{";
     report::AppendJsonName(out, "root", tree.Root());
     out += ",\"lines\":" + std::to_string(tree.Lines(kRootFolder)) +
            ",\"files\":" + std::to_string(tree.Files(kRootFolder)) + ",\"entries\":[";
     bool first = true;
-    VisitTree(tree, key, [&](Node node) {
+    VisitInOrder(tree, order, [&](Node node) {
         out += first ? "\n" : ",\n";
         first = false;
         const std::string path = ShownPath(tree, node);

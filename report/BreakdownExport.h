@@ -1,26 +1,28 @@
 #pragma once
 // The breakdown as data for a script: every folder and file with its lines and files, a folder
-// before its children, in the order of the tree's view, then how the count ended. Written with
-// the record encoders of every output (RecordEncoder.h).
+// before its children, in the order the window shows (TreeOrder.h), then how the count ended.
+// Written with the record encoders of every output (RecordEncoder.h).
 
 #include <string>
 #include <string_view>
 
 #include "BreakdownTree.h"
+#include "TreeOrder.h"
 
 namespace mirrel::breakdown {
 
 // "kind,path,lines,files,message", then one record per folder ("dir") and file ("file"), and last
 // "complete" or "failed" with the totals and why the count failed. The root's path is "." and the
-// others are below it, joined with "/"; a file that could not be read has its message. RFC 4180.
-std::string ExportCsv(const BreakdownTree& tree, SortKey key, bool complete,
+// others are below it, joined with the system's separator; a file that could not be read has its
+// message. RFC 4180.
+std::string ExportCsv(const BreakdownTree& tree, TreeOrder order, bool complete,
                       std::string_view failure);
 
 // {"root":...,"lines":N,"files":N,"entries":[{"kind":...,"path":...,"lines":N,"files":N},...],
 // "complete":true} or, after a failure, "complete":false,"failure":{"path":"","message":...}.
 // Names that are not UTF-8 also come exactly in "root_base64" and "path_base64"; a file that could
 // not be read has "error".
-std::string ExportJson(const BreakdownTree& tree, SortKey key, bool complete,
+std::string ExportJson(const BreakdownTree& tree, TreeOrder order, bool complete,
                        std::string_view failure);
 
 // Calls `visit(node)` for the root and every node below it, a folder before its children.

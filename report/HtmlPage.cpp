@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "BreakdownView.h"
 #include "Treemap.h"
 #include "platform/Utf8.h"
 #include "report/PageResources.h"
@@ -52,12 +53,9 @@ std::string Fixed(double value) {
     return buffer;
 }
 
-// A colour per top-level folder, lighter deeper down.
+// A colour per top-level folder from the windows' ramp, stepping with the depth.
 std::string Colour(const BreakdownTree& tree, Node node, int index) {
-    const int depth = tree.Depth(node);
-    const int hue = (index * 137) % 360;
-    const int lightness = std::min(85, 45 + 8 * std::max(0, depth - 1));
-    return "hsl(" + std::to_string(hue) + ",55%," + std::to_string(lightness) + "%)";
+    return breakdown::CssColour(breakdown::RampColour(index, tree.Depth(node)));
 }
 
 // The folder right below the root that holds `node`, or the node itself.

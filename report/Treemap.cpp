@@ -18,8 +18,8 @@ double Worst(double sum, double largest, double smallest, double side) {
 
 class Layout {
 public:
-    Layout(const BreakdownTree& tree, int maxDepth, double minArea)
-        : m_tree(tree), m_maxDepth(maxDepth), m_minArea(minArea) {}
+    Layout(const BreakdownTree& tree, int maxDepth, double minArea, double labelHeight)
+        : m_tree(tree), m_maxDepth(maxDepth), m_minArea(minArea), m_labelHeight(labelHeight) {}
 
     void Place(Node node, Rect rect, int depth) {
         const bool divide = !IsFile(node) && depth < m_maxDepth &&
@@ -27,6 +27,12 @@ public:
         const std::size_t index = cells.size();
         cells.push_back({rect, node, depth, !divide});
         if (!divide) return;
+        if (depth > 0 && m_labelHeight > 0 && rect.height >= 3 * m_labelHeight &&
+            rect.width >= 3 * m_labelHeight) {
+            cells[index].label = m_labelHeight;
+            rect.y += m_labelHeight;
+            rect.height -= m_labelHeight;
+        }
         std::vector<Item> items;
         const double scale = rect.width * rect.height / static_cast<double>(m_tree.Lines(node));
         for (const Node child : m_tree.Children(node, SortKey::Lines)) {
@@ -89,13 +95,14 @@ private:
     const BreakdownTree& m_tree;
     int m_maxDepth;
     double m_minArea;
+    double m_labelHeight;
 };
 
 }  // namespace
 
 std::vector<TreemapCell> LayoutTreemap(const BreakdownTree& tree, Node folder, Rect bounds,
-                                       int maxDepth, double minArea) {
-    Layout layout(tree, maxDepth, minArea);
+                                       int maxDepth, double minArea, double labelHeight) {
+    Layout layout(tree, maxDepth, minArea, labelHeight);
     if (tree.Lines(folder) > 0 && bounds.width > 0 && bounds.height > 0)
         layout.Place(folder, bounds, 0);
     return std::move(layout.cells);

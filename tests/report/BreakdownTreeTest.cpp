@@ -115,7 +115,7 @@ TEST(BreakdownTree, PathsOutsideTheRootAndACountedFileStandForThemselves) {
 
 TEST(BreakdownTree, ExportListsEachFolderBeforeItsChildren) {
     const BreakdownTree tree = Make("/p", {{"/p/s/a,\"b\".h", 4}, {"/p/s/c.h", 6}, {"/p/t.h", 1}});
-    EXPECT_EQ(ExportCsv(tree, SortKey::Lines, true, {}),
+    EXPECT_EQ(ExportCsv(tree, {SortKey::Lines}, true, {}),
               "kind,path,lines,files,message\r\n"
               "dir,.,11,3,\r\n"
               "dir,s,10,2,\r\n"
@@ -125,7 +125,7 @@ TEST(BreakdownTree, ExportListsEachFolderBeforeItsChildren) {
               "complete,,11,3,\r\n");
     // A name that is not UTF-8 comes exactly in base64, as in mirrel-count's json.
     const BreakdownTree odd = Make("/p\xfe", {{"/p\xfe/q\"\\\n\xff\xc3\xa9.h", 2}});
-    EXPECT_EQ(ExportJson(odd, SortKey::Name, true, {}),
+    EXPECT_EQ(ExportJson(odd, {SortKey::Name}, true, {}),
               "{\"root\":\"/p\xef\xbf\xbd\",\"root_base64\":\"L3D+\",\"lines\":2,\"files\":1,"
               "\"entries\":[\n"
               "{\"kind\":\"dir\",\"path\":\".\",\"lines\":2,\"files\":1},\n"
@@ -139,14 +139,14 @@ TEST(BreakdownTree, ExportOfAFailedCountSaysWhyAndMarksUnreadableFiles) {
     tree.Add("/p/b.h", 0, true, 0, "/p/b.h may not be read.");
     tree.Finish();
     const std::string why = "/p/q could not be listed: access is denied";
-    EXPECT_EQ(ExportCsv(tree, SortKey::Name, false, why),
+    EXPECT_EQ(ExportCsv(tree, {SortKey::Name}, false, why),
               "kind,path,lines,files,message\r\n"
               "dir,.,5,2,\r\n"
               "file,a.h,5,1,\r\n"
               "file,b.h,0,1,/p/b.h may not be read.\r\n"
               "failed,,5,2," +
                   why + "\r\n");
-    EXPECT_EQ(ExportJson(tree, SortKey::Name, false, why),
+    EXPECT_EQ(ExportJson(tree, {SortKey::Name}, false, why),
               "{\"root\":\"/p\",\"lines\":5,\"files\":2,\"entries\":[\n"
               "{\"kind\":\"dir\",\"path\":\".\",\"lines\":5,\"files\":2},\n"
               "{\"kind\":\"file\",\"path\":\"a.h\",\"lines\":5,\"files\":1},\n"

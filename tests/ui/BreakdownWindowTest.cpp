@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -222,7 +223,7 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
     ASSERT_NE(window, nullptr);
     const std::string path = root + "/export.out";
     int asked = 0;
-    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter) {
+    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter, const QString&) {
         ++asked;
         return filter.contains("csv") || filter.contains("json") ? QString::fromStdString(path)
                                                                  : QString();
@@ -236,7 +237,7 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
     const auto& tree = window->Model()->Tree();
     QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
     EXPECT_EQ(read(),
-              mirrel::breakdown::ExportCsv(tree, mirrel::breakdown::SortKey::Lines, true, {}));
+              mirrel::breakdown::ExportCsv(tree, {mirrel::breakdown::SortKey::Lines}, true, {}));
     EXPECT_NE(read().find("file,big/huge.cpp,400,1,\r\n"), std::string::npos);
 
     QHeaderView* header = window->TreeView()->header();
@@ -245,8 +246,49 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
         {header->sectionViewportPosition(BreakdownItemModel::kName) + 5, header->height() / 2});
     QTest::mouseClick(window->findChild<QPushButton*>("ExportJson"), Qt::LeftButton);
     EXPECT_EQ(read(),
-              mirrel::breakdown::ExportJson(tree, mirrel::breakdown::SortKey::Name, true, {}));
+              mirrel::breakdown::ExportJson(tree, {mirrel::breakdown::SortKey::Name}, true, {}));
     EXPECT_EQ(asked, 2);
+}
+
+// The export follows the direction shown too, suggests NAME-lines.csv in the counted folder, and
+// adds the extension to a name typed without one.
+TEST_F(BreakdownWindowTest, ExportFollowsTheDirectionAndNamesItsFile) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    QString suggested;
+    window->SetSaveChooser([&](QWidget*, const QString&, const QString&, const QString& offered) {
+        suggested = offered;
+        return QString::fromStdString(root + "/out");
+    });
+    const auto read = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    QHeaderView* header = window->TreeView()->header();
+    const auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          {header->sectionViewportPosition(section) + 5, header->height() / 2});
+    };
+    using mirrel::breakdown::SortKey;
+    const auto& tree = window->Model()->Tree();
+    clickHeader(BreakdownItemModel::kLines);  // the fewest lines first
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
+    const std::string name = fs::path(root).filename().string();
+    EXPECT_EQ(suggested.toStdString(), root + "/" + name + "-lines.csv");
+    const std::string csv = read(root + "/out.csv");
+    EXPECT_EQ(csv, mirrel::breakdown::ExportCsv(tree, {SortKey::Lines, true}, true, {}));
+    EXPECT_LT(csv.find("dir,many,"), csv.find("dir,big,"));
+
+    clickHeader(BreakdownItemModel::kName);
+    clickHeader(BreakdownItemModel::kName);  // from Z
+    QTest::mouseClick(window->findChild<QPushButton*>("ExportJson"), Qt::LeftButton);
+    EXPECT_EQ(suggested.toStdString(), root + "/" + name + "-lines.json");
+    const std::string json = read(root + "/out.json");
+    EXPECT_EQ(json, mirrel::breakdown::ExportJson(tree, {SortKey::Name, true}, true, {}));
+    EXPECT_LT(json.find("\"path\":\"many\""), json.find("\"path\":\"big\""));
 }
 
 // After a failed count the breakdown holds the files whose lines the dialog's Total shows, and
@@ -258,7 +300,7 @@ TEST_F(BreakdownWindowTest, ExportOfAFailedCountAgreesWithTheTotalAndSaysWhy) {
     BreakdownWindow* window = OpenWindow();
     ASSERT_NE(window, nullptr);
     const std::string path = root + "/export.json";
-    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter) {
+    window->SetSaveChooser([&](QWidget*, const QString&, const QString& filter, const QString&) {
         return QString::fromStdString(path + (filter.contains("csv") ? ".csv" : ""));
     });
     const auto read = [](const std::string& name) {
@@ -278,6 +320,140 @@ TEST_F(BreakdownWindowTest, ExportOfAFailedCountAgreesWithTheTotalAndSaysWhy) {
     EXPECT_NE(csv.find("\r\nfailed,," + total + ","), std::string::npos) << csv;
     EXPECT_NE(csv.find(why), std::string::npos) << csv;
     EXPECT_NE(window->SummaryText().toStdString().find(", " + total + " lines"), std::string::npos);
+}
+
+// A failure deep in a tree names a long path: the summary keeps "Failed:" and shortens the
+// reason to its width, so the window stays within the screen; the failing folder is marked.
+TEST_F(BreakdownWindowTest, ALongFailureIsShortenedAndTheWindowFitsTheScreen) {
+    const fs::path deep = fs::path(root) / std::string(90, 'a') / std::string(90, 'b');
+    fs::create_directories(deep);
+    fs::create_directory_symlink("loop", deep / "loop");
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->minimumSizeHint().width(), screen.width());
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+
+    const QString shown = window->ShownSummary();
+    const QString summaryText = window->SummaryText();
+    const QString head = summaryText.left(summaryText.indexOf("Failed: ") + 8);
+    EXPECT_TRUE(head.endsWith(" lines, C++ || C: Failed: ")) << head.toStdString();
+    EXPECT_TRUE(shown.startsWith(head)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(window->SummaryText().contains((deep / "loop").c_str()));
+    auto* summary = window->findChild<QWidget*>("BreakdownSummary");
+    EXPECT_LE(summary->fontMetrics().horizontalAdvance(shown), summary->width());
+    EXPECT_EQ(summary->toolTip(), window->SummaryText());  // the whole reason on hover
+
+    // Nothing below the failing folder was counted: the root holds the failure.
+    EXPECT_TRUE(window->Model()->IndexOf(kRootFolder).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(
+        window->Model()->IndexOf(NodeNamed(window, "big")).data(Qt::ForegroundRole).isValid());
+}
+
+// Each key of the window: Enter on a row and on the map zooms in, a double-click on a row zooms
+// without opening or closing it, Backspace and Alt+Up go up, Alt+Left and Back go back, the path
+// bar names where the map is and takes it there; Esc and Ctrl+W close.
+TEST_F(BreakdownWindowTest, KeysAndThePathBarMoveTheMap) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    TreemapWidget* map = window->Treemap();
+    QTreeView* view = window->TreeView();
+    const Node big = NodeNamed(window, "big"), inner = NodeNamed(window, "big/inner");
+    const QString top = QString::fromStdString(root);
+    EXPECT_EQ(window->PathParts(), QStringList{top});
+    EXPECT_FALSE(window->findChild<QPushButton*>("BreakdownUp")->isEnabled());
+
+    view->setFocus();
+    view->setCurrentIndex(window->Model()->IndexOf(big));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(map->ZoomRoot(), big);
+    EXPECT_EQ(window->PathParts(), (QStringList{top, "big"}));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(map->ZoomRoot(), kRootFolder);
+
+    // On the map: the selected file's top folder.
+    map->setFocus();
+    QTest::mouseClick(map, Qt::LeftButton, {},
+                      map->CenterOf(NodeNamed(window, "big/inner/small.h")));
+    QTest::keyClick(map, Qt::Key_Enter);
+    EXPECT_EQ(map->ZoomRoot(), big);
+    QTest::keyClick(map, Qt::Key_Enter);
+    EXPECT_EQ(map->ZoomRoot(), inner);
+    EXPECT_EQ(window->PathParts(), (QStringList{top, "big", "inner"}));
+    QTest::keyClick(map, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(map->ZoomRoot(), big);
+    QTest::keyClick(map, Qt::Key_Left, Qt::AltModifier);  // back where it was before going up
+    EXPECT_EQ(map->ZoomRoot(), inner);
+
+    // A part of the path bar, then Back.
+    QList<QPushButton*> parts;
+    for (QPushButton* part : window->findChildren<QPushButton*>("PathPart"))
+        if (part->isVisible()) parts.push_back(part);
+    ASSERT_EQ(parts.size(), 3);
+    QTest::mouseClick(parts.front(), Qt::LeftButton);
+    EXPECT_EQ(map->ZoomRoot(), kRootFolder);
+    QTest::mouseClick(window->findChild<QPushButton*>("BreakdownBack"), Qt::LeftButton);
+    EXPECT_EQ(map->ZoomRoot(), inner);
+
+    // A double-click on a closed row zooms and leaves it closed.
+    const QModelIndex many = window->Model()->IndexOf(NodeNamed(window, "many"));
+    const QRect row = view->visualRect(many);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());  // as a mouse sends it
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(map->ZoomRoot(), NodeNamed(window, "many"));
+    EXPECT_FALSE(view->isExpanded(many));
+
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        window = OpenWindow();
+        ASSERT_NE(window, nullptr);
+        QPointer<BreakdownWindow> open = window;
+        QTest::keyClick(window->TreeView(), key.key(), key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(open.isNull()) << key.key();
+    }
+}
+
+// Tab goes from the path bar to the tree, the map and the export buttons; the map is named and
+// describes its selected cell; the details line follows the mouse.
+TEST_F(BreakdownWindowTest, TabReachesEveryPartAndTheMapReadsOut) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> visited;
+    window->TreeView()->setFocus();
+    for (int i = 0; i < 8; ++i) {
+        visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"BreakdownTree", "BreakdownTreemap", "ExportCsv",
+                                                 "ExportJson", "PathPart", "BreakdownTree",
+                                                 "BreakdownTreemap", "ExportCsv"}));
+
+    TreemapWidget* map = window->Treemap();
+    EXPECT_EQ(map->accessibleName(), "Treemap");
+    const Node huge = NodeNamed(window, "big/huge.cpp");
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->CenterOf(huge));
+    EXPECT_EQ(map->accessibleDescription(),
+              "big/huge.cpp: 400 lines, 95.2 % of big, 78.4 % of all");
+    QTest::mouseMove(map, map->CenterOf(NodeNamed(window, "top.cpp")));
+    EXPECT_EQ(window->DetailsText(), "top.cpp: 30 lines, 5.9 % of all");
+}
+
+// The breakdown opens beside the dialog where the screen leaves room, not over it.
+TEST_F(BreakdownWindowTest, OpensBesideTheDialog) {
+    const QRect screen = dlg.screen()->availableGeometry();
+    dlg.move(screen.topLeft());
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->frameGeometry().intersects(dlg.frameGeometry()))
+        << dlg.frameGeometry().width() << " " << screen.width();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "BreakdownItemModel.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QStyle>
 #include <algorithm>
 
@@ -8,6 +9,7 @@ using mirrel::breakdown::IsFile;
 using mirrel::breakdown::kRootFolder;
 using mirrel::breakdown::Node;
 using mirrel::breakdown::SortKey;
+using mirrel::breakdown::TreeOrder;
 
 namespace {
 
@@ -18,18 +20,14 @@ QString Text(std::string_view bytes) {
 }  // namespace
 
 BreakdownItemModel::BreakdownItemModel(
-    std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown, QObject* parent)
-    : QAbstractItemModel(parent), m_breakdown(std::move(breakdown)) {}
+    std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
+    mirrel::breakdown::BreakdownView& view, QObject* parent)
+    : QAbstractItemModel(parent), m_breakdown(std::move(breakdown)), m_view(view) {}
 
 const std::vector<Node>& BreakdownItemModel::ChildrenOf(Node folder) const {
     auto found = m_children.find(folder);
     if (found != m_children.end()) return found->second;
-    std::vector<Node> children = Tree().Children(folder, m_key);
-    if (m_reversed) {
-        std::reverse(children.begin(), children.end());
-        std::stable_partition(children.begin(), children.end(),
-                              [](Node node) { return !IsFile(node); });
-    }
+    std::vector<Node> children = mirrel::breakdown::OrderedChildren(Tree(), folder, m_view.Order());
     for (std::size_t i = 0; i < children.size(); ++i) m_row[children[i]] = static_cast<int>(i);
     return m_children.emplace(folder, std::move(children)).first->second;
 }
@@ -79,29 +77,29 @@ QVariant BreakdownItemModel::data(const QModelIndex& index, int role) const {
     const Node node = NodeOf(index);
     const auto& tree = Tree();
     const std::int64_t total = tree.Lines(kRootFolder);
-    const double share = total > 0 ? static_cast<double>(tree.Lines(node)) / total : 0.0;
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case kName:
-                    return node == kRootFolder ? Text(tree.Root()) : Text(tree.Name(node));
+                    return Text(m_view.NameOf(node));
                 case kLines:
-                    return QVariant::fromValue<qlonglong>(tree.Lines(node));
+                    return Text(mirrel::breakdown::GroupedNumber(tree.Lines(node)));
                 case kFiles:
-                    return QVariant::fromValue<qlonglong>(tree.Files(node));
+                    return Text(mirrel::breakdown::GroupedNumber(tree.Files(node)));
                 case kShare:
-                    return QString::number(share * 100, 'f', 1) + QStringLiteral(" %");
+                    return Text(mirrel::breakdown::ShareText(tree.Lines(node), total));
             }
             break;
         case kShareRole:
-            return share;
+            return total > 0 ? static_cast<double>(tree.Lines(node)) / total : 0.0;
         case Qt::TextAlignmentRole:
             if (index.column() != kName) return int(Qt::AlignRight | Qt::AlignVCenter);
             break;
         case Qt::ToolTipRole:
-            return Text(node == kRootFolder ? tree.Root() : tree.Path(node)) +
-                   QStringLiteral(": %1 lines").arg(tree.Lines(node)) +
-                   (tree.Failed(node) ? QStringLiteral(" (could not be read)") : QString());
+            return Text(m_view.Details(node));
+        case Qt::ForegroundRole:
+            if (m_view.HoldsFailure(node)) return QBrush(QColor(170, 0, 0));
+            break;
         case Qt::DecorationRole:
             if (index.column() == kName) {
                 return QApplication::style()->standardIcon(IsFile(node) ? QStyle::SP_FileIcon
@@ -118,24 +116,21 @@ QVariant BreakdownItemModel::headerData(int section, Qt::Orientation orientation
     if (role == Qt::InitialSortOrderRole)
         return section == kName ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (role != Qt::DisplayRole) return {};
-    static const char* const kTitles[] = {"Name", "Lines", "Files", "Share"};
-    return section >= 0 && section < kColumnCount ? QString::fromLatin1(kTitles[section])
-                                                  : QVariant();
+    return section >= 0 && section < kColumnCount
+               ? QString::fromLatin1(mirrel::breakdown::ColumnTitle(section))
+               : QVariant();
 }
 
 void BreakdownItemModel::sort(int column, Qt::SortOrder order) {
-    const SortKey key = column == kName    ? SortKey::Name
-                        : column == kFiles ? SortKey::Files
-                                           : SortKey::Lines;
+    const SortKey key = mirrel::breakdown::SortKeyOf(column);
     // Names read from A, numbers from the largest.
     const bool reversed = (key == SortKey::Name) != (order == Qt::AscendingOrder);
-    if (key == m_key && reversed == m_reversed) return;
+    if (column == m_view.SortColumn() && reversed == m_view.Order().reversed) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<Node> nodes;
     for (const QModelIndex& index : before) nodes.push_back(NodeOf(index));
-    m_key = key;
-    m_reversed = reversed;
+    m_view.SortBy(column, reversed);
     m_children.clear();
     m_row.clear();
     QModelIndexList after;

@@ -1,7 +1,8 @@
 #pragma once
 // The breakdown's folders and files as a Qt item model for a tree view: the counted root as the
-// one top row, each folder's folders then its files below it. Children are sorted when a folder
-// is first opened, so a window on a large tree opens at once.
+// one top row, each folder's folders then its files below it, in the order of the window's view
+// state. Children are ordered when a folder is first opened, so a window on a large tree opens at
+// once.
 
 #include <QAbstractItemModel>
 #include <memory>
@@ -9,16 +10,24 @@
 #include <vector>
 
 #include "presenter/LastBreakdown.h"
+#include "report/BreakdownView.h"
 
 class BreakdownItemModel final : public QAbstractItemModel {
     Q_OBJECT
 
 public:
-    enum Column { kName, kLines, kFiles, kShare, kColumnCount };
+    enum Column {
+        kName = mirrel::breakdown::kNameColumn,
+        kLines = mirrel::breakdown::kLinesColumn,
+        kFiles = mirrel::breakdown::kFilesColumn,
+        kShare = mirrel::breakdown::kShareColumn,
+        kColumnCount = mirrel::breakdown::kColumnCount
+    };
     static constexpr int kShareRole = Qt::UserRole + 1;  // the share of the total, 0 to 1
 
-    explicit BreakdownItemModel(std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
-                                QObject* parent = nullptr);
+    // `view` holds the order and outlives the model.
+    BreakdownItemModel(std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
+                       mirrel::breakdown::BreakdownView& view, QObject* parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -38,8 +47,7 @@ private:
     const std::vector<mirrel::breakdown::Node>& ChildrenOf(mirrel::breakdown::Node folder) const;
 
     std::shared_ptr<const mirrel::breakdown::CountBreakdown> m_breakdown;
-    mirrel::breakdown::SortKey m_key = mirrel::breakdown::SortKey::Lines;
-    bool m_reversed = false;
+    mirrel::breakdown::BreakdownView& m_view;
     mutable std::unordered_map<mirrel::breakdown::Node, std::vector<mirrel::breakdown::Node>>
         m_children;
     mutable std::unordered_map<mirrel::breakdown::Node, int> m_row;

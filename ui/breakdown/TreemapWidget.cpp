@@ -1,6 +1,7 @@
 #include "TreemapWidget.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -12,96 +13,65 @@ using mirrel::breakdown::TreemapCell;
 
 namespace {
 
-// A folder smaller than this many pixels is drawn whole: its files would be specks.
-constexpr double kMinDividedArea = 36;
-
-QString Text(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString Text(const std::string& bytes) { return QString::fromUtf8(bytes); }
 
 QRectF ToQt(const mirrel::breakdown::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+QColor ToQt(mirrel::breakdown::Colour colour) { return {colour.red, colour.green, colour.blue}; }
 
 }  // namespace
 
 TreemapWidget::TreemapWidget(std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
-                             QWidget* parent)
-    : QWidget(parent), m_breakdown(std::move(breakdown)) {
+                             mirrel::breakdown::BreakdownView& view, QWidget* parent)
+    : QWidget(parent), m_breakdown(std::move(breakdown)), m_view(view) {
     setObjectName(QStringLiteral("BreakdownTreemap"));
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    setMouseTracking(true);  // the details line follows the mouse
     setMinimumSize(160, 120);
     setAccessibleName(QStringLiteral("Treemap"));
 }
 
 const std::vector<TreemapCell>& TreemapWidget::Cells() {
-    if (!m_stale) return m_cells;
-    m_stale = false;
-    const auto& tree = m_breakdown->tree;
-    m_cells = mirrel::breakdown::LayoutTreemap(
-        tree, m_zoom, {0, 0, static_cast<double>(width()), static_cast<double>(height())}, 1000,
-        kMinDividedArea);
-    m_hue.clear();
-    for (const TreemapCell& cell : m_cells) {
-        if (cell.depth == 1) m_hue.emplace(cell.node, static_cast<int>(m_hue.size() * 137 % 360));
-    }
-    return m_cells;
-}
-
-QColor TreemapWidget::ColourOf(const TreemapCell& cell) const {
-    const auto& tree = m_breakdown->tree;
-    Node top = cell.node;
-    while (top != kNoNode && tree.Parent(top) != m_zoom && top != m_zoom) top = tree.Parent(top);
-    const auto hue = m_hue.find(top);
-    const int lightness = std::min(215, 120 + 18 * std::max(0, cell.depth - 1));
-    return QColor::fromHsl(hue != m_hue.end() ? hue->second : 210, 120, lightness);
+    return m_view.Cells(width(), height(), QFontMetrics(font()).height() + 2);
 }
 
 const TreemapCell* TreemapWidget::CellAt(QPointF point) {
-    return mirrel::breakdown::CellAt(Cells(), point.x(), point.y());
+    Cells();
+    return m_view.CellAt(point.x(), point.y());
 }
 
 QPoint TreemapWidget::CenterOf(Node node) {
-    for (const TreemapCell& cell : Cells()) {
-        if (cell.node == node) return ToQt(cell.rect).center().toPoint();
-    }
-    return {-1, -1};
+    Cells();
+    const TreemapCell* cell = m_view.CellOf(node);
+    return cell != nullptr ? ToQt(cell->rect).center().toPoint() : QPoint(-1, -1);
 }
 
 void TreemapWidget::SetSelected(Node node) {
-    if (node == m_selected) return;
-    m_selected = node;
+    if (node == m_view.Selected()) return;
+    m_view.Select(node);
+    setAccessibleDescription(Text(m_view.Details(node)));
     update();
 }
 
-void TreemapWidget::ZoomTo(Node folder) {
-    if (folder == kNoNode) return;
-    if (IsFile(folder)) folder = m_breakdown->tree.Parent(folder);
-    if (folder == m_zoom) return;
-    m_zoom = folder;
-    m_stale = true;
+void TreemapWidget::ZoomChangedBy(bool changed) {
+    if (!changed) return;
     update();
-    emit ZoomChanged(m_zoom);
+    emit ZoomChanged(m_view.Zoom());
 }
 
-void TreemapWidget::ZoomOut() {
-    const Node parent = m_breakdown->tree.Parent(m_zoom);
-    if (parent != kNoNode) ZoomTo(parent);
-}
+void TreemapWidget::ZoomTo(Node folder) { ZoomChangedBy(m_view.ZoomTo(folder)); }
+
+void TreemapWidget::ZoomOut() { ZoomChangedBy(m_view.ZoomOut()); }
+
+void TreemapWidget::Back() { ZoomChangedBy(m_view.Back()); }
 
 bool TreemapWidget::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (const TreemapCell* cell = CellAt(help->pos())) {
-            const auto& tree = m_breakdown->tree;
-            const QString path = cell->node == mirrel::breakdown::kRootFolder
-                                     ? Text(tree.Root())
-                                     : Text(tree.Path(cell->node));
-            QToolTip::showText(help->globalPos(),
-                               path + QStringLiteral(": %1 lines").arg(tree.Lines(cell->node)),
-                               this);
-        } else {
+        if (const TreemapCell* cell = CellAt(help->pos()))
+            QToolTip::showText(help->globalPos(), Text(m_view.Details(cell->node)), this);
+        else
             QToolTip::hideText();
-        }
         return true;
     }
     return QWidget::event(event);
@@ -110,38 +80,47 @@ bool TreemapWidget::event(QEvent* event) {
 void TreemapWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
-    const auto& tree = m_breakdown->tree;
     const QFontMetrics metrics(font());
-    QRectF selected;
+    const QColor outline(40, 40, 40), failure(200, 0, 0);
+    // Parents come before their children: a folder's fill stays only in its label strip.
     for (const TreemapCell& cell : Cells()) {
         const QRectF r = ToQt(cell.rect);
-        if (cell.node == m_selected) selected = r;
-        if (!cell.leaf) continue;
-        painter.fillRect(r, ColourOf(cell));
-        painter.setPen(QColor(255, 255, 255, 160));
-        painter.drawRect(r.adjusted(0, 0, -0.5, -0.5));
-        const QString name = Text(tree.Name(cell.node));
-        if (r.height() >= metrics.height() + 2 &&
-            metrics.horizontalAdvance(name) + 6 <= r.width()) {
-            painter.setPen(Qt::black);
-            painter.drawText(r.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop, name);
+        const QColor fill = ToQt(m_view.CellColour(cell));
+        painter.fillRect(r, fill);
+        // A border in a darker shade of the cell, where the cell is large enough to keep its
+        // colour inside it.
+        if (cell.leaf && r.width() >= 4 && r.height() >= 4) {
+            painter.setPen(fill.darker(125));
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
         }
+        const double strip = cell.leaf ? r.height() : cell.label;
+        if (strip < metrics.height() || cell.depth == 0) continue;
+        const QString name = Text(m_view.NameOf(cell.node));
+        if (metrics.horizontalAdvance(name) + 6 > r.width()) continue;
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(r.x() + 3, r.y() + 1, r.width() - 5, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignTop, name);
     }
-    // The folders' outlines over their files, the outer ones heaviest.
+    // The folders' outlines over their files, the outer ones heaviest; a failure in red.
     for (const TreemapCell& cell : Cells()) {
-        if (cell.leaf || cell.depth == 0) continue;
-        painter.setPen(QPen(QColor(40, 40, 40), cell.depth == 1 ? 2.0 : 1.0));
+        if (cell.depth == 0 || IsFile(cell.node) || cell.rect.width < 6 || cell.rect.height < 6)
+            continue;
+        painter.setPen(QPen(outline, cell.depth == 1 ? 2.0 : 1.0));
         painter.drawRect(ToQt(cell.rect));
     }
-    if (!selected.isNull()) {
-        painter.setPen(QPen(palette().highlight().color(), 3));
-        painter.drawRect(selected.adjusted(1.5, 1.5, -1.5, -1.5));
+    for (const TreemapCell& cell : Cells()) {
+        if (cell.depth == 0 || !m_view.HoldsFailure(cell.node)) continue;
+        painter.setPen(QPen(failure, 2));
+        painter.drawRect(ToQt(cell.rect).adjusted(1, 1, -1, -1));
     }
-}
-
-void TreemapWidget::resizeEvent(QResizeEvent* event) {
-    m_stale = true;
-    QWidget::resizeEvent(event);
+    // The selection last, over everything; a small cell gets a frame around it, not a dot.
+    if (const TreemapCell* selected = m_view.CellOf(m_view.Selected())) {
+        QRectF r = ToQt(selected->rect);
+        if (r.width() < 12 || r.height() < 12) r.adjust(-3, -3, 3, 3);
+        painter.setPen(QPen(palette().highlight().color(), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(1.5, 1.5, -1.5, -1.5));
+    }
 }
 
 void TreemapWidget::mousePressEvent(QMouseEvent* event) {
@@ -155,11 +134,30 @@ void TreemapWidget::mousePressEvent(QMouseEvent* event) {
 void TreemapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
     // One level at a time: the folder right below the shown one that holds the point.
+    if (const TreemapCell* cell = CellAt(event->position()))
+        ZoomTo(m_view.ZoomStepToward(cell->node));
+}
+
+void TreemapWidget::mouseMoveEvent(QMouseEvent* event) {
     const TreemapCell* cell = CellAt(event->position());
-    if (cell == nullptr) return;
-    const auto& tree = m_breakdown->tree;
-    Node node = cell->node;
-    while (node != kNoNode && tree.Parent(node) != m_zoom && node != m_zoom)
-        node = tree.Parent(node);
-    if (node != kNoNode && node != m_zoom && !IsFile(node)) ZoomTo(node);
+    const Node node = cell != nullptr ? cell->node : kNoNode;
+    if (node != m_hovered) {
+        m_hovered = node;
+        emit NodeHovered(node);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TreemapWidget::leaveEvent(QEvent* event) {
+    m_hovered = kNoNode;
+    emit NodeHovered(kNoNode);
+    QWidget::leaveEvent(event);
+}
+
+void TreemapWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ZoomTo(m_view.ZoomStepToward(m_view.Selected()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

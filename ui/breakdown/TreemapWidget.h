@@ -1,30 +1,31 @@
 #pragma once
-// The treemap of a breakdown drawn with QPainter: each folder and file a rectangle whose area is
-// its lines, coloured by the folder it belongs to at the top, labelled where a name fits, its
-// path and lines as tooltip. A click selects; a double-click zooms into a folder, Backspace goes
-// back up.
+// The treemap of a breakdown drawn with QPainter from the window's view state: each folder and
+// file a rectangle whose area is its lines, coloured by the scheme of the view, folders labelled
+// in a strip on top where they are large enough, a failure outlined in red, the selection framed
+// over everything. A click selects; a double-click or Enter zooms one folder down.
 
 #include <QWidget>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "presenter/LastBreakdown.h"
-#include "report/Treemap.h"
+#include "report/BreakdownView.h"
 
 class TreemapWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TreemapWidget(std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
-                           QWidget* parent = nullptr);
+    // `view` is the window's and outlives the widget.
+    TreemapWidget(std::shared_ptr<const mirrel::breakdown::CountBreakdown> breakdown,
+                  mirrel::breakdown::BreakdownView& view, QWidget* parent = nullptr);
 
     void SetSelected(mirrel::breakdown::Node node);
-    mirrel::breakdown::Node Selected() const { return m_selected; }
+    mirrel::breakdown::Node Selected() const { return m_view.Selected(); }
     // Shows `folder` filling the map; a file's folder when given a file.
     void ZoomTo(mirrel::breakdown::Node folder);
     void ZoomOut();
-    mirrel::breakdown::Node ZoomRoot() const { return m_zoom; }
+    void Back();
+    mirrel::breakdown::Node ZoomRoot() const { return m_view.Zoom(); }
 
     // The cells as laid out for the current size and zoom, parents before children.
     const std::vector<mirrel::breakdown::TreemapCell>& Cells();
@@ -35,23 +36,23 @@ public:
 
 signals:
     void NodeSelected(quint32 node);  // by a click
+    void NodeHovered(quint32 node);   // the cell under the mouse; kNoNode when it leaves
     void ZoomChanged(quint32 folder);
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const mirrel::breakdown::TreemapCell* CellAt(QPointF point);
-    QColor ColourOf(const mirrel::breakdown::TreemapCell& cell) const;
+    void ZoomChangedBy(bool changed);
 
     std::shared_ptr<const mirrel::breakdown::CountBreakdown> m_breakdown;
-    mirrel::breakdown::Node m_zoom = mirrel::breakdown::kRootFolder;
-    mirrel::breakdown::Node m_selected = mirrel::breakdown::kNoNode;
-    std::vector<mirrel::breakdown::TreemapCell> m_cells;
-    std::unordered_map<mirrel::breakdown::Node, int> m_hue;  // per folder right below the zoom
-    bool m_stale = true;
+    mirrel::breakdown::BreakdownView& m_view;
+    mirrel::breakdown::Node m_hovered = mirrel::breakdown::kNoNode;
 };

@@ -6,167 +6,217 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "AccessibleName.h"
 #include "SaveFile.h"
 #include "platform/WideText.h"
 #include "report/BreakdownExport.h"
-#include "report/Treemap.h"
+#include "report/BreakdownView.h"
 
 namespace mirrel::ui {
 namespace {
 
+using breakdown::BreakdownView;
 using breakdown::CountBreakdown;
 using breakdown::IsFile;
 using breakdown::kNoNode;
 using breakdown::kRootFolder;
 using breakdown::Node;
-using breakdown::SortKey;
 using breakdown::TreemapCell;
 using platform::WideFromNarrow;
 
-constexpr int kTreeId = 1, kMapId = 2, kSummaryId = 3, kHeaderId = 4, kCsvId = 5, kJsonId = 6;
-constexpr int kBarWidth = 80;  // a share of 100 %
-constexpr double kMinDividedArea = 36;
+constexpr int kTreeId = 1, kMapId = 2, kHeaderId = 4, kCsvId = 5, kJsonId = 6;
+constexpr int kBarHeight = 26;     // the path bar
+constexpr int kBottomHeight = 30;  // the summary and the buttons
+constexpr int kDetailsHeight = 18;
+constexpr int kButtonWidth = 100;
+constexpr int kPartWidth = 200;     // a longer name in the path bar is cut
+constexpr int kNarrowestName = 60;  // the name column is never dragged narrower
+constexpr int kNarrowest = 720;     // the narrowest window beside the dialog
+constexpr COLORREF kShareBar = RGB(170, 200, 240);
+constexpr COLORREF kFailureText = RGB(170, 0, 0);
 
 std::wstring Wide(std::string_view text) { return WideFromNarrow(std::string(text)); }
 
-COLORREF FromHsl(int hue, double saturation, double lightness) {
-    const double c = (1 - std::abs(2 * lightness - 1)) * saturation;
-    const double h = hue / 60.0;
-    const double x = c * (1 - std::abs(std::fmod(h, 2.0) - 1));
-    double r = 0, g = 0, b = 0;
-    if (h < 1)
-        r = c, g = x;
-    else if (h < 2)
-        r = x, g = c;
-    else if (h < 3)
-        g = c, b = x;
-    else if (h < 4)
-        g = x, b = c;
-    else if (h < 5)
-        r = x, b = c;
-    else
-        r = c, b = x;
-    const double m = lightness - c / 2;
-    const auto byte = [m](double v) {
-        return static_cast<BYTE>(std::clamp((v + m) * 255, 0.0, 255.0));
-    };
-    return RGB(byte(r), byte(g), byte(b));
+COLORREF ToGdi(breakdown::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+COLORREF Darker(COLORREF colour) {
+    return RGB(GetRValue(colour) * 4 / 5, GetGValue(colour) * 4 / 5, GetBValue(colour) * 4 / 5);
 }
 
-// The treemap child: lays out the model for its size and zoom, paints with GDI.
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void Frame(HDC dc, RECT r, COLORREF colour, int thickness) {
+    SetDCBrushColor(dc, colour);
+    for (int i = 0; i < thickness && r.right - r.left > 0 && r.bottom - r.top > 0; ++i) {
+        FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        InflateRect(&r, -1, -1);
+    }
+}
+
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+}
+
+// `text` cut in the middle of what follows its first `keep` characters until it fits `width`
+// in the control's font; whole when it fits.
+std::wstring ShortenToFit(HWND control, const std::wstring& text, std::size_t keep, int width) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    std::wstring shown = text;
+    if (TextWidth(dc, text) > width) {
+        const std::wstring head = text.substr(0, keep), tail = text.substr(keep);
+        // The most characters of the tail that fit, its start and end kept.
+        std::size_t low = 0, high = tail.size();
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            const std::wstring trial = head + tail.substr(0, middle / 2) + L"..." +
+                                       tail.substr(tail.size() - middle / 2 - middle % 2);
+            if (TextWidth(dc, trial) <= width)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        shown =
+            head + tail.substr(0, low / 2) + L"..." + tail.substr(tail.size() - low / 2 - low % 2);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return shown;
+}
+
+RECT ToGdi(const breakdown::Rect& r) {
+    return {LONG(std::lround(r.x)), LONG(std::lround(r.y)), LONG(std::lround(r.x + r.width)),
+            LONG(std::lround(r.y + r.height))};
+}
+
+struct Window;
+
+// The treemap child: lays out the view for its size and zoom, paints with GDI.
 struct Treemap {
-    std::shared_ptr<const CountBreakdown> breakdown;
+    Window* owner = nullptr;
+    BreakdownView* view = nullptr;
     HWND window = nullptr;
-    Node zoom = kRootFolder;
-    Node selected = kNoNode;
-    std::vector<TreemapCell> cells;
-    std::unordered_map<Node, int> hue;
-    bool stale = true;
+    Node hovered = kNoNode;
+    int labelHeight = 16;
 
     const std::vector<TreemapCell>& Cells() {
-        if (!stale) return cells;
-        stale = false;
         RECT client;
         GetClientRect(window, &client);
-        cells = breakdown::LayoutTreemap(breakdown->tree, zoom,
-                                         {0, 0, double(client.right), double(client.bottom)}, 1000,
-                                         kMinDividedArea);
-        hue.clear();
-        for (const TreemapCell& cell : cells) {
-            if (cell.depth == 1) hue.emplace(cell.node, static_cast<int>(hue.size() * 137 % 360));
-        }
-        return cells;
+        return view->Cells(client.right, client.bottom, labelHeight);
     }
-    Node TopOf(Node node) const {
-        const auto& tree = breakdown->tree;
-        while (node != kNoNode && node != zoom && tree.Parent(node) != zoom)
-            node = tree.Parent(node);
-        return node;
-    }
-    void Paint(HDC dc) {
+    // Paints into a bitmap first: a hundred thousand cells never flicker.
+    void Paint(HDC target) {
         RECT client;
         GetClientRect(window, &client);
-        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        const HDC dc = CreateCompatibleDC(target);
+        const HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<LONG>(1, client.right),
+                                                      std::max<LONG>(1, client.bottom));
+        const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        PaintCells(dc, client);
+        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void PaintCells(HDC dc, const RECT& client) {
+        Fill(dc, client, GetSysColor(COLOR_WINDOW));
         SetBkMode(dc, TRANSPARENT);
-        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(dc, RGB(0, 0, 0));
+        const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         TEXTMETRICW metrics;
         GetTextMetricsW(dc, &metrics);
-        const auto& tree = breakdown->tree;
-        for (const TreemapCell& cell : Cells()) {
-            RECT r{LONG(cell.rect.x), LONG(cell.rect.y), LONG(cell.rect.x + cell.rect.width),
-                   LONG(cell.rect.y + cell.rect.height)};
-            if (cell.leaf) {
-                const auto h = hue.find(TopOf(cell.node));
-                HBRUSH brush = CreateSolidBrush(
-                    FromHsl(h != hue.end() ? h->second : 210, 0.5,
-                            std::min(0.85, 0.47 + 0.07 * std::max(0, cell.depth - 1))));
-                FillRect(dc, &r, brush);
-                DeleteObject(brush);
-                const std::wstring name = Wide(tree.Name(cell.node));
-                SIZE extent;
-                GetTextExtentPoint32W(dc, name.c_str(), int(name.size()), &extent);
-                if (extent.cx + 6 <= r.right - r.left && metrics.tmHeight + 2 <= r.bottom - r.top) {
-                    RECT text = r;
-                    text.left += 3;
-                    DrawTextW(dc, name.c_str(), int(name.size()), &text,
-                              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-                }
-            }
-            if (cell.depth > 0)
-                FrameRect(
-                    dc, &r,
-                    static_cast<HBRUSH>(GetStockObject(cell.leaf ? WHITE_BRUSH : BLACK_BRUSH)));
-            if (cell.node == selected) {
-                HBRUSH brush = GetSysColorBrush(COLOR_HIGHLIGHT);
-                for (int i = 0; i < 3; ++i) {
-                    FrameRect(dc, &r, brush);
-                    InflateRect(&r, -1, -1);
-                }
-            }
+        const auto& cells = Cells();
+        // Parents come before their children: a folder's fill stays only in its label strip.
+        for (const TreemapCell& cell : cells) {
+            RECT r = ToGdi(cell.rect);
+            const COLORREF fill = ToGdi(view->CellColour(cell));
+            Fill(dc, r, fill);
+            // A border in a darker shade, where the cell keeps its colour inside it.
+            if (cell.leaf && r.right - r.left >= 4 && r.bottom - r.top >= 4)
+                Frame(dc, r, Darker(fill), 1);
+            const int strip = cell.leaf ? r.bottom - r.top : static_cast<int>(cell.label);
+            if (cell.depth == 0 || strip < metrics.tmHeight) continue;
+            const std::wstring name = Wide(view->NameOf(cell.node));
+            if (TextWidth(dc, name) + 6 > r.right - r.left) continue;
+            RECT text{r.left + 3, r.top + 1, r.right - 2, r.top + 1 + metrics.tmHeight};
+            DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        // The folders' outlines over their files, a failure in red, the selection last.
+        for (const TreemapCell& cell : cells) {
+            const RECT r = ToGdi(cell.rect);
+            if (cell.depth == 0 || IsFile(cell.node) || r.right - r.left < 6 ||
+                r.bottom - r.top < 6)
+                continue;
+            Frame(dc, r, RGB(40, 40, 40), cell.depth == 1 ? 2 : 1);
+        }
+        for (const TreemapCell& cell : cells) {
+            if (cell.depth > 0 && view->HoldsFailure(cell.node))
+                Frame(dc, ToGdi(cell.rect), RGB(200, 0, 0), 2);
+        }
+        if (const TreemapCell* selected = view->CellOf(view->Selected())) {
+            RECT r = ToGdi(selected->rect);
+            // A small cell gets a frame around it, not a dot.
+            if (r.right - r.left < 12 || r.bottom - r.top < 12) InflateRect(&r, 3, 3);
+            Frame(dc, r, GetSysColor(COLOR_HIGHLIGHT), 3);
         }
         SelectObject(dc, oldFont);
     }
 };
 
 struct Window {
+    Window(std::shared_ptr<const CountBreakdown> count, ShowMessage show)
+        : breakdown(std::move(count)), showMessage(std::move(show)), view(breakdown->tree) {
+        if (!breakdown->complete) view.MarkFailure(breakdown->failure);
+        treemap.owner = this;
+        treemap.view = &view;
+    }
+
     std::shared_ptr<const CountBreakdown> breakdown;
     ShowMessage showMessage;
+    BreakdownView view;
     SaveChooser chooser = [](HWND owner, const wchar_t* title, const wchar_t* filter,
-                             const wchar_t* extension) {
-        return ChooseSaveFile(owner, title, filter, extension);
+                             const wchar_t* extension, const std::wstring& suggested) {
+        return ChooseSaveFile(owner, title, filter, extension, suggested);
     };
     HWND window = nullptr, tree = nullptr, map = nullptr, summary = nullptr, header = nullptr;
-    HWND csv = nullptr, json = nullptr;
+    HWND csv = nullptr, json = nullptr, back = nullptr, up = nullptr, details = nullptr;
+    HWND tip = nullptr;
+    std::vector<HWND> parts;  // the path bar's, from the root
+    std::wstring summaryText, mapTip;
     Treemap treemap;
-    SortKey key = SortKey::Lines;
     bool syncing = false;
 
-    // Adds a folder's folders then files, in the sort order, below `item`.
+    // --- The tree.
     void InsertChildren(HTREEITEM item, Node folder) {
-        const auto& t = breakdown->tree;
-        const std::int64_t total = std::max<std::int64_t>(1, t.Lines(kRootFolder));
-        for (const Node child : t.Children(folder, key)) {
-            Insert(item, child, t.Lines(child), total);
+        for (const Node child : breakdown::OrderedChildren(breakdown->tree, folder, view.Order())) {
+            Insert(item, child);
         }
     }
-    HTREEITEM Insert(HTREEITEM parent, Node node, std::int64_t lines, std::int64_t total) {
-        const auto& t = breakdown->tree;
-        wchar_t numbers[96];
-        swprintf(numbers, 96, L"    %lld lines, %lld files, %.1f %%", static_cast<long long>(lines),
-                 static_cast<long long>(t.Files(node)), 100.0 * double(lines) / double(total));
-        const std::wstring text =
-            (node == kRootFolder ? Wide(t.Root()) : Wide(t.Name(node))) + numbers;
+    HTREEITEM Insert(HTREEITEM parent, Node node) {
         TVINSERTSTRUCTW insert{};
         insert.hParent = parent;
         insert.hInsertAfter = TVI_LAST;
         insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
-        insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+        insert.item.pszText = LPSTR_TEXTCALLBACKW;  // cut to the name column when shown
         insert.item.lParam = static_cast<LPARAM>(node);
         insert.item.cChildren = IsFile(node) ? 0 : 1;
         return TreeView_InsertItem(tree, &insert);
+    }
+    Node NodeOfItem(HTREEITEM item) const {
+        TVITEMW data{};
+        data.mask = TVIF_PARAM;
+        data.hItem = item;
+        TreeView_GetItem(tree, &data);
+        return static_cast<Node>(data.lParam);
     }
     // The tree's item of `node`, its folders opened on the way.
     HTREEITEM ItemOf(Node node) {
@@ -176,25 +226,18 @@ struct Window {
         for (auto step = path.rbegin() + 1; step != path.rend() && item != nullptr; ++step) {
             TreeView_Expand(tree, item, TVE_EXPAND);
             HTREEITEM child = TreeView_GetChild(tree, item);
-            for (; child != nullptr; child = TreeView_GetNextSibling(tree, child)) {
-                TVITEMW data{};
-                data.mask = TVIF_PARAM;
-                data.hItem = child;
-                TreeView_GetItem(tree, &data);
-                if (static_cast<Node>(data.lParam) == *step) break;
-            }
+            while (child != nullptr && NodeOfItem(child) != *step)
+                child = TreeView_GetNextSibling(tree, child);
             item = child;
         }
         return item;
     }
     // The root open one level, then the folders in `open` (each after its parent), then the
-    // selection of `selected`.
-    void Fill(const std::vector<Node>& open, Node selected) {
-        const auto& t = breakdown->tree;
+    // selection.
+    void FillTree(const std::vector<Node>& open, Node selected) {
         syncing = true;
         TreeView_DeleteAllItems(tree);
-        HTREEITEM root = Insert(TVI_ROOT, kRootFolder, t.Lines(kRootFolder),
-                                std::max<std::int64_t>(1, t.Lines(kRootFolder)));
+        HTREEITEM root = Insert(TVI_ROOT, kRootFolder);
         TreeView_Expand(tree, root, TVE_EXPAND);
         for (const Node node : open) {
             if (HTREEITEM item = ItemOf(node)) TreeView_Expand(tree, item, TVE_EXPAND);
@@ -207,95 +250,301 @@ struct Window {
         }
         syncing = false;
     }
-    // The open folders, each after its parent.
     void OpenFolders(HTREEITEM item, std::vector<Node>& open) const {
         for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
             if ((TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) == 0) continue;
-            TVITEMW data{};
-            data.mask = TVIF_PARAM;
-            data.hItem = item;
-            TreeView_GetItem(tree, &data);
-            open.push_back(static_cast<Node>(data.lParam));
+            open.push_back(NodeOfItem(item));
             OpenFolders(TreeView_GetChild(tree, item), open);
         }
     }
-    // Sorts by a header column, keeping the open folders and the selection.
-    void SortBy(int column) {
-        key = column == kNameColumn    ? SortKey::Name
-              : column == kFilesColumn ? SortKey::Files
-                                       : SortKey::Lines;
+    // Sorts by a header column as a click does, keeping the open folders and the selection.
+    void ClickColumn(int column) {
+        view.ClickColumn(column);
+        ShowSortArrow();
+        std::vector<Node> open;
+        OpenFolders(TreeView_GetRoot(tree), open);
+        HTREEITEM selection = TreeView_GetSelection(tree);
+        FillTree(open, selection != nullptr ? NodeOfItem(selection) : kNoNode);
+    }
+    void ShowSortArrow() {
         for (int i = 0; i < Header_GetItemCount(header); ++i) {
             HDITEMW item{};
             item.mask = HDI_FORMAT;
             Header_GetItem(header, i, &item);
             item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-            // Names go up; lines and files go down, largest first.
-            if (i == column) item.fmt |= column == kNameColumn ? HDF_SORTUP : HDF_SORTDOWN;
+            if (i == view.SortColumn()) item.fmt |= view.Ascending() ? HDF_SORTUP : HDF_SORTDOWN;
             Header_SetItem(header, i, &item);
         }
-        std::vector<Node> open;
-        OpenFolders(TreeView_GetRoot(tree), open);
-        HTREEITEM selection = TreeView_GetSelection(tree);
-        Node selected = kNoNode;
-        if (selection != nullptr) {
-            TVITEMW data{};
-            data.mask = TVIF_PARAM;
-            data.hItem = selection;
-            TreeView_GetItem(tree, &data);
-            selected = static_cast<Node>(data.lParam);
-        }
-        Fill(open, selected);
     }
-    // The share of an item's lines as a bar at the right of its text.
-    void DrawShare(HDC dc, HTREEITEM item, Node node) const {
-        RECT text;
-        if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return;
+    // A row's name as the tree shows it: cut in the middle to the name column, so that it never
+    // runs into the numbers.
+    void NameText(NMTVDISPINFOW& info) const {
+        if ((info.item.mask & TVIF_TEXT) == 0 || info.item.cchTextMax <= 0) return;
+        const Node node = static_cast<Node>(info.item.lParam);
+        RECT column{};
+        Header_GetItemRect(header, kNameColumn, &column);
+        const int indent = TreeView_GetIndent(tree) * (breakdown->tree.Depth(node) + 1);
+        const std::wstring shown =
+            ShortenToFit(tree, Wide(view.NameOf(node)), 0,
+                         std::max(24, int(column.right - column.left) - indent - 8));
+        const std::size_t size =
+            std::min(shown.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
+        std::copy_n(shown.begin(), size, info.item.pszText);
+        info.item.pszText[size] = L'\0';
+    }
+    // The numbers of an item in the header's columns.
+    void DrawColumns(HDC dc, const RECT& row, Node node) const {
         const auto& t = breakdown->tree;
-        const double share =
-            double(t.Lines(node)) / double(std::max<std::int64_t>(1, t.Lines(kRootFolder)));
-        RECT bar{text.right + 6, text.top + 3, text.right + 6 + kBarWidth, text.bottom - 3};
-        if (bar.bottom <= bar.top) return;
-        FrameRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
-        bar.right = bar.left + static_cast<LONG>(std::lround(share * kBarWidth));
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+        const std::int64_t total = t.Lines(kRootFolder);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, view.HoldsFailure(node) ? kFailureText : GetSysColor(COLOR_WINDOWTEXT));
+        for (int column = kLinesColumn; column <= kShareColumn; ++column) {
+            RECT cell{};
+            Header_GetItemRect(header, column, &cell);
+            cell.top = row.top;
+            cell.bottom = row.bottom;
+            Fill(dc, cell, GetSysColor(COLOR_WINDOW));
+            std::string text;
+            if (column == kLinesColumn) text = breakdown::GroupedNumber(t.Lines(node));
+            if (column == kFilesColumn) text = breakdown::GroupedNumber(t.Files(node));
+            if (column == kShareColumn) {
+                // The bar left of the number, as long as the share of the room it has.
+                const int room = int(cell.right - cell.left) - TextWidth(dc, L"100.0 %") - 12;
+                const double share =
+                    total > 0 ? static_cast<double>(t.Lines(node)) / static_cast<double>(total) : 0;
+                RECT bar{cell.left + 2, cell.top + 3, 0, cell.bottom - 3};
+                bar.right = bar.left + static_cast<LONG>(std::lround(share * std::max(0, room)));
+                Fill(dc, bar, kShareBar);
+                text = breakdown::ShareText(t.Lines(node), total);
+            }
+            const std::wstring wide = Wide(text);
+            cell.right -= 4;
+            DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &cell,
+                      DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
     }
-    // Writes the table, in the order the tree shows it, where the chooser says.
+
+    // --- The map and where it is.
+    void Zoomed() {
+        InvalidateRect(map, nullptr, FALSE);
+        ShowPath();
+        Layout();
+    }
+    void Select(Node node, bool fromMap) {
+        view.Select(node);
+        InvalidateRect(map, nullptr, FALSE);
+        // The map reads out its selected cell as its value.
+        SetWindowTextW(map, Wide(view.Details(node)).c_str());
+        ShowDetails(kNoNode);
+        if (!fromMap) return;
+        syncing = true;
+        if (HTREEITEM item = ItemOf(node)) {
+            TreeView_SelectItem(tree, item);
+            TreeView_EnsureVisible(tree, item);
+        }
+        syncing = false;
+    }
+    void ShowDetails(Node node) {
+        // The cell under the mouse, else the selection, else the shown folder.
+        if (node == kNoNode) node = view.Selected();
+        if (node == kNoNode) node = view.Zoom();
+        SetWindowTextW(details, Wide(view.Details(node)).c_str());
+    }
+    void ShowPath() {
+        for (HWND part : parts) DestroyWindow(part);
+        parts.clear();
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        const std::vector<Node> path = view.ZoomPath();
+        HWND previous = up;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const std::wstring name =
+                Wide(view.NameOf(path[i])) + (i + 1 < path.size() ? L" >" : L"");
+            HWND part = CreateWindowExW(
+                0, L"BUTTON", name.c_str(), WS_CHILD | WS_TABSTOP | BS_FLAT, 0, 0, 0, 0, window,
+                reinterpret_cast<HMENU>(INT_PTR(kFirstPathId + i)), instance, nullptr);
+            SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            SetWindowPos(part, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            Subclass(part);
+            parts.push_back(part);
+            previous = part;
+        }
+        EnableWindow(back, view.CanGoBack());
+        EnableWindow(up, view.CanZoomOut());
+    }
+    void Subclass(HWND control);
+
+    // --- Exports.
     void Export(bool asJson) {
+        // NAME-lines.csv in the folder that was counted (beside a counted file).
+        std::wstring root = Wide(breakdown->tree.Root());
+        while (root.size() > 3 && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+        const DWORD attributes = GetFileAttributesW(root.c_str());
+        const std::size_t split = root.find_last_of(L"\\/");
+        std::wstring name = split == std::wstring::npos ? root : root.substr(split + 1);
+        std::wstring folder = root;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            folder = split == std::wstring::npos ? std::wstring() : root.substr(0, split);
+        name.erase(std::remove(name.begin(), name.end(), L':'), name.end());
+        if (name.empty()) name = L"breakdown";
+        if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+        const std::wstring suggested = folder + name + (asJson ? L"-lines.json" : L"-lines.csv");
         const std::wstring path =
             asJson ? chooser(window, L"Export the breakdown as JSON",
-                             L"JSON files (*.json)\0*.json\0All files\0*.*\0", L"json")
+                             L"JSON files (*.json)\0*.json\0All files\0*.*\0", L"json", suggested)
                    : chooser(window, L"Export the breakdown as CSV",
-                             L"CSV files (*.csv)\0*.csv\0All files\0*.*\0", L"csv");
+                             L"CSV files (*.csv)\0*.csv\0All files\0*.*\0", L"csv", suggested);
         if (path.empty()) return;
         const CountBreakdown& count = *breakdown;
         const std::string text =
-            asJson ? breakdown::ExportJson(count.tree, key, count.complete, count.failure)
-                   : breakdown::ExportCsv(count.tree, key, count.complete, count.failure);
+            asJson ? breakdown::ExportJson(count.tree, view.Order(), count.complete, count.failure)
+                   : breakdown::ExportCsv(count.tree, view.Order(), count.complete, count.failure);
         const std::string error = WriteWholeFile(path, text);
         if (!error.empty() && showMessage)
             showMessage("Could not write " + platform::NarrowFromWide(path) + ": " + error);
     }
+
     void Layout() {
         RECT client;
         GetClientRect(window, &client);
-        const int bottomHeight = 30, buttonWidth = 100, half = client.right * 11 / 20;
-        RECT area{4, 4, half - 2, client.bottom - bottomHeight - 4};
+        const int half = client.right * 11 / 20, edge = GetSystemMetrics(SM_CXEDGE);
+        const int top = 4 + kBarHeight + 2, bottom = client.bottom - kBottomHeight;
+        // The path bar: Back, Up, then the parts, the last ones kept when they do not all fit.
+        MoveWindow(back, 4, 4, 50, kBarHeight - 2, TRUE);
+        MoveWindow(up, 58, 4, 40, kBarHeight - 2, TRUE);
+        const HDC dc = GetDC(window);
+        const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        std::vector<int> widths;
+        int total = 0;
+        for (HWND part : parts) {
+            wchar_t text[1024] = {};
+            GetWindowTextW(part, text, 1024);
+            widths.push_back(std::min(kPartWidth, TextWidth(dc, text) + 14));
+            total += widths.back();
+        }
+        SelectObject(dc, oldFont);
+        ReleaseDC(window, dc);
+        std::size_t first = 0;
+        while (first + 1 < parts.size() && total > client.right - 110) total -= widths[first++];
+        int x = 104;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            ShowWindow(parts[i], i >= first ? SW_SHOWNA : SW_HIDE);
+            if (i < first) continue;
+            MoveWindow(parts[i], x, 4, widths[i], kBarHeight - 2, TRUE);
+            x += widths[i];
+        }
+        // The header over the tree's client area, so that its columns line up with the rows.
+        RECT area{4 + edge, top, half - 2 - edge, bottom - 4};
         WINDOWPOS position{};
         HDLAYOUT layout{&area, &position};
         Header_Layout(header, &layout);
         SetWindowPos(header, nullptr, position.x, position.y, position.cx, position.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        MoveWindow(tree, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-        MoveWindow(map, half + 2, 4, client.right - half - 6, client.bottom - bottomHeight - 8,
+        // The name takes what the numbers leave, so that they stay in sight.
+        int numbers = 0;
+        for (int column = kLinesColumn; column < Header_GetItemCount(header); ++column) {
+            RECT item{};
+            Header_GetItemRect(header, column, &item);
+            numbers += item.right - item.left;
+        }
+        HDITEMW name{};
+        name.mask = HDI_WIDTH;
+        name.cxy = std::max(kNarrowestName, position.cx - numbers - 4);
+        Header_SetItem(header, kNameColumn, &name);
+        MoveWindow(tree, 4, area.top, half - 6, area.bottom - area.top, TRUE);
+        MoveWindow(map, half + 2, top, client.right - half - 6, bottom - top - kDetailsHeight - 6,
                    TRUE);
-        const int top = client.bottom - bottomHeight + 2;
-        MoveWindow(json, client.right - 4 - buttonWidth, top, buttonWidth, bottomHeight - 6, TRUE);
-        MoveWindow(csv, client.right - 8 - 2 * buttonWidth, top, buttonWidth, bottomHeight - 6,
+        MoveWindow(details, half + 4, bottom - kDetailsHeight - 2, client.right - half - 8,
+                   kDetailsHeight - 2, TRUE);
+        const int row = bottom + 2;
+        MoveWindow(json, client.right - 4 - kButtonWidth, row, kButtonWidth, kBottomHeight - 6,
                    TRUE);
-        MoveWindow(summary, 6, top + 4, client.right - 2 * buttonWidth - 20, bottomHeight - 8,
+        MoveWindow(csv, client.right - 8 - 2 * kButtonWidth, row, kButtonWidth, kBottomHeight - 6,
                    TRUE);
+        const int summaryWidth = std::max(0, int(client.right) - 2 * kButtonWidth - 20);
+        MoveWindow(summary, 6, row + 4, summaryWidth, kBottomHeight - 8, TRUE);
+        // "Failed:" stays; the reason is cut to fit, the whole of it on hover.
+        const std::size_t failed = summaryText.find(L": Failed: ");
+        SetWindowTextW(summary,
+                       ShortenToFit(summary, summaryText,
+                                    failed == std::wstring::npos ? 0 : failed + 10, summaryWidth)
+                           .c_str());
+        // Everything at its new place is painted now, the strips a larger window uncovers too.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+
+    // The keys of every control of the window; true when taken.
+    bool Key(HWND control, UINT message, WPARAM key) {
+        const bool alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
+        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN) return false;
+        switch (key) {
+            case VK_TAB: {
+                const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                if (HWND next = GetNextDlgTabItem(window, control, shift)) SetFocus(next);
+                return true;
+            }
+            case VK_ESCAPE:
+                DestroyWindow(window);
+                return true;
+            case 'W':
+                if (!ctrl) return false;
+                DestroyWindow(window);
+                return true;
+            case VK_BACK:
+                if (view.ZoomOut()) Zoomed();
+                return true;
+            case VK_UP:
+                if (!alt) return false;
+                if (view.ZoomOut()) Zoomed();
+                return true;
+            case VK_LEFT:
+                if (!alt) return false;
+                if (view.Back()) Zoomed();
+                return true;
+            case VK_RETURN:
+                if (control == tree) {
+                    if (HTREEITEM item = TreeView_GetSelection(tree);
+                        item && view.ZoomTo(NodeOfItem(item)))
+                        Zoomed();
+                } else if (control == map) {
+                    if (view.ZoomTo(view.ZoomStepToward(view.Selected()))) Zoomed();
+                } else {
+                    SendMessageW(control, BM_CLICK, 0, 0);
+                }
+                return true;
+        }
+        return false;
     }
 };
+
+LRESULT CALLBACK KeysProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR data) {
+    auto* self = reinterpret_cast<Window*>(data);
+    switch (message) {
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DefSubclassProc(hWnd, message, wParam, lParam);
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (self->Key(hWnd, message, wParam)) return 0;
+            break;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            // The characters of the keys taken above, so that no control beeps at them.
+            if (wParam == L'\t' || wParam == L'\r' || wParam == L'\b' || wParam == 27 ||
+                wParam == 23)
+                return 0;
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hWnd, KeysProc, 0);
+            break;
+    }
+    return DefSubclassProc(hWnd, message, wParam, lParam);
+}
+
+void Window::Subclass(HWND control) {
+    SetWindowSubclass(control, KeysProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
 
 // The object behind a window of ours: handed over by CreateWindowEx, kept in the window's user data
 // from WM_NCCREATE on; null for the few messages before that.
@@ -312,12 +561,14 @@ Owner* OwnerOf(HWND hWnd, UINT message, LPARAM lParam) {
 LRESULT CALLBACK TreemapProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* const map = OwnerOf<Treemap>(hWnd, message, lParam);
     if (map == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
-    const auto notifyParent = [&](Node node) {
-        SendMessageW(GetParent(hWnd), WM_APP, 0, static_cast<LPARAM>(node));
+    Window& owner = *map->owner;
+    BreakdownView& view = *map->view;
+    const auto cellAt = [&](LPARAM point) {
+        map->Cells();
+        return view.CellAt(GET_X_LPARAM(point), GET_Y_LPARAM(point));
     };
     switch (message) {
         case WM_SIZE:
-            map->stale = true;
             InvalidateRect(hWnd, nullptr, FALSE);
             return 0;
         case WM_PAINT: {
@@ -327,165 +578,246 @@ LRESULT CALLBACK TreemapProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
             EndPaint(hWnd, &paint);
             return 0;
         }
+        case WM_PRINTCLIENT:
+            map->Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
             SetFocus(hWnd);
-            if (const TreemapCell* cell =
-                    breakdown::CellAt(map->Cells(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
-                map->selected = cell->node;
-                InvalidateRect(hWnd, nullptr, FALSE);
-                notifyParent(cell->node);
+            if (const TreemapCell* cell = cellAt(lParam)) owner.Select(cell->node, true);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (const TreemapCell* cell = cellAt(lParam)) {
+                if (view.ZoomTo(view.ZoomStepToward(cell->node))) owner.Zoomed();
+            }
+            return 0;
+        case WM_MOUSEMOVE: {
+            const TreemapCell* cell = cellAt(lParam);
+            const Node node = cell != nullptr ? cell->node : kNoNode;
+            if (node != map->hovered) {
+                map->hovered = node;
+                owner.ShowDetails(node);
+                owner.mapTip = Wide(view.Details(node));
+                SendMessageW(owner.tip, TTM_UPDATE, 0, 0);
+                TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, hWnd, 0};
+                TrackMouseEvent(&leave);
             }
             return 0;
         }
-        case WM_LBUTTONDBLCLK: {
-            const TreemapCell* cell =
-                breakdown::CellAt(map->Cells(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            if (cell == nullptr) return 0;
-            const Node top = map->TopOf(cell->node);
-            if (top != kNoNode && top != map->zoom && !IsFile(top)) {
-                map->zoom = top;
-                map->stale = true;
-                InvalidateRect(hWnd, nullptr, FALSE);
-            }
+        case WM_MOUSELEAVE:
+            map->hovered = kNoNode;
+            owner.ShowDetails(kNoNode);
             return 0;
-        }
-        case WM_GETDLGCODE:
-            return DLGC_WANTALLKEYS;
-        case WM_KEYDOWN:
-            if (wParam == VK_BACK) {
-                const Node parent = map->breakdown->tree.Parent(map->zoom);
-                if (parent != kNoNode) {
-                    map->zoom = parent;
-                    map->stale = true;
-                    InvalidateRect(hWnd, nullptr, FALSE);
-                }
-                return 0;
-            }
-            break;
         case TMM_GETSELECTED:
-            return static_cast<LRESULT>(map->selected);
+            return static_cast<LRESULT>(view.Selected());
         case TMM_GETZOOM:
-            return static_cast<LRESULT>(map->zoom);
-        case TMM_GETCENTER:
-            for (const TreemapCell& cell : map->Cells()) {
-                if (cell.node == static_cast<Node>(wParam)) {
-                    *reinterpret_cast<POINT*>(lParam) = {LONG(cell.rect.x + cell.rect.width / 2),
-                                                         LONG(cell.rect.y + cell.rect.height / 2)};
-                    return TRUE;
-                }
-            }
-            return FALSE;
+            return static_cast<LRESULT>(view.Zoom());
+        case TMM_GETCENTER: {
+            map->Cells();
+            const TreemapCell* cell = view.CellOf(static_cast<Node>(wParam));
+            if (cell == nullptr) return FALSE;
+            *reinterpret_cast<POINT*>(lParam) = {LONG(cell->rect.x + cell->rect.width / 2),
+                                                 LONG(cell->rect.y + cell->rect.height / 2)};
+            return TRUE;
+        }
     }
     return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+HWND AddTool(HWND tip, HWND window, HWND control, const wchar_t* text) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    return tip;
+}
+
+void Create(Window& self, HWND hWnd) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto child = [&](DWORD exStyle, const wchar_t* type, const wchar_t* text, DWORD style,
+                           int id, void* data = nullptr) {
+        return CreateWindowExW(exStyle, type, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hWnd,
+                               reinterpret_cast<HMENU>(INT_PTR(id)), instance, data);
+    };
+    // Made in the order Tab goes: the path bar, the tree, the map, the buttons.
+    self.back = child(0, L"BUTTON", L"Back", WS_TABSTOP, kBackId);
+    self.up = child(0, L"BUTTON", L"Up", WS_TABSTOP, kUpId);
+    self.header = child(0, WC_HEADERW, L"", HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, kHeaderId);
+    self.tree = child(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+                      WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                          TVS_SHOWSELALWAYS | TVS_NOHSCROLL,
+                      kTreeId);
+    self.map = child(WS_EX_CLIENTEDGE, kTreemapClass, L"", WS_TABSTOP, kMapId, &self.treemap);
+    self.details =
+        child(0, L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS, kDetailsId);
+    self.summaryText = Wide(self.breakdown->Summary());
+    self.summary = child(0, L"STATIC", self.summaryText.c_str(),
+                         SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_NOTIFY, kSummaryId);
+    self.csv = child(0, L"BUTTON", kExportCsvText, WS_TABSTOP, kCsvId);
+    self.json = child(0, L"BUTTON", kExportJsonText, WS_TABSTOP, kJsonId);
+    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (HWND control : {self.back, self.up, self.tree, self.summary, self.details, self.header,
+                         self.csv, self.json})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (HWND control : {self.back, self.up, self.tree, self.map, self.csv, self.json})
+        self.Subclass(control);
+    SetAccessibleName(self.map, L"Treemap", true);
+    const HDC dc = GetDC(hWnd);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(hWnd, dc);
+    self.treemap.labelHeight = metrics.tmHeight + 2;
+
+    const int digits = 70;
+    for (int column = 0; column < breakdown::kColumnCount; ++column) {
+        const std::wstring title = Wide(breakdown::ColumnTitle(column));
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        item.pszText = const_cast<wchar_t*>(title.c_str());
+        item.cxy = column == kNameColumn    ? 220
+                   : column == kShareColumn ? digits + 30
+                   : column == kFilesColumn ? digits * 3 / 4
+                                            : digits;
+        item.fmt = HDF_STRING | (column == kNameColumn ? HDF_LEFT : HDF_RIGHT);
+        Header_InsertItem(self.header, column, &item);
+    }
+
+    // The whole summary and the map's cell under the mouse on hover.
+    self.tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd,
+                               nullptr, instance, nullptr);
+    SendMessageW(self.tip, TTM_SETMAXTIPWIDTH, 0, 600);
+    AddTool(self.tip, hWnd, self.summary, self.summaryText.c_str());
+    AddTool(self.tip, hWnd, self.map, LPSTR_TEXTCALLBACKW);
+
+    self.ShowSortArrow();
+    self.FillTree({}, kNoNode);
+    self.ShowPath();
+    self.ShowDetails(kNoNode);
 }
 
 LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* const self = OwnerOf<Window>(hWnd, message, lParam);
     if (self == nullptr) return DefWindowProcW(hWnd, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE: {
-            const HINSTANCE instance = GetModuleHandleW(nullptr);
-            self->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS |
-                                             TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                                         0, 0, 0, 0, hWnd, reinterpret_cast<HMENU>(kTreeId),
-                                         instance, nullptr);
-            self->treemap.breakdown = self->breakdown;
-            self->map = CreateWindowExW(WS_EX_CLIENTEDGE, kTreemapClass, L"Treemap",
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hWnd,
-                                        reinterpret_cast<HMENU>(kMapId), instance, &self->treemap);
-            self->summary =
-                CreateWindowExW(0, L"STATIC", Wide(self->breakdown->Summary()).c_str(),
-                                WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0, 0, 0, 0,
-                                hWnd, reinterpret_cast<HMENU>(kSummaryId), instance, nullptr);
-            self->header = CreateWindowExW(
-                0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HORZ, 0, 0, 0, 0,
-                hWnd, reinterpret_cast<HMENU>(kHeaderId), instance, nullptr);
-            const wchar_t* columns[] = {L"Name", L"Lines", L"Files"};
-            for (int i = 0; i < 3; ++i) {
-                HDITEMW item{};
-                item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
-                item.pszText = const_cast<wchar_t*>(columns[i]);
-                item.cxy = i == kNameColumn ? 200 : 90;
-                item.fmt = HDF_STRING | (i == kNameColumn ? HDF_LEFT : HDF_RIGHT);
-                Header_InsertItem(self->header, i, &item);
-            }
-            const auto button = [&](const wchar_t* text, int id) {
-                return CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
-                                       0, 0, hWnd, reinterpret_cast<HMENU>(INT_PTR(id)), instance,
-                                       nullptr);
-            };
-            self->csv = button(kExportCsvText, kCsvId);
-            self->json = button(kExportJsonText, kJsonId);
-            const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-            for (HWND child : {self->tree, self->summary, self->header, self->csv, self->json})
-                SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            self->SortBy(kLinesColumn);
+        case WM_CREATE:
+            Create(*self, hWnd);
             return 0;
-        }
         case WM_SIZE:
             self->Layout();
             return 0;
         case WM_SETFOCUS:
             SetFocus(self->tree);
             return 0;
-        case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED &&
-                (LOWORD(wParam) == kCsvId || LOWORD(wParam) == kJsonId)) {
-                self->Export(LOWORD(wParam) == kJsonId);
-                return 0;
+        case WM_COMMAND: {
+            if (HIWORD(wParam) != BN_CLICKED) break;
+            const int id = LOWORD(wParam);
+            if (id == kCsvId || id == kJsonId) {
+                self->Export(id == kJsonId);
+            } else if (id == kBackId) {
+                if (self->view.Back()) self->Zoomed();
+            } else if (id == kUpId) {
+                if (self->view.ZoomOut()) self->Zoomed();
+            } else if (id >= kFirstPathId) {
+                const std::vector<Node> path = self->view.ZoomPath();
+                const std::size_t part = static_cast<std::size_t>(id - kFirstPathId);
+                // The path bar is made again once this click is over: its button goes with it.
+                if (part < path.size() && self->view.ZoomTo(path[part]))
+                    PostMessageW(hWnd, WM_APP + 1, 0, 0);
+            } else {
+                break;
             }
-            break;
+            return 0;
+        }
+        case WM_APP + 1:  // the path bar after a click on one of its parts
+            self->Zoomed();
+            return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (header->hwndFrom == self->header &&
-                (header->code == HDN_ITEMCLICKW || header->code == HDN_ITEMCLICKA)) {
-                self->SortBy(reinterpret_cast<NMHEADERW*>(lParam)->iItem);
+            if (header->code == TTN_GETDISPINFOW && header->hwndFrom == self->tip) {
+                reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText =
+                    const_cast<wchar_t*>(self->mapTip.c_str());
                 return 0;
             }
+            if (header->hwndFrom == self->header) {
+                const auto* change = reinterpret_cast<NMHEADERW*>(lParam);
+                switch (header->code) {
+                    case HDN_ITEMCLICKW:
+                    case HDN_ITEMCLICKA:
+                        self->ClickColumn(change->iItem);
+                        return 0;
+                    case HDN_ITEMCHANGINGW:
+                    case HDN_ITEMCHANGINGA:
+                        // A name column too narrow to read is refused.
+                        return change->iItem == kNameColumn && change->pitem != nullptr &&
+                               (change->pitem->mask & HDI_WIDTH) != 0 &&
+                               change->pitem->cxy < kNarrowestName;
+                    case HDN_ITEMCHANGEDW:
+                    case HDN_ITEMCHANGEDA:
+                        InvalidateRect(self->tree, nullptr, TRUE);
+                        return 0;
+                }
+                break;
+            }
             if (header->hwndFrom != self->tree) break;
-            if (header->code == NM_CUSTOMDRAW) {
-                auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
-                switch (draw->nmcd.dwDrawStage) {
-                    case CDDS_PREPAINT:
-                        return CDRF_NOTIFYITEMDRAW;
-                    case CDDS_ITEMPREPAINT:
-                        return CDRF_NOTIFYPOSTPAINT;
-                    case CDDS_ITEMPOSTPAINT:
-                        self->DrawShare(draw->nmcd.hdc,
-                                        reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec),
-                                        static_cast<Node>(draw->nmcd.lItemlParam));
-                        return CDRF_DODEFAULT;
+            switch (header->code) {
+                case NM_CUSTOMDRAW: {
+                    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+                    switch (draw->nmcd.dwDrawStage) {
+                        case CDDS_PREPAINT:
+                            return CDRF_NOTIFYITEMDRAW;
+                        case CDDS_ITEMPREPAINT:
+                            if (self->view.HoldsFailure(
+                                    static_cast<Node>(draw->nmcd.lItemlParam)) &&
+                                (draw->nmcd.uItemState & CDIS_SELECTED) == 0)
+                                draw->clrText = kFailureText;
+                            return CDRF_NOTIFYPOSTPAINT;
+                        case CDDS_ITEMPOSTPAINT:
+                            self->DrawColumns(draw->nmcd.hdc, draw->nmcd.rc,
+                                              static_cast<Node>(draw->nmcd.lItemlParam));
+                            return CDRF_DODEFAULT;
+                    }
+                    return CDRF_DODEFAULT;
                 }
-                return CDRF_DODEFAULT;
-            }
-            if (header->code == TVN_ITEMEXPANDINGW) {
-                const auto* change = reinterpret_cast<NMTREEVIEWW*>(lParam);
-                // Each folder's children are made when it is first opened.
-                if (change->action == TVE_EXPAND &&
-                    TreeView_GetChild(self->tree, change->itemNew.hItem) == nullptr) {
-                    self->InsertChildren(change->itemNew.hItem,
-                                         static_cast<Node>(change->itemNew.lParam));
+                case NM_DBLCLK: {
+                    // Zooms; the row stays open or closed as it was.
+                    TVHITTESTINFO hit{};
+                    GetCursorPos(&hit.pt);
+                    ScreenToClient(self->tree, &hit.pt);
+                    HTREEITEM item = TreeView_HitTest(self->tree, &hit);
+                    if (item == nullptr || (hit.flags & TVHT_ONITEM) == 0)
+                        item = TreeView_GetSelection(self->tree);
+                    if (item != nullptr && self->view.ZoomTo(self->NodeOfItem(item)))
+                        self->Zoomed();
+                    return TRUE;
                 }
-                return FALSE;
-            }
-            if (header->code == TVN_SELCHANGEDW && !self->syncing) {
-                const auto* change = reinterpret_cast<NMTREEVIEWW*>(lParam);
-                self->treemap.selected = static_cast<Node>(change->itemNew.lParam);
-                InvalidateRect(self->map, nullptr, FALSE);
+                case TVN_GETDISPINFOW:
+                    self->NameText(*reinterpret_cast<NMTVDISPINFOW*>(lParam));
+                    return 0;
+                case TVN_ITEMEXPANDINGW: {
+                    const auto* change = reinterpret_cast<NMTREEVIEWW*>(lParam);
+                    // Each folder's children are made when it is first opened.
+                    if (change->action == TVE_EXPAND &&
+                        TreeView_GetChild(self->tree, change->itemNew.hItem) == nullptr) {
+                        self->InsertChildren(change->itemNew.hItem,
+                                             static_cast<Node>(change->itemNew.lParam));
+                    }
+                    return FALSE;
+                }
+                case TVN_SELCHANGEDW:
+                    if (!self->syncing) {
+                        const auto* change = reinterpret_cast<NMTREEVIEWW*>(lParam);
+                        self->Select(static_cast<Node>(change->itemNew.lParam), false);
+                    }
+                    break;
             }
             break;
-        }
-        case WM_APP: {  // the map selected a node
-            self->syncing = true;
-            if (HTREEITEM item = self->ItemOf(static_cast<Node>(lParam))) {
-                TreeView_SelectItem(self->tree, item);
-                TreeView_EnsureVisible(self->tree, item);
-            }
-            self->syncing = false;
-            return 0;
         }
         case WM_NCDESTROY:
             SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
@@ -501,7 +833,7 @@ void RegisterClasses() {
     registered = true;
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES;  // the header is a list view's
+    controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
     WNDCLASSEXW window{};
     window.cbSize = sizeof window;
@@ -521,6 +853,34 @@ void RegisterClasses() {
     RegisterClassExW(&map);
 }
 
+// Where a window of `size` opened from `owner` goes: beside it, right or left where the work area
+// has room, narrower to fit a side with room enough, over it only when neither side has; always
+// within the work area.
+RECT BesideOwner(HWND owner, SIZE size) {
+    RECT beside{};
+    GetWindowRect(owner, &beside);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+    size.cx = std::min<LONG>(size.cx, work.right - work.left);
+    size.cy = std::min<LONG>(size.cy, work.bottom - work.top);
+    const LONG roomRight = work.right - beside.right, roomLeft = beside.left - work.left;
+    LONG x;
+    if (roomRight >= std::min<LONG>(size.cx, kNarrowest)) {
+        size.cx = std::min(size.cx, roomRight);
+        x = beside.right;
+    } else if (roomLeft >= std::min<LONG>(size.cx, kNarrowest)) {
+        size.cx = std::min(size.cx, roomLeft);
+        x = beside.left - size.cx;
+    } else {
+        x = roomRight >= roomLeft ? work.right - size.cx : work.left;
+    }
+    const LONG y =
+        std::clamp<LONG>(beside.top, work.top, std::max(work.top, work.bottom - size.cy));
+    return {x, y, x + size.cx, y + size.cy};
+}
+
 }  // namespace
 
 HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> breakdown,
@@ -536,13 +896,18 @@ HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> break
         }
         DestroyWindow(open);  // an older count's
     }
-    auto* window = new Window;
-    window->breakdown = breakdown;
-    window->showMessage = std::move(showMessage);
+    auto* window = new Window(breakdown, std::move(showMessage));
     const std::wstring title = L"Breakdown - " + Wide(breakdown->tree.Root());
-    HWND created =
-        CreateWindowExW(0, kBreakdownClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 960, 600, owner, nullptr, GetModuleHandleW(nullptr), window);
+    RECT place{CW_USEDEFAULT, CW_USEDEFAULT, 960, 600};  // left, top, width, height
+    if (owner != nullptr) {
+        place = BesideOwner(owner, {960, 600});
+        place.right -= place.left;
+        place.bottom -= place.top;
+    }
+    // Children clipped out of the window's own painting: a larger window never paints over them.
+    HWND created = CreateWindowExW(
+        0, kBreakdownClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+        place.top, place.right, place.bottom, owner, nullptr, GetModuleHandleW(nullptr), window);
     if (created == nullptr) {
         delete window;
         return nullptr;

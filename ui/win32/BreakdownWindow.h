@@ -1,9 +1,14 @@
 #pragma once
-// The breakdown of the dialog's last count in a window of its own, on Windows: a tree view of the
-// folders then the files (lines, files, share and a bar of it), sorted by the column of the header
-// above it that was clicked, beside a treemap drawn with GDI. Selecting in one selects in the
-// other; a double-click on the map zooms into a folder and Backspace goes back up. The table
-// exports as CSV or JSON. The same model as the Qt window's (presenter/breakdown).
+// The breakdown of the dialog's last count in a window of its own, on Windows: a path bar of the
+// folder the map shows (with Back and Up), a tree of the folders then the files with the columns
+// Name, Lines, Files and Share under a header that sorts by a click (a second click turns the
+// order round) and whose columns can be dragged wider, beside a treemap drawn with GDI, a details
+// line under the map, the summary and the exports. Selecting in one view selects in the other.
+// What it shows lives in one view state (report/BreakdownView.h), the same as the Qt window's.
+//
+// Keys: Enter on a row or on the map zooms in, Backspace and Alt+Up go up, Alt+Left goes back,
+// Esc and Ctrl+W close, Tab and Shift+Tab go round the path bar, the tree, the map and the
+// buttons.
 
 // clang-format off
 #include "platform/win32/WindowsHeaders.h"
@@ -32,23 +37,27 @@ inline constexpr UINT TMM_GETSELECTED = WM_APP + 40;
 inline constexpr UINT TMM_GETZOOM = WM_APP + 41;
 inline constexpr UINT TMM_GETCENTER = WM_APP + 42;
 
-// The header's columns, in the order a click on them sorts by.
-inline constexpr int kNameColumn = 0, kLinesColumn = 1, kFilesColumn = 2;
+// The header's columns (breakdown::ViewColumn).
+inline constexpr int kNameColumn = 0, kLinesColumn = 1, kFilesColumn = 2, kShareColumn = 3;
+// The controls' ids.
+inline constexpr int kSummaryId = 3, kDetailsId = 9, kBackId = 7, kUpId = 8, kFirstPathId = 100;
 inline constexpr wchar_t kExportCsvText[] = L"Export CSV...";
 inline constexpr wchar_t kExportJsonText[] = L"Export JSON...";
 
 // Says a failure to the user; the dialog passes its own message box.
 using ShowMessage = std::function<void(std::string_view text)>;
 
-// Opens the window for `breakdown`, owned by `owner`, or brings forward the one that shows it
-// already; a window of an older count is closed first. Returns the window.
+// Opens the window for `breakdown`, owned by `owner` and beside it, or brings forward the one that
+// shows it already; a window of an older count is closed first. Returns the window.
 HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const breakdown::CountBreakdown> breakdown,
                          ShowMessage showMessage);
 
-// Asks where to save an export (`filter` as GetSaveFileNameW takes it, `extension` the one to add);
-// an empty answer cancels. Replaceable so that tests need no real file dialog.
-using SaveChooser = std::function<std::wstring(HWND owner, const wchar_t* title,
-                                               const wchar_t* filter, const wchar_t* extension)>;
+// Asks where to save an export (`filter` as GetSaveFileNameW takes it, `extension` the one to
+// add), starting at `suggested` (a name in the counted folder); an empty answer cancels.
+// Replaceable so that tests need no real file dialog.
+using SaveChooser =
+    std::function<std::wstring(HWND owner, const wchar_t* title, const wchar_t* filter,
+                               const wchar_t* extension, const std::wstring& suggested)>;
 void SetSaveChooser(HWND window, SaveChooser chooser);
 
 }  // namespace mirrel::ui

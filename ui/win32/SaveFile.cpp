@@ -27,8 +27,13 @@ std::string SystemMessage(DWORD error) {
 }  // namespace
 
 std::wstring ChooseSaveFile(HWND owner, const wchar_t* title, const wchar_t* filter,
-                            const wchar_t* extension) {
+                            const wchar_t* extension, const std::wstring& suggested) {
     wchar_t path[MAX_PATH * 4] = {};
+    const std::size_t split = suggested.find_last_of(L"\\/");
+    const std::wstring folder =
+        split == std::wstring::npos ? std::wstring() : suggested.substr(0, split);
+    const std::wstring name = suggested.substr(split == std::wstring::npos ? 0 : split + 1);
+    if (name.size() < std::size(path)) std::copy(name.begin(), name.end(), path);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
@@ -36,6 +41,7 @@ std::wstring ChooseSaveFile(HWND owner, const wchar_t* title, const wchar_t* fil
     dialog.lpstrFile = path;
     dialog.nMaxFile = static_cast<DWORD>(std::size(path));
     dialog.lpstrTitle = title;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrDefExt = extension;
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     return GetSaveFileNameW(&dialog) ? std::wstring(path) : std::wstring();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/walk/LineCounter.h"
+#include "presenter/LastBreakdown.h"
 #include "presenter/LineCounterJob.h"
 #include "presenter/ProgramShell.h"
 #include "resource.h"
@@ -281,13 +282,19 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
         Drop(dialog, tree.Root());
         Count(dialog, 1);
         EXPECT_FALSE(BreakdownItemGreyed(dialog));
+        SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // room on its right
         SendMessageW(dialog, WM_SYSCOMMAND, kBreakdownCommand, 0);
         const HWND window = FindWindowW(mirrel::ui::kBreakdownClass, nullptr);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(GetWindow(window, GW_OWNER), dialog);
         EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME, 0);  // resizable
-        const HWND summary = FindWindowExW(window, nullptr, L"STATIC", nullptr);
-        EXPECT_EQ(Text(summary), L"3 files, 11 lines, C++ || C: Complete!");
+        EXPECT_EQ(Text(GetDlgItem(window, mirrel::ui::kSummaryId)),
+                  L"3 files, 11 lines, C++ || C: Complete!");
+        // Beside the dialog, not over it.
+        RECT dialogArea, windowArea, overlap;
+        GetWindowRect(dialog, &dialogArea);
+        GetWindowRect(window, &windowArea);
+        EXPECT_FALSE(IntersectRect(&overlap, &dialogArea, &windowArea));
 
         const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
         const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
@@ -297,11 +304,10 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
         EXPECT_NE(TreeView_GetItemState(treeView, root, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
         const HTREEITEM big = TreeView_GetChild(treeView, root);
         ASSERT_NE(big, nullptr);
-        EXPECT_EQ(ItemText(treeView, big).rfind(L"big    10 lines, 2 files, 90.9 %", 0), 0u)
-            << NarrowFromWide(ItemText(treeView, big));
+        EXPECT_EQ(ItemText(treeView, big), L"big");
         const HTREEITEM c = TreeView_GetNextSibling(treeView, big);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(ItemText(treeView, c).rfind(L"c.cpp    1 lines", 0), 0u);
+        EXPECT_EQ(ItemText(treeView, c), L"c.cpp");
         EXPECT_EQ(TreeView_GetChild(treeView, big), nullptr);  // made when first opened
 
         // Selecting in the tree selects on the map, and a click on the map in the tree.
@@ -311,7 +317,7 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
         const HTREEITEM a = TreeView_GetChild(treeView, big);
         ASSERT_NE(a, nullptr);
         const HTREEITEM in = a;  // folders first: "in", then "a.cpp"
-        EXPECT_EQ(ItemText(treeView, in).rfind(L"in", 0), 0u);
+        EXPECT_EQ(ItemText(treeView, in), L"in");
         const HTREEITEM aCpp = TreeView_GetNextSibling(treeView, in);
         POINT center{};
         ASSERT_TRUE(SendMessageW(map, mirrel::ui::TMM_GETCENTER,
@@ -342,20 +348,19 @@ TEST_F(WindowTest, BreakdownOpensFromTheSystemMenuAfterACount) {
     });
 }
 
-// The nodes of a tree view's items below `parent`, as their names (the text before the numbers).
+// The names of a tree view's items below `parent`.
 std::vector<std::wstring> ChildNames(HWND treeView, HTREEITEM parent) {
     std::vector<std::wstring> names;
     for (HTREEITEM item = TreeView_GetChild(treeView, parent); item != nullptr;
          item = TreeView_GetNextSibling(treeView, item)) {
-        const std::wstring text = ItemText(treeView, item);
-        names.push_back(text.substr(0, text.find(L"    ")));
+        names.push_back(ItemText(treeView, item));
     }
     return names;
 }
 HTREEITEM ChildNamed(HWND treeView, HTREEITEM parent, std::wstring_view name) {
     for (HTREEITEM item = TreeView_GetChild(treeView, parent); item != nullptr;
          item = TreeView_GetNextSibling(treeView, item)) {
-        if (ItemText(treeView, item).rfind(std::wstring(name) + L"    ", 0) == 0) return item;
+        if (ItemText(treeView, item) == name) return item;
     }
     return nullptr;
 }
@@ -367,28 +372,42 @@ void ClickColumn(HWND header, int column) {
     SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, middle);
     SendMessageW(header, WM_LBUTTONUP, 0, middle);
 }
-// The width of the share bar drawn right of an item's text: its pixels in the highlight colour
-// on the item's middle line, as the tree paints itself into a bitmap.
-int ShareBarWidth(HWND treeView, HTREEITEM item) {
-    RECT client, text;
-    GetClientRect(treeView, &client);
-    if (!TreeView_GetItemRect(treeView, item, &text, TRUE)) return -1;
-    const HDC screen = GetDC(treeView);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(treeView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    const COLORREF bar = GetNearestColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+// The tree as it paints itself into a bitmap, and the width of a row's share bar (its light blue
+// on the row's middle line in the share column).
+struct Painted {
+    HWND treeView, header;
+    std::vector<COLORREF> pixels;
     int width = 0;
-    for (int x = text.right + 1; x < client.right; ++x)
-        width += GetPixel(dc, x, (text.top + text.bottom) / 2) == bar;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(treeView, screen);
-    return width;
-}
+
+    Painted(HWND tree, HWND columns) : treeView(tree), header(columns) {
+        RECT client;
+        GetClientRect(treeView, &client);
+        width = client.right;
+        const HDC screen = GetDC(treeView);
+        const HDC dc = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(treeView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+        pixels.resize(static_cast<std::size_t>(client.right) * client.bottom);
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels[y * width + x] = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(treeView, screen);
+    }
+    int ShareBarWidth(HTREEITEM item) const {
+        RECT row, column;
+        if (!TreeView_GetItemRect(treeView, item, &row, FALSE)) return -1;
+        Header_GetItemRect(header, mirrel::ui::kShareColumn, &column);
+        int bar = 0;
+        for (int x = column.left; x < column.right; ++x)
+            bar += pixels[(row.top + row.bottom) / 2 * width + x] == RGB(170, 200, 240);
+        return bar;
+    }
+};
+
 std::string ReadAll(const std::string& path) {
     const HANDLE file = CreateFileW(WideFromNarrow(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -436,17 +455,22 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
         root = TreeView_GetRoot(treeView);
         EXPECT_EQ(ChildNames(treeView, root), (Names{L"p", L"q", L"a.cpp", L"b.cpp"}));
 
-        // 5 of 12 lines and 1 of 12, of a bar of 80 pixels.
-        EXPECT_NEAR(ShareBarWidth(treeView, ChildNamed(treeView, root, L"p")), 33, 1);
-        EXPECT_NEAR(ShareBarWidth(treeView, ChildNamed(treeView, root, L"a.cpp")), 7, 1);
-        EXPECT_NEAR(ShareBarWidth(treeView, root), 80, 1);
+        // 5 of 12 lines and 1 of 12 of the root's whole bar.
+        const Painted painted(treeView, header);
+        const int whole = painted.ShareBarWidth(root);
+        EXPECT_GT(whole, 20);
+        EXPECT_NEAR(painted.ShareBarWidth(ChildNamed(treeView, root, L"p")), whole * 5 / 12, 1);
+        EXPECT_NEAR(painted.ShareBarWidth(ChildNamed(treeView, root, L"a.cpp")), whole / 12, 1);
 
         std::wstring answer;
         std::vector<std::wstring> asked;  // the extension of each question
+        std::wstring suggested;
         mirrel::ui::SetSaveChooser(
-            window, [&](HWND owner, const wchar_t*, const wchar_t*, const wchar_t* extension) {
+            window, [&](HWND owner, const wchar_t*, const wchar_t*, const wchar_t* extension,
+                        const std::wstring& offered) {
                 EXPECT_EQ(owner, window);
                 asked.emplace_back(extension);
+                suggested = offered;
                 return answer;
             });
         const auto press = [&](const wchar_t* text) {
@@ -455,18 +479,28 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
         const std::string csv = tree.Path("out.csv"), json = tree.Path("out.json");
         answer = WideFromNarrow(csv);
         press(mirrel::ui::kExportCsvText);
+        // NAME-lines.csv in the counted folder; paths with the system's separator.
+        const std::string name = tree.Root().substr(tree.Root().find_last_of("\\/") + 1);
+        EXPECT_EQ(NarrowFromWide(suggested), tree.Root() + "\\" + name + "-lines.csv");
         EXPECT_EQ(ReadAll(csv),
                   "kind,path,lines,files,message\r\n"
                   "dir,.,12,6,\r\n"
                   "dir,p,5,1,\r\n"
-                  "file,p/big.cpp,5,1,\r\n"
+                  "file,p\\big.cpp,5,1,\r\n"
                   "dir,q,3,3,\r\n"
-                  "file,q/1.h,1,1,\r\n"
-                  "file,q/2.h,1,1,\r\n"
-                  "file,q/3.h,1,1,\r\n"
+                  "file,q\\1.h,1,1,\r\n"
+                  "file,q\\2.h,1,1,\r\n"
+                  "file,q\\3.h,1,1,\r\n"
                   "file,a.cpp,1,1,\r\n"
                   "file,b.cpp,3,1,\r\n"
                   "complete,,12,6,\r\n");
+        // A second click turns the order round: the fewest lines first.
+        ClickColumn(header, mirrel::ui::kLinesColumn);
+        ClickColumn(header, mirrel::ui::kLinesColumn);
+        press(mirrel::ui::kExportCsvText);
+        const std::string fewest = ReadAll(csv);
+        EXPECT_LT(fewest.find("dir,q,"), fewest.find("dir,p,")) << fewest;
+        EXPECT_LT(fewest.find("file,a.cpp,"), fewest.find("file,b.cpp,")) << fewest;
         ClickColumn(header, mirrel::ui::kLinesColumn);
         answer = WideFromNarrow(json);
         press(mirrel::ui::kExportJsonText);
@@ -478,15 +512,15 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
                   "\"lines\":12,\"files\":6,\"entries\":[\n"
                   "{\"kind\":\"dir\",\"path\":\".\",\"lines\":12,\"files\":6},\n"
                   "{\"kind\":\"dir\",\"path\":\"p\",\"lines\":5,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"p/big.cpp\",\"lines\":5,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"p\\\\big.cpp\",\"lines\":5,\"files\":1},\n"
                   "{\"kind\":\"dir\",\"path\":\"q\",\"lines\":3,\"files\":3},\n"
-                  "{\"kind\":\"file\",\"path\":\"q/1.h\",\"lines\":1,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"q/2.h\",\"lines\":1,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"q/3.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\1.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\2.h\",\"lines\":1,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\3.h\",\"lines\":1,\"files\":1},\n"
                   "{\"kind\":\"file\",\"path\":\"b.cpp\",\"lines\":3,\"files\":1},\n"
                   "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"files\":1}\n"
                   "],\"complete\":true}\n");
-        EXPECT_EQ(asked, (std::vector<std::wstring>{L"csv", L"json"}));
+        EXPECT_EQ(asked, (std::vector<std::wstring>{L"csv", L"csv", L"json"}));
         EXPECT_TRUE(shell.messages.empty());
 
         // Cancelled: nothing written, nothing said. Unwritable: said once, naming the file.
@@ -501,6 +535,258 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
             << shell.messages[0];
         DestroyWindow(window);
     });
+}
+
+// A breakdown as a count of `files` files in folders of a hundred makes it, ended as told.
+std::shared_ptr<const mirrel::breakdown::CountBreakdown> MadeBreakdown(int files,
+                                                                       std::string failure = {}) {
+    mirrel::breakdown::LastBreakdown last;
+    last.Begin("C:\\big", 1);
+    for (int i = 0; i < files; ++i) {
+        last.Add("C:\\big\\d" + std::to_string(i / 100) + "\\f" + std::to_string(i) + ".cpp",
+                 1 + (i * 7919) % 50, false);
+    }
+    last.End(failure.empty(), failure);
+    return last.Last();
+}
+
+// The pixels of a window's client area as they stand on the screen, row by row.
+std::vector<COLORREF> ScreenPixels(HWND window, int& width, int& height) {
+    RECT client;
+    GetClientRect(window, &client);
+    width = client.right;
+    height = client.bottom;
+    const HDC source = GetDC(window);
+    const HDC dc = CreateCompatibleDC(source);
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    for (COLORREF& pixel : pixels) pixel &= 0xFFFFFF;
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(window, source);
+    return pixels;
+}
+
+// The number of distinct colours a control shows: 1 for a blank strip.
+std::size_t ColoursOf(HWND control) {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels = ScreenPixels(control, width, height);
+    std::sort(pixels.begin(), pixels.end());
+    return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+}
+
+// A map of a hundred thousand files, painted: every cell in its colour, with no white left but
+// the odd pixel of a border.
+TEST_F(WindowTest, ALargeTreemapIsPaintedInColourNotWhite) {
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(100000), {});
+    ASSERT_NE(window, nullptr);
+    const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
+    ASSERT_NE(map, nullptr);
+    UpdateWindow(map);
+    Pump(100);
+    int width = 0, height = 0;
+    const std::vector<COLORREF> pixels = ScreenPixels(map, width, height);
+    ASSERT_GT(pixels.size(), 10000u);
+    const auto white = std::count(pixels.begin(), pixels.end(), RGB(255, 255, 255));
+    EXPECT_LT(white, static_cast<std::ptrdiff_t>(pixels.size() / 50))
+        << white << " white of " << pixels.size();
+    DestroyWindow(window);
+}
+
+// Enlarged or maximised, the window paints its bottom strip (summary and export buttons) at its
+// new place without being clicked.
+TEST_F(WindowTest, EnlargingPaintsTheBottomStrip) {
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(300), {});
+    ASSERT_NE(window, nullptr);
+    Pump(100);
+    const HWND csv = FindWindowExW(window, nullptr, L"BUTTON", mirrel::ui::kExportCsvText);
+    const HWND json = FindWindowExW(window, nullptr, L"BUTTON", mirrel::ui::kExportJsonText);
+    ASSERT_NE(csv, nullptr);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + 200,
+                 frame.bottom - frame.top + 120, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(300);
+    EXPECT_GT(ColoursOf(csv), 1u);
+    EXPECT_GT(ColoursOf(json), 1u);
+    ShowWindow(window, SW_MAXIMIZE);
+    Pump(300);
+    EXPECT_GT(ColoursOf(csv), 1u);
+    EXPECT_GT(ColoursOf(json), 1u);
+    DestroyWindow(window);
+}
+
+// A failed count's summary says "Failed:" and as much of the reason as fits; the whole reason is
+// its tooltip.
+TEST_F(WindowTest, AFailedCountsSummaryFitsAndItsTooltipSaysWhy) {
+    const std::string why =
+        "C:\\big\\" + std::string(200, 'x') + " could not be listed: Access is denied";
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(10, why), {});
+    ASSERT_NE(window, nullptr);
+    Pump(100);
+    const HWND summary = GetDlgItem(window, mirrel::ui::kSummaryId);
+    ASSERT_NE(summary, nullptr);
+    const std::wstring shown = Text(summary);
+    const std::wstring head = shown.substr(0, shown.find(L"Failed: ") + 8);
+    EXPECT_EQ(head.find(L" lines, C++ || C: Failed: "), head.size() - 26) << NarrowFromWide(shown);
+    EXPECT_EQ(shown.rfind(head + L"C:\\big\\xxx", 0), 0u) << NarrowFromWide(shown);
+    RECT area;
+    GetClientRect(summary, &area);
+    const HDC dc = GetDC(summary);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(summary, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(summary, dc);
+    EXPECT_LE(extent.cx, area.right) << NarrowFromWide(shown);
+    EXPECT_NE(shown.find(L"..."), std::wstring::npos) << NarrowFromWide(shown);
+
+    const HWND tip = TooltipOwnedBy(window);
+    ASSERT_NE(tip, nullptr) << "no tooltip for the summary";
+    wchar_t buffer[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(summary);
+    tool.lpszText = buffer;
+    SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(NarrowFromWide(buffer), NarrowFromWide(head) + why);
+    DestroyWindow(window);
+}
+
+// The breakdown's keys: Enter on a row or on the map zooms in, Backspace and Alt+Up go up,
+// Alt+Left goes back, the path bar shows where the map is and takes it there, a double-click on a
+// row zooms and leaves the row as it was, Tab goes round every part, Esc and Ctrl+W close.
+TEST_F(WindowTest, BreakdownKeysPathBarAndTabOrder) {
+    using mirrel::ui::TMM_GETZOOM;
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(300), {});
+    ASSERT_NE(window, nullptr);
+    const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+    const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
+    const auto zoom = [&] { return static_cast<LPARAM>(SendMessageW(map, TMM_GETZOOM, 0, 0)); };
+    const auto key = [](HWND control, WPARAM code, bool alt = false) {
+        SendMessageW(control, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, code, alt ? (1 << 29) : 0);
+    };
+    const auto shownParts = [&] {
+        std::vector<std::wstring> parts;
+        for (int id = mirrel::ui::kFirstPathId; HWND part = GetDlgItem(window, id); ++id)
+            if (IsWindowVisible(part)) parts.push_back(Text(part));
+        return parts;
+    };
+    const HTREEITEM root = TreeView_GetRoot(treeView);
+    const HTREEITEM first = TreeView_GetChild(treeView, root);
+    const HTREEITEM second = TreeView_GetNextSibling(treeView, first);
+    ASSERT_NE(second, nullptr);
+    const std::wstring firstName = ItemText(treeView, first);
+    EXPECT_EQ(shownParts(), std::vector<std::wstring>{L"C:\\big"});
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, mirrel::ui::kUpId)));
+
+    TreeView_SelectItem(treeView, first);
+    key(treeView, VK_RETURN);
+    EXPECT_EQ(zoom(), ItemNode(treeView, first));
+    EXPECT_EQ(shownParts(), (std::vector<std::wstring>{L"C:\\big >", firstName}));
+    key(map, VK_BACK);
+    EXPECT_EQ(zoom(), 0);
+    key(map, VK_LEFT, true);  // back where it was before going up
+    EXPECT_EQ(zoom(), ItemNode(treeView, first));
+    key(treeView, VK_UP, true);
+    EXPECT_EQ(zoom(), 0);
+
+    // On the map: a file selected, Enter shows its folder.
+    TreeView_Expand(treeView, first, TVE_EXPAND);
+    POINT center{};
+    ASSERT_TRUE(
+        SendMessageW(map, mirrel::ui::TMM_GETCENTER,
+                     static_cast<WPARAM>(ItemNode(treeView, TreeView_GetChild(treeView, first))),
+                     reinterpret_cast<LPARAM>(&center)));
+    SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+    key(map, VK_RETURN);
+    EXPECT_EQ(zoom(), ItemNode(treeView, first));
+
+    // The path bar's first part, then Back.
+    SendMessageW(GetDlgItem(window, mirrel::ui::kFirstPathId), BM_CLICK, 0, 0);
+    Pump(50);
+    EXPECT_EQ(zoom(), 0);
+    EXPECT_EQ(shownParts().size(), 1u);
+    SendMessageW(GetDlgItem(window, mirrel::ui::kBackId), BM_CLICK, 0, 0);
+    EXPECT_EQ(zoom(), ItemNode(treeView, first));
+
+    // A double-click on a closed row zooms and leaves it closed.
+    TreeView_Expand(treeView, first, TVE_COLLAPSE);
+    TreeView_EnsureVisible(treeView, second);
+    RECT row{};
+    TreeView_GetItemRect(treeView, second, &row, TRUE);
+    POINT middle{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ClientToScreen(treeView, &middle);
+    SetCursorPos(middle.x, middle.y);
+    ScreenToClient(treeView, &middle);
+    SendMessageW(treeView, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(zoom(), ItemNode(treeView, second));
+    EXPECT_EQ(TreeView_GetItemState(treeView, second, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+
+    // Tab from the tree: the map, the buttons, the path bar (Back, Up, its parts), the tree.
+    SetFocus(treeView);
+    std::vector<int> visited;
+    for (int i = 0; i < 9; ++i) {
+        visited.push_back(GetDlgCtrlID(GetFocus()));
+        key(GetFocus(), VK_TAB);
+    }
+    using mirrel::ui::kBackId, mirrel::ui::kUpId, mirrel::ui::kFirstPathId;
+    EXPECT_EQ(visited,
+              (std::vector<int>{1, 2, 5, 6, kBackId, kUpId, kFirstPathId, kFirstPathId + 1, 1}));
+
+    key(treeView, VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(window));
+    const HWND again = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(3), {});
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    key(FindWindowExW(again, nullptr, WC_TREEVIEWW, nullptr), 'W');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_FALSE(IsWindow(again));
+}
+
+// The details line names the cell under the mouse; the map is read out as "Treemap" with its
+// selected cell as the value.
+TEST_F(WindowTest, TheMapNamesTheCellUnderTheMouseAndReadsOutTheSelection) {
+    const HWND window = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(300), {});
+    ASSERT_NE(window, nullptr);
+    const HWND treeView = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+    const HWND map = FindWindowExW(window, nullptr, mirrel::ui::kTreemapClass, nullptr);
+    const HTREEITEM folder = TreeView_GetChild(treeView, TreeView_GetRoot(treeView));
+    TreeView_Expand(treeView, folder, TVE_EXPAND);
+    const HTREEITEM file = TreeView_GetChild(treeView, folder);
+    POINT center{};
+    ASSERT_TRUE(SendMessageW(map, mirrel::ui::TMM_GETCENTER,
+                             static_cast<WPARAM>(ItemNode(treeView, file)),
+                             reinterpret_cast<LPARAM>(&center)));
+    SendMessageW(map, WM_MOUSEMOVE, 0, MAKELPARAM(center.x, center.y));
+    const std::wstring details = Text(GetDlgItem(window, mirrel::ui::kDetailsId));
+    const std::wstring path = ItemText(treeView, folder) + L"\\" + ItemText(treeView, file);
+    EXPECT_EQ(details.rfind(path + L": ", 0), 0u) << NarrowFromWide(details);
+    EXPECT_NE(details.find(L" % of " + ItemText(treeView, folder) + L", "), std::wstring::npos)
+        << NarrowFromWide(details);
+    EXPECT_NE(TooltipOwnedBy(window), nullptr);
+
+    SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+    const Accessible read = ReadAccessible(map);
+    EXPECT_EQ(read.name, L"Treemap");
+    EXPECT_EQ(read.value, details);
+    DestroyWindow(window);
 }
 
 }  // namespace
