@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/SystemCalls.h"
@@ -62,6 +63,28 @@ struct OpenListing {
     alignas(alignof(struct dirent64)) char buffer[kBufferSize];
 };
 
+// The last listing a thread closed, kept for its next one: a folder's listing is short, and a new
+// buffer for each would be taken from the system and cleared again every time.
+thread_local std::unique_ptr<OpenListing> t_spareListing;
+
+OpenListing* NewListing() {
+    if (OpenListing* spare = t_spareListing.release()) {
+        spare->dir = nullptr;
+        spare->fd = -1;
+        spare->filled = spare->at = 0;
+        return spare;
+    }
+    return new (std::nothrow) OpenListing;
+}
+
+void DeleteListing(OpenListing* listing) {
+    if (!t_spareListing) {
+        t_spareListing.reset(listing);
+    } else {
+        delete listing;
+    }
+}
+
 bool ListsWithRealCalls() {
     const SystemCalls& calls = ActiveSystemCalls();
     const SystemCalls& real = RealSystemCalls();
@@ -100,7 +123,7 @@ DirectoryListing::~DirectoryListing() { Close(); }
 
 bool DirectoryListing::OpenDirectory(const std::string& directory) {
     Close();
-    auto* listing = new (std::nothrow) OpenListing;
+    OpenListing* listing = NewListing();
     if (listing == nullptr) {
         m_error = ENOMEM;
         return false;
@@ -113,7 +136,7 @@ bool DirectoryListing::OpenDirectory(const std::string& directory) {
     }
     if (listing->fd < 0 && listing->dir == nullptr) {
         m_error = errno;
-        delete listing;
+        DeleteListing(listing);
         return false;
     }
     m_directory = directory;
@@ -185,7 +208,7 @@ void DirectoryListing::Close() {
         auto* listing = static_cast<OpenListing*>(m_dir);
         if (listing->dir != nullptr) ActiveSystemCalls().closedir(listing->dir);
         if (listing->fd >= 0) ::close(listing->fd);
-        delete listing;
+        DeleteListing(listing);
         m_dir = nullptr;
     }
     m_single = false;
