@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/FolderHandles.h"
 #include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
@@ -54,10 +55,12 @@ EntryKind KindOf(unsigned char type, const std::string& path) {
 // own: opendir would also fstat the directory to size its buffer, one call per folder that tells
 // us nothing. A test that replaces opendir, readdir or closedir gets them, through a DIR.
 struct OpenListing {
-    DIR* dir = nullptr;      // the replaced calls' stream, or null
-    int fd = -1;             // the real calls' descriptor
-    std::size_t filled = 0;  // bytes of `buffer` the last getdents64 gave
-    std::size_t at = 0;      // the next record in `buffer`
+    DIR* dir = nullptr;       // the replaced calls' stream, or null
+    int fd = -1;              // the real calls' descriptor
+    std::size_t filled = 0;   // bytes of `buffer` the last getdents64 gave
+    std::size_t at = 0;       // the next record in `buffer`
+    unsigned subfolders = 0;  // folders listed that are no links
+    bool ended = false;       // listed to its end
     // As large as glibc's own buffer: most folders fit one call, and one more finds the end.
     static constexpr std::size_t kBufferSize = 32 * 1024;
     alignas(alignof(struct dirent64)) char buffer[kBufferSize];
@@ -72,6 +75,8 @@ OpenListing* NewListing() {
         spare->dir = nullptr;
         spare->fd = -1;
         spare->filled = spare->at = 0;
+        spare->subfolders = 0;
+        spare->ended = false;
         return spare;
     }
     return new (std::nothrow) OpenListing;
@@ -101,7 +106,10 @@ const struct dirent64* NextRecord(OpenListing& listing) {
             got = ::getdents64(listing.fd, listing.buffer, OpenListing::kBufferSize);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
-            if (got == 0) errno = 0;
+            if (got == 0) {
+                errno = 0;
+                listing.ended = true;
+            }
             listing.filled = listing.at = 0;
             return nullptr;
         }
@@ -121,7 +129,7 @@ bool IsDots(const char* name) {
 
 DirectoryListing::~DirectoryListing() { Close(); }
 
-bool DirectoryListing::OpenDirectory(const std::string& directory) {
+bool DirectoryListing::OpenDirectory(const std::string& directory, FolderHandles* handles) {
     Close();
     OpenListing* listing = NewListing();
     if (listing == nullptr) {
@@ -130,7 +138,9 @@ bool DirectoryListing::OpenDirectory(const std::string& directory) {
     }
     if (ListsWithRealCalls()) {
         // The flags opendir uses: O_NONBLOCK so that a FIFO swapped in cannot block the open.
-        listing->fd = ::open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+        constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+        listing->fd = handles ? handles->OpenInParent(directory, kFlags) : FolderHandles::kNotHeld;
+        if (listing->fd == FolderHandles::kNotHeld) listing->fd = ::open(directory.c_str(), kFlags);
     } else {
         listing->dir = ActiveSystemCalls().opendir(directory.c_str());
     }
@@ -141,6 +151,7 @@ bool DirectoryListing::OpenDirectory(const std::string& directory) {
     }
     m_directory = directory;
     m_dir = listing;
+    m_handles = handles;
     return true;
 }
 
@@ -189,6 +200,7 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
             return Step::Failed;
         }
         if (IsDots(name)) continue;
+        if (listing.dir == nullptr && type == DT_DIR) ++listing.subfolders;
         entry.name = name;
         // Built in place: the entry's strings keep their storage from one entry to the next.
         entry.path = m_directory;
@@ -207,12 +219,19 @@ void DirectoryListing::Close() {
     if (m_dir != nullptr) {
         auto* listing = static_cast<OpenListing*>(m_dir);
         if (listing->dir != nullptr) ActiveSystemCalls().closedir(listing->dir);
-        if (listing->fd >= 0) ::close(listing->fd);
+        if (listing->fd >= 0) {
+            if (m_handles && listing->ended && listing->subfolders > 0) {
+                m_handles->Keep(m_directory, listing->fd, listing->subfolders);
+            } else {
+                ::close(listing->fd);
+            }
+        }
         DeleteListing(listing);
         m_dir = nullptr;
     }
     m_single = false;
     m_singlePath.clear();
+    m_handles = nullptr;
     m_error = 0;
 }
 

@@ -94,14 +94,16 @@ auto WaitingForDisk(ReadOnlyFile::DiskWait diskWait, void* context, Call call) {
     return result;
 }
 
-// Whether a read that asked for more, and was not to wait, stopped at the file's end. Such a read
-// copies the cached pages in order and stops short only at the end of the file or at a page it
-// would have to wait for: it stopped at the end when it read nothing or stopped inside a page. A
-// file that grows meanwhile counts as it stood when the read found its end; one that ends on a page
-// boundary is read once more to be sure.
-bool EndsInsideAPage(ssize_t got) {
+// Whether a read from `position` that asked for more than it `got`, and was not to wait, stopped
+// at the file's end. Such a read copies the cached pages in order and stops short only at the end
+// of the file or before a page it would have to wait for: it stopped at the end when it read
+// nothing or stopped inside a page. A file that grows meanwhile counts as it stood when the read
+// found its end; one that ends on a page boundary is read once more to be sure.
+bool StoppedAtTheEnd(std::uint64_t position, ssize_t got) {
     static const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return got == 0 || (pageSize > 0 && got % pageSize != 0);
+    return got == 0 || (pageSize > 0 && (position + static_cast<std::uint64_t>(got)) %
+                                                static_cast<std::uint64_t>(pageSize) !=
+                                            0);
 }
 
 // The open as long as it needs nothing from the disk; -1 with EAGAIN where it would.
@@ -141,7 +143,7 @@ ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
             buffer, size
         };
         const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
-        if (first && got >= 0 && static_cast<std::size_t>(got) < size && EndsInsideAPage(got)) {
+        if (got >= 0 && static_cast<std::size_t>(got) < size && StoppedAtTheEnd(m_position, got)) {
             m_atEnd = true;  // proven without the read that would find nothing more
             return got;
         }
@@ -189,6 +191,7 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
     m_fd = fd;
     m_firstRead = true;
     m_atEnd = false;
+    m_position = 0;
     m_path = path;
     return true;
 }
@@ -196,7 +199,10 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
 ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
     for (;;) {
         const ssize_t got = ReadCachedOrWaiting(buffer, size);
-        if (got >= 0) return got;
+        if (got >= 0) {
+            m_position += static_cast<std::uint64_t>(got);
+            return got;
+        }
         if (errno == EINTR) continue;
         const int osError = errno;
         error = {FileErrorCause::genericException, osError,
