@@ -96,13 +96,12 @@ int CountWorkers::ListAhead(const std::string& pattern) {
 }
 
 ListedDirectory* CountWorkers::AwaitListing(int listing, CountProgressReceiver& receiver) {
-    // Workers list it once they are done with the files they have taken. The walk's thread lists
-    // it itself where no worker would, and where no worker has taken it yet while none is asleep
-    // to take it: waiting for a busy worker to finish its files first would cost two context
-    // switches and hold the walk up for longer than the listing takes.
+    // Workers list it once they are done with the files they have taken; the walk's thread lists
+    // it itself only where no worker would. (Listing it there whenever no worker has taken it
+    // yet saves the walk's waits, but makes the walk's thread, which nothing can share, do a
+    // large part of the job: a tenth to a fifth of the CPU on trees of small folders.)
     for (;;) {
-        const bool noWorker = m_pool.Started() == 0 || m_fallback.Alone() || !m_pool.AnyAsleep();
-        if (noWorker && m_listings->ClaimQueued(listing)) {
+        if ((m_pool.Started() == 0 || m_fallback.Alone()) && m_listings->ClaimQueued(listing)) {
             if (m_listings->List(listing, m_pool.Abandoned())) m_pool.WakeWorkers(false);
             break;
         }
