@@ -56,8 +56,7 @@ public:
     bool IsOpen() const { return m_dir != nullptr || m_single; }
 
 private:
-    void* m_dir =
-        nullptr;  // the system's open listing, kept opaque so that <dirent.h> stays in one file
+    void* m_dir = nullptr;     // the open listing, opaque so that <dirent.h> stays in one file
     std::string m_directory;   // the directory being listed
     std::string m_singlePath;  // for OpenEntry: the one entry, until it has been returned
     bool m_single = false;
