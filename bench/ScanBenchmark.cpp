@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/lines/CleanRunScan.h"
@@ -32,25 +33,35 @@ const unsigned char* Bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-void BM_ScanCleanRun(benchmark::State& state) {
-    const std::string text = SourceText(kBlock);
-    for (auto _ : state) benchmark::DoNotOptimize(mirrel::ScanCleanRun(Bytes(text), text.size()));
+// The scans on a block in the cache (128 KiB, the reader's block) and on 256 MiB in memory, beside
+// a reference that only reads the bytes (memchr for a byte that is not there): how close each
+// comes to the speed of memory on one core.
+template <mirrel::CleanRun (*Scan)(const unsigned char*, std::size_t)>
+void BM_Scan(benchmark::State& state) {
+    const std::string text = SourceText(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Scan(Bytes(text), text.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ScanCleanRun);
+BENCHMARK(BM_Scan<mirrel::ScanCleanRun>)->Name("BM_ScanCleanRun")->Arg(kBlock)->Arg(256 << 20);
+BENCHMARK(BM_Scan<mirrel::ScanCleanRunWithoutAvx2>)
+    ->Name("BM_ScanCleanRunWithoutAvx2")
+    ->Arg(kBlock)
+    ->Arg(256 << 20);
+BENCHMARK(BM_Scan<mirrel::ScanCleanRunPortable>)->Name("BM_ScanCleanRunPortable")->Arg(kBlock);
 
-void BM_ScanCleanRunPortable(benchmark::State& state) {
-    const std::string text = SourceText(kBlock);
-    for (auto _ : state) benchmark::DoNotOptimize(mirrel::ScanCleanRunPortable(Bytes(text), text.size()));
+void BM_ReadOnly(benchmark::State& state) {
+    const std::string text = SourceText(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(text.data(), 0x01, text.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ScanCleanRunPortable);
+BENCHMARK(BM_ReadOnly)->Arg(kBlock)->Arg(256 << 20);
 
 // The whole rule on a block: source text, a single long line, and text with a NUL every N bytes.
 void BM_LineRule(benchmark::State& state) {
     std::string text = SourceText(kBlock);
     const auto nulEvery = static_cast<std::size_t>(state.range(0));
-    if (nulEvery == 1) text.assign(kBlock, 'x');  // one line, no LF at all
+    if (nulEvery == 1)
+        text.assign(kBlock, 'x');  // one line, no LF at all
     else if (nulEvery > 1)
         for (std::size_t i = nulEvery; i < text.size(); i += nulEvery) text[i] = '\0';
     for (auto _ : state) {

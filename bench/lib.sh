@@ -169,7 +169,33 @@ prepare_tree() {
       [[ -d $src ]] || { echo "no $src (package juce-modules-source-data)" >&2; return 1; }
       [[ -d $dir ]] || cp -a "$src" "$dir"
       echo "$dir" ;;
+    qtbase)
+      # Debian's source of qtbase 5 (many small folders), its upstream tarball as it stands.
+      local dir="$trees/qtbase" tarball
+      if [[ ! -d $dir ]]; then
+        source_tarball qtbase-opensource-src || return 1
+        tarball=$(ls "$work_dir"/src/qtbase-opensource-src_*.orig.tar.xz | sort -V | tail -1)
+        rm -rf "$trees/.unpack" && mkdir -p "$trees/.unpack"
+        tar -xJf "$tarball" -C "$trees/.unpack" && mv "$trees/.unpack"/qtbase-* "$dir"
+      fi
+      echo "$dir" ;;
   esac
+}
+
+# Downloads the Debian source of PACKAGE into $work_dir/src once, with deb-src entries added
+# where the machine has none (as scripts/build-libgit2-windows.sh does).
+source_tarball() {
+  local package=$1 sudo=""
+  ls "$work_dir"/src/"$package"_*.orig.tar.* >/dev/null 2>&1 && return 0
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  if ! apt-cache showsrc "$package" 2>/dev/null | grep -q '^Version'; then
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    $sudo apt-get update -qq
+  fi
+  mkdir -p "$work_dir/src"
+  (cd "$work_dir/src" && apt-get source -qq --download-only "$package") >/dev/null ||
+    { echo "the source of $package does not download" >&2; return 1; }
 }
 
 # find's version of the admission rule: the text after the last "." (the whole name without one).
@@ -188,6 +214,7 @@ tree_type() {
     linux) type=cpp; exts=(cpp CPP h H) ;;
     openjdk) type=java; exts=(java JAVA) ;;
     juce) type=cpp; exts=(cpp CPP h H) ;;
+    qtbase) type=cpp; exts=(cpp CPP h H) ;;
     *) echo "unknown tree $1" >&2; return 1 ;;
   esac
 }

@@ -6,6 +6,8 @@
 
 namespace mirrel::platform {
 
+class FolderHandles;
+
 enum class EntryKind {
     File,  // a regular file, or a name that cannot be resolved (dangling link, unreadable link)
     Directory,  // a directory, also through symbolic links; a link that loops counts as one
@@ -28,8 +30,10 @@ public:
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
-    // Every entry of `directory`. False when it cannot be opened; Error() tells why.
-    bool OpenDirectory(const std::string& directory);
+    // Every entry of `directory`. False when it cannot be opened; Error() tells why. With
+    // `handles`, the folder is opened relative to its parent where that one is held, and held in
+    // turn once it has been listed to its end (FolderHandles.h); `handles` outlives the listing.
+    bool OpenDirectory(const std::string& directory, FolderHandles* handles = nullptr);
 
     // The one entry `path` names (a dangling link is one). False when it names nothing.
     bool OpenEntry(const std::string& path);
@@ -52,10 +56,11 @@ public:
     bool IsOpen() const { return m_dir != nullptr || m_single; }
 
 private:
-    void* m_dir = nullptr;     // DIR*, kept opaque so that <dirent.h> stays in one file
+    void* m_dir = nullptr;     // the open listing, opaque so that <dirent.h> stays in one file
     std::string m_directory;   // the directory being listed
     std::string m_singlePath;  // for OpenEntry: the one entry, until it has been returned
     bool m_single = false;
+    FolderHandles* m_handles = nullptr;  // for OpenDirectory's listing
     int m_error = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -59,9 +60,10 @@ private:
     int OpenCachedOrWaiting(const std::string& path, int flags, const KeepWaiting& keepWaiting);
     ssize_t ReadCachedOrWaiting(void* buffer, std::size_t size);
     int m_fd = -1;
-    bool m_firstRead = true;  // no block read yet
-    bool m_atEnd = false;     // a read found the end of the file
-    std::string m_path;       // as passed to Open
+    bool m_firstRead = true;       // no block read yet
+    bool m_atEnd = false;          // a read found the end of the file
+    std::uint64_t m_position = 0;  // bytes read so far
+    std::string m_path;            // as passed to Open
 #endif
 };
 

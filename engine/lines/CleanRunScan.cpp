@@ -4,7 +4,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define MIRREL_HAVE_AVX2_PATH 1
+#define MIRREL_HAVE_AVX2_PATH 1  // SSE2 is part of every x86-64, AVX2 is asked for at run time
 #endif
 
 namespace mirrel {
@@ -29,7 +29,8 @@ CleanRun ScanWords(const unsigned char* data, std::size_t size) {
         std::uint64_t word;
         std::memcpy(&word, data + i, 8);
         if ((ZeroBytes(word) | ZeroBytes(word ^ (kEach * kEndOfFile))) != 0) break;
-        run.lineFeeds += static_cast<unsigned>(__builtin_popcountll(ZeroBytes(word ^ (kEach * kLineFeed))));
+        run.lineFeeds +=
+            static_cast<unsigned>(__builtin_popcountll(ZeroBytes(word ^ (kEach * kLineFeed))));
     }
     for (; i < size && !IsStopByte(data[i]); ++i) run.lineFeeds += data[i] == kLineFeed;
     run.length = i;
@@ -37,8 +38,44 @@ CleanRun ScanWords(const unsigned char* data, std::size_t size) {
 }
 
 #ifdef MIRREL_HAVE_AVX2_PATH
-// Thirty-two bytes at a time. LF matches are summed in byte lanes and folded into the total before
-// a lane can overflow (at most 255 vectors per fold).
+// Sixteen bytes at a time, with what every x86-64 has. LF matches are summed in byte lanes and
+// folded into the total before a lane can overflow (at most 255 vectors per fold).
+CleanRun ScanSse2(const unsigned char* data, std::size_t size) {
+    const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    const __m128i endOfFile = _mm_set1_epi8(static_cast<char>(kEndOfFile));
+    const __m128i zero = _mm_setzero_si128();
+    CleanRun run;
+    std::size_t i = 0;
+    bool stopped = false;
+    while (!stopped && i + 16 <= size) {
+        __m128i lanes = zero;
+        for (int vectors = 0; vectors < 255 && i + 16 <= size; ++vectors, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i stop =
+                _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, endOfFile));
+            if (_mm_movemask_epi8(stop) != 0) {
+                stopped = true;
+                break;
+            }
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        run.lineFeeds += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                         static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+    }
+    const CleanRun rest = ScanWords(data + i, size - i);
+    run.length = i + rest.length;
+    run.lineFeeds += rest.lineFeeds;
+    return run;
+}
+
+// The bytes of `v` that stop a clean run (NUL, 0x1A) set to all ones.
+__attribute__((target("avx2"))) inline __m256i StopBytes(__m256i v, __m256i endOfFile) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                           _mm256_cmpeq_epi8(v, endOfFile));
+}
+
+// Sixty-four bytes (two vectors) at a time, one test for a stop byte in both; the same folding.
 __attribute__((target("avx2"))) CleanRun ScanAvx2(const unsigned char* data, std::size_t size) {
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
     const __m256i endOfFile = _mm256_set1_epi8(static_cast<char>(kEndOfFile));
@@ -48,10 +85,20 @@ __attribute__((target("avx2"))) CleanRun ScanAvx2(const unsigned char* data, std
     bool stopped = false;
     while (!stopped && i + 32 <= size) {
         __m256i lanes = zero;
-        for (int vectors = 0; vectors < 255 && i + 32 <= size; ++vectors, i += 32) {
+        int vectors = 0;
+        for (; vectors + 2 <= 255 && i + 64 <= size; vectors += 2, i += 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+            const __m256i stop = _mm256_or_si256(StopBytes(a, endOfFile), StopBytes(b, endOfFile));
+            if (!_mm256_testz_si256(stop, stop)) break;
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(a, lineFeed));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(b, lineFeed));
+        }
+        // One vector at a time: the pair that holds a stop byte, the last vector of a fold, or
+        // the last whole vector of the data.
+        for (; vectors < 255 && i + 32 <= size; ++vectors, i += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-            const __m256i stop =
-                _mm256_or_si256(_mm256_cmpeq_epi8(v, zero), _mm256_cmpeq_epi8(v, endOfFile));
+            const __m256i stop = StopBytes(v, endOfFile);
             if (!_mm256_testz_si256(stop, stop)) {
                 stopped = true;
                 break;
@@ -74,7 +121,7 @@ using ScanFunction = CleanRun (*)(const unsigned char*, std::size_t);
 
 ScanFunction ChooseScan() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanWords;
+    return __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanSse2;
 }
 #endif
 
@@ -84,6 +131,14 @@ CleanRun ScanCleanRun(const unsigned char* data, std::size_t size) {
 #ifdef MIRREL_HAVE_AVX2_PATH
     static const ScanFunction scan = ChooseScan();
     return scan(data, size);
+#else
+    return ScanWords(data, size);
+#endif
+}
+
+CleanRun ScanCleanRunWithoutAvx2(const unsigned char* data, std::size_t size) {
+#ifdef MIRREL_HAVE_AVX2_PATH
+    return ScanSse2(data, size);
 #else
     return ScanWords(data, size);
 #endif

@@ -57,7 +57,7 @@ CountWorkers::~CountWorkers() { m_pool.Stop(); }
 
 bool CountWorkers::Add(std::string& path, CountProgressReceiver& receiver, std::int64_t& total) {
     // The disk is being waited for: more workers keep more reads in flight.
-    m_pool.GrowIfDiskWaited();
+    m_pool.GrowIfDiskWaited(m_window.Queued());
     while (m_window.Full()) {
         if (DeliverOldest(receiver, total, true) == Step::Stop) return false;
     }
@@ -97,7 +97,9 @@ int CountWorkers::ListAhead(const std::string& pattern) {
 
 ListedDirectory* CountWorkers::AwaitListing(int listing, CountProgressReceiver& receiver) {
     // Workers list it once they are done with the files they have taken; the walk's thread lists
-    // it itself only where no worker would.
+    // it itself only where no worker would. (Listing it there whenever no worker has taken it
+    // yet saves the walk's waits, but makes the walk's thread, which nothing can share, do a
+    // large part of the job: a tenth to a fifth of the CPU on trees of small folders.)
     for (;;) {
         if ((m_pool.Started() == 0 || m_fallback.Alone()) && m_listings->ClaimQueued(listing)) {
             if (m_listings->List(listing, m_pool.Abandoned())) m_pool.WakeWorkers(false);
@@ -219,11 +221,14 @@ bool CountWorkers::ListOne() {
     if (!m_listings || !m_listings->AnyQueued()) return false;
     const int listing = m_listings->TakeQueued();
     if (listing < 0) return false;
-    // A listing may wait for the disk, and nothing tells beforehand: another worker may count
-    // meanwhile (where more workers than cores were started for the disk, one of those).
-    m_pool.LetOthersCount(true);
+    // A listing may wait for the disk, and nothing tells beforehand: once files have waited for
+    // it, another worker may count meanwhile (where more workers than cores were started for the
+    // disk, one of those). Before, listings are taken to be in memory like the files, and no
+    // worker is woken for each.
+    const bool mayWait = m_pool.DiskWaited();
+    if (mayWait) m_pool.LetOthersCount(true);
     m_listings->List(listing, m_pool.Abandoned());
-    m_pool.LetOthersCount(false);
+    if (mayWait) m_pool.LetOthersCount(false);
     if (m_waitListing.load(std::memory_order_seq_cst) == listing) m_pool.WakeWalk();
     return true;
 }

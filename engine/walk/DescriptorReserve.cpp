@@ -4,13 +4,17 @@
 
 #include "JobLimits.h"
 #include "platform/Descriptors.h"
+#include "platform/FolderHandles.h"
 
 namespace mirrel {
 
 void DescriptorReserve::Start() {
     // Every worker (a file or a listing each), the listings held open ahead of the walk, the
-    // walk's listing, the stand-in and the walk's own file, twice over.
-    m_short = platform::SpareDescriptors() < 2 * (kMaxJobs + kMaxListingsHeldOpen + 3);
+    // folders held for their subfolders' opens, the walk's listing, the stand-in and the walk's
+    // own file, twice over.
+    constexpr int kHeldFolders = static_cast<int>(platform::FolderHandles::kMaxHeld);
+    m_short =
+        platform::SpareDescriptors() < 2 * (kMaxJobs + kMaxListingsHeldOpen + kHeldFolders + 3);
     m_ranOut.store(false, std::memory_order_relaxed);
     m_listingHeld = false;
 }

@@ -12,9 +12,9 @@ class FileSystemListing final : public EntryListing {
 public:
     explicit FileSystemListing(ListTarget target) : m_target(std::move(target)) {}
 
-    bool Open() {
+    bool Open(platform::FolderHandles* folders) {
         return m_target.kind == ListTarget::Kind::AllEntries
-                   ? m_listing.OpenDirectory(m_target.path)
+                   ? m_listing.OpenDirectory(m_target.path, folders)
                    : m_listing.OpenEntry(m_target.path);
     }
     const platform::DirectoryListing& Listing() const { return m_listing; }
@@ -47,7 +47,10 @@ std::unique_ptr<EntryListing> FileSystemSource::List(const std::string& pattern,
     // A directory's listing holds a descriptor while it is open; a bare path's is read at once.
     const bool holdsPlace = target.kind == ListTarget::Kind::AllEntries;
     auto listing = std::make_unique<FileSystemListing>(std::move(target));
-    if (m_reserve.OpenListing([&] { return listing->Open(); }, holdsPlace)) return listing;
+    // Folders held open for their subfolders' opens take descriptors of their own: only where
+    // descriptors cannot run short.
+    platform::FolderHandles* const folders = m_reserve.CanRunShort() ? nullptr : &m_folders;
+    if (m_reserve.OpenListing([&] { return listing->Open(folders); }, holdsPlace)) return listing;
     failure.failure = {JobFailure::Reason::CannotList, listing->Where(),
                        listing->Listing().Error()};
     failure.tooManyOpen = listing->Listing().OutOfDescriptors();

@@ -5,6 +5,7 @@
 
 #include "DescriptorReserve.h"
 #include "EntrySource.h"
+#include "platform/FolderHandles.h"
 
 namespace mirrel {
 
@@ -21,6 +22,7 @@ public:
 
 private:
     DescriptorReserve m_reserve;
+    platform::FolderHandles m_folders;  // closed before the reserve's stand-in
 };
 
 }  // namespace mirrel

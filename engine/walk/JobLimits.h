@@ -8,8 +8,9 @@ namespace mirrel {
 inline constexpr int kMaxJobs = 32;
 
 // Directories listed ahead of the walk at most, and how many of those may keep a large
-// directory's listing open for the walk to read on.
-inline constexpr int kMaxListingsAhead = 128;
+// directory's listing open for the walk to read on. Many: in a tree of small folders the walk
+// otherwise overtakes the listings and waits for each (ListingsAhead.h bounds their entries).
+inline constexpr int kMaxListingsAhead = 1024;
 inline constexpr int kMaxListingsHeldOpen = 8;
 
 // Files or listings read from the disk at once where the page cache does not hold them: the disks

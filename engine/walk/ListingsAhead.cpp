@@ -20,7 +20,7 @@ ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
 }
 
 int ListingsAhead::Allocate(const std::string& pattern) {
-    if (m_free.empty()) return -1;
+    if (!CanAllocate()) return -1;
     const int listing = m_free.back();
     m_free.pop_back();
     m_listings[static_cast<std::size_t>(listing)].pattern.assign(pattern);
@@ -48,8 +48,13 @@ bool ListingsAhead::ClaimQueued(int listing) {
 }
 
 void ListingsAhead::Release(int listing) {
-    ForgetRest(Listed(listing));  // the walk read it, or gave up on the job
+    ListedDirectory& listed = Listed(listing);
+    ForgetRest(listed);  // the walk read it, or gave up on the job
+    // A large listing's storage is not kept for a small one: a thousand of them would hold it all.
+    if (listed.entries.capacity() > kEntriesKeptFree)
+        std::vector<ListedEntry>().swap(listed.entries);
     std::lock_guard lock(m_mutex);
+    m_entriesHeld -= std::exchange(listed.counted, 0);
     m_states[static_cast<std::size_t>(listing)].store(State::Free, std::memory_order_relaxed);
     m_free.push_back(listing);
 }
@@ -122,7 +127,9 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
         // as many as there are free, in that order, and the last one is listed first.
         std::lock_guard lock(m_mutex);
         const std::size_t firstQueued = m_toList.size();
-        for (std::size_t i = listed.count; i-- > 0 && !m_free.empty();) {
+        m_entriesHeld += listed.count;
+        listed.counted = listed.count;
+        for (std::size_t i = listed.count; i-- > 0 && CanAllocate();) {
             ListedEntry& kept = listed.entries[i];
             if (kept.role == WalkRule::Role::Directory) kept.listing = Allocate(kept.text);
         }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "EntrySource.h"
-#include "engine/progress/JobFailure.h"
 #include "JobLimits.h"
 #include "WalkRule.h"
+#include "engine/progress/JobFailure.h"
 
 namespace mirrel {
 
@@ -33,7 +33,8 @@ struct ListedDirectory {
     std::string pattern;
     std::vector<ListedEntry> entries;  // the first `count` hold this listing's entries
     std::size_t count = 0;
-    bool opened = false;  // false: List failed, with openFailure
+    std::size_t counted = 0;  // entries counted in the ones held (ListingsAhead's budget)
+    bool opened = false;      // false: List failed, with openFailure
     ListingFailure openFailure;
     bool brokenOff = false;  // the listing broke off after `count` entries
     JobFailure breakFailure;
@@ -49,6 +50,10 @@ public:
     // at once than the descriptor reserve allows for; beyond those the walk lists it anew.
     static constexpr int kListings = kMaxListingsAhead;
     static constexpr std::size_t kEntriesPerListing = 256;
+    // Entries held by the listings ahead at once, at most, and by a free listing for its next use:
+    // no more memory than 128 full listings, however many small ones there are.
+    static constexpr std::size_t kEntriesHeld = 128 * kEntriesPerListing;
+    static constexpr std::size_t kEntriesKeptFree = 16;
 
     ListingsAhead(EntrySource& source, const WalkRule& rule);
     ListingsAhead(const ListingsAhead&) = delete;
@@ -80,6 +85,7 @@ public:
 private:
     enum class State { Free, Queued, Listing, Ready };
     int Allocate(const std::string& pattern);  // with m_mutex held
+    bool CanAllocate() const { return !m_free.empty() && m_entriesHeld < kEntriesHeld; }
     void ForgetRest(ListedDirectory& listed);
 
     EntrySource& m_source;
@@ -91,6 +97,7 @@ private:
     std::vector<int> m_toList;       // queued listings, the next one at the back
     std::atomic<int> m_queued{0};    // m_toList's size, read without the lock
     std::atomic<int> m_heldOpen{0};  // listings with a `rest`
+    std::size_t m_entriesHeld = 0;   // entries of the listings not free (under m_mutex)
 };
 
 }  // namespace mirrel

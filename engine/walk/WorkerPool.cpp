@@ -21,9 +21,13 @@ void WorkerPool::StartWorkers(int threads) {
     }
 }
 
-void WorkerPool::GrowIfDiskWaited() {
-    if (m_started < m_inFlight && m_diskWaited.load(std::memory_order_relaxed) &&
-        !m_fallback.Alone()) {
+void WorkerPool::GrowIfDiskWaited(std::uint64_t files) {
+    // A cold tree waits for nearly every file; one in the cache, for a few at most.
+    constexpr std::uint64_t kFewestWaits = 8;
+    constexpr std::uint64_t kFilesPerWait = 32;
+    if (m_started >= m_inFlight) return;
+    const std::uint64_t waits = m_diskWaits.load(std::memory_order_relaxed);
+    if (waits >= kFewestWaits && waits * kFilesPerWait >= files && !m_fallback.Alone()) {
         StartWorkers(m_inFlight);
         m_inFlight = m_started;  // no second try
     }
@@ -41,7 +45,7 @@ void WorkerPool::Stop() {
 }
 
 void WorkerPool::OnDiskWait(bool waiting) {
-    if (waiting) m_diskWaited.store(true, std::memory_order_relaxed);
+    if (waiting) m_diskWaits.fetch_add(1, std::memory_order_relaxed);
     LetOthersCount(waiting);
 }
 

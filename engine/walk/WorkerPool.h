@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "JobLimits.h"
@@ -59,9 +60,11 @@ public:
     // thread.
     void Start(int threads, std::size_t spare);
     int Started() const { return m_started; }
-    // Once the disk has been waited for, starts the workers that keep more reads in flight (only
-    // once, and not after the workers have given way).
-    void GrowIfDiskWaited();
+    // Once the disk is waited for often enough among the `files` queued so far, starts the
+    // workers that keep more reads in flight (only once, and not after the workers have given
+    // way). A few waits in a tree the cache holds (pages another program pushed out) are not
+    // enough: the workers would only sleep and wake for nothing.
+    void GrowIfDiskWaited(std::uint64_t files);
     // Abandons the work in hand (a file being read stops after its current block) and joins every
     // worker. Before anything the workers use goes.
     void Stop();
@@ -80,6 +83,8 @@ public:
     // another worker may count.
     void LetOthersCount(bool meanwhile);
     void OnDiskWait(bool waiting) override;
+    // Whether a read has waited for the disk in this job.
+    bool DiskWaited() const { return m_diskWaits.load(std::memory_order_relaxed) > 0; }
 
     // Walk's thread: waits, pulsing, until `ready` holds, or `enough` does at a pulse. `ready` is
     // asked with the mutex held; whoever makes it true calls WakeWalk (or it is seen at the next
@@ -116,9 +121,9 @@ private:
     std::size_t m_spare = 0;         // address space left to the walk (walk's thread)
     std::atomic<int> m_active{0};    // workers neither asleep nor waiting for the disk
     std::atomic<int> m_sleeping{0};  // workers asleep for want of work
-    std::atomic<bool> m_wakeSent{false};  // one was woken and has not run yet
-    std::atomic<int> m_reading{0};        // workers listing or counting
-    std::atomic<bool> m_diskWaited{false};
+    std::atomic<bool> m_wakeSent{false};        // one was woken and has not run yet
+    std::atomic<int> m_reading{0};              // workers listing or counting
+    std::atomic<std::uint64_t> m_diskWaits{0};  // reads and opens that waited for the disk
     std::atomic<bool> m_abandon{false};
     std::mutex m_mutex;
     bool m_stopping = false;              // under m_mutex

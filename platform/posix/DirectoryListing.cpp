@@ -1,10 +1,15 @@
 #include "platform/DirectoryListing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <new>
 
+#include "platform/FolderHandles.h"
 #include "platform/SystemCalls.h"
 
 namespace mirrel::platform {
@@ -23,9 +28,9 @@ EntryKind KindByStat(const std::string& path) {
     return EntryKind::Other;
 }
 
-EntryKind KindOf(const struct dirent& entry, const std::string& path) {
+EntryKind KindOf(unsigned char type, const std::string& path) {
 #ifdef _DIRENT_HAVE_D_TYPE
-    switch (entry.d_type) {
+    switch (type) {
         case DT_DIR:
             return EntryKind::Directory;
         case DT_REG:
@@ -39,9 +44,79 @@ EntryKind KindOf(const struct dirent& entry, const std::string& path) {
             break;  // DT_LNK, DT_UNKNOWN
     }
 #else
-    (void)entry;
+    (void)type;
 #endif
     return KindByStat(path);
+}
+
+// An open directory. With the real system calls it is read with getdents64 into a buffer of its
+// own: opendir would also fstat the directory to size its buffer, one call per folder that tells
+// us nothing. A test that replaces opendir, readdir or closedir gets them, through a DIR.
+struct OpenListing {
+    DIR* dir = nullptr;       // the replaced calls' stream, or null
+    int fd = -1;              // the real calls' descriptor
+    std::size_t filled = 0;   // bytes of `buffer` the last getdents64 gave
+    std::size_t at = 0;       // the next record in `buffer`
+    unsigned subfolders = 0;  // folders listed that are no links
+    bool ended = false;       // listed to its end
+    // As large as glibc's own buffer: most folders fit one call, and one more finds the end.
+    static constexpr std::size_t kBufferSize = 32 * 1024;
+    alignas(alignof(struct dirent64)) char buffer[kBufferSize];
+};
+
+// The last listing a thread closed, kept for its next one: a folder's listing is short, and a new
+// buffer for each would be taken from the system and cleared again every time.
+thread_local std::unique_ptr<OpenListing> t_spareListing;
+
+OpenListing* NewListing() {
+    if (OpenListing* spare = t_spareListing.release()) {
+        spare->dir = nullptr;
+        spare->fd = -1;
+        spare->filled = spare->at = 0;
+        spare->subfolders = 0;
+        spare->ended = false;
+        return spare;
+    }
+    return new (std::nothrow) OpenListing;
+}
+
+void DeleteListing(OpenListing* listing) {
+    if (!t_spareListing) {
+        t_spareListing.reset(listing);
+    } else {
+        delete listing;
+    }
+}
+
+bool ListsWithRealCalls() {
+    const SystemCalls& calls = ActiveSystemCalls();
+    const SystemCalls& real = RealSystemCalls();
+    return calls.opendir == real.opendir && calls.readdir == real.readdir &&
+           calls.closedir == real.closedir;
+}
+
+// The next record of a listing read with getdents64; null at the end or on an error (errno tells
+// which: 0 at the end).
+const struct dirent64* NextRecord(OpenListing& listing) {
+    if (listing.at >= listing.filled) {
+        ssize_t got;
+        do {
+            got = ::getdents64(listing.fd, listing.buffer, OpenListing::kBufferSize);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            if (got == 0) {
+                errno = 0;
+                listing.ended = true;
+            }
+            listing.filled = listing.at = 0;
+            return nullptr;
+        }
+        listing.filled = static_cast<std::size_t>(got);
+        listing.at = 0;
+    }
+    const auto* record = reinterpret_cast<const struct dirent64*>(listing.buffer + listing.at);
+    listing.at += record->d_reclen;
+    return record;
 }
 
 bool IsDots(const char* name) {
@@ -52,15 +127,29 @@ bool IsDots(const char* name) {
 
 DirectoryListing::~DirectoryListing() { Close(); }
 
-bool DirectoryListing::OpenDirectory(const std::string& directory) {
+bool DirectoryListing::OpenDirectory(const std::string& directory, FolderHandles* handles) {
     Close();
-    DIR* dir = ActiveSystemCalls().opendir(directory.c_str());
-    if (dir == nullptr) {
+    OpenListing* listing = NewListing();
+    if (listing == nullptr) {
+        m_error = ENOMEM;
+        return false;
+    }
+    if (ListsWithRealCalls()) {
+        // The flags opendir uses: O_NONBLOCK so that a FIFO swapped in cannot block the open.
+        constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+        listing->fd = handles ? handles->OpenInParent(directory, kFlags) : FolderHandles::kNotHeld;
+        if (listing->fd == FolderHandles::kNotHeld) listing->fd = ::open(directory.c_str(), kFlags);
+    } else {
+        listing->dir = ActiveSystemCalls().opendir(directory.c_str());
+    }
+    if (listing->fd < 0 && listing->dir == nullptr) {
         m_error = errno;
+        DeleteListing(listing);
         return false;
     }
     m_directory = directory;
-    m_dir = dir;
+    m_dir = listing;
+    m_handles = handles;
     return true;
 }
 
@@ -89,22 +178,33 @@ DirectoryListing::Step DirectoryListing::Next(DirectoryEntry& entry) {
     }
     if (m_dir == nullptr) return Step::End;
 
-    const SystemCalls& calls = ActiveSystemCalls();
+    auto& listing = *static_cast<OpenListing*>(m_dir);
     for (;;) {
         errno = 0;
-        const struct dirent* found = calls.readdir(static_cast<DIR*>(m_dir));
-        if (found == nullptr) {
+        const char* name = nullptr;
+        unsigned char type = DT_UNKNOWN;
+        if (listing.dir != nullptr) {
+            if (const struct dirent* found = ActiveSystemCalls().readdir(listing.dir)) {
+                name = found->d_name;
+                type = found->d_type;
+            }
+        } else if (const struct dirent64* found = NextRecord(listing)) {
+            name = found->d_name;
+            type = found->d_type;
+        }
+        if (name == nullptr) {
             if (errno == 0) return Step::End;
             m_error = errno;
             return Step::Failed;
         }
-        if (IsDots(found->d_name)) continue;
-        entry.name = found->d_name;
+        if (IsDots(name)) continue;
+        if (listing.dir == nullptr && type == DT_DIR) ++listing.subfolders;
+        entry.name = name;
         // Built in place: the entry's strings keep their storage from one entry to the next.
         entry.path = m_directory;
         if (entry.path.back() != '/') entry.path += '/';
         entry.path += entry.name;
-        entry.kind = KindOf(*found, entry.path);
+        entry.kind = KindOf(type, entry.path);
         return Step::Entry;
     }
 }
@@ -115,11 +215,21 @@ bool DirectoryListing::OutOfMemory() const { return m_error == ENOMEM; }
 
 void DirectoryListing::Close() {
     if (m_dir != nullptr) {
-        ActiveSystemCalls().closedir(static_cast<DIR*>(m_dir));
+        auto* listing = static_cast<OpenListing*>(m_dir);
+        if (listing->dir != nullptr) ActiveSystemCalls().closedir(listing->dir);
+        if (listing->fd >= 0) {
+            if (m_handles && listing->ended && listing->subfolders > 0) {
+                m_handles->Keep(m_directory, listing->fd, listing->subfolders);
+            } else {
+                ::close(listing->fd);
+            }
+        }
+        DeleteListing(listing);
         m_dir = nullptr;
     }
     m_single = false;
     m_singlePath.clear();
+    m_handles = nullptr;
     m_error = 0;
 }
 

@@ -94,6 +94,18 @@ auto WaitingForDisk(ReadOnlyFile::DiskWait diskWait, void* context, Call call) {
     return result;
 }
 
+// Whether a read from `position` that asked for more than it `got`, and was not to wait, stopped
+// at the file's end. Such a read copies the cached pages in order and stops short only at the end
+// of the file or before a page it would have to wait for: it stopped at the end when it read
+// nothing or stopped inside a page. A file that grows meanwhile counts as it stood when the read
+// found its end; one that ends on a page boundary is read once more to be sure.
+bool StoppedAtTheEnd(std::uint64_t position, ssize_t got) {
+    static const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return got == 0 || (pageSize > 0 && (position + static_cast<std::uint64_t>(got)) %
+                                                static_cast<std::uint64_t>(pageSize) !=
+                                            0);
+}
+
 // The open as long as it needs nothing from the disk; -1 with EAGAIN where it would.
 int OpenIfCached(const std::string& path, int flags) {
     struct open_how how {};
@@ -131,6 +143,10 @@ ssize_t ReadOnlyFile::ReadCachedOrWaiting(void* buffer, std::size_t size) {
             buffer, size
         };
         const ssize_t got = ::preadv2(m_fd, &piece, 1, -1, RWF_NOWAIT);
+        if (got >= 0 && static_cast<std::size_t>(got) < size && StoppedAtTheEnd(m_position, got)) {
+            m_atEnd = true;  // proven without the read that would find nothing more
+            return got;
+        }
         if (first && got >= 0 && static_cast<std::size_t>(got) < size) {
             // The end of the file, or only the start of it in the cache: the rest of the block is
             // read as usual, so that a file larger than a block still fills its first one.
@@ -175,6 +191,7 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
     m_fd = fd;
     m_firstRead = true;
     m_atEnd = false;
+    m_position = 0;
     m_path = path;
     return true;
 }
@@ -182,7 +199,10 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
 ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
     for (;;) {
         const ssize_t got = ReadCachedOrWaiting(buffer, size);
-        if (got >= 0) return got;
+        if (got >= 0) {
+            m_position += static_cast<std::uint64_t>(got);
+            return got;
+        }
         if (errno == EINTR) continue;
         const int osError = errno;
         error = {FileErrorCause::genericException, osError,

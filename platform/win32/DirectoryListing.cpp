@@ -39,7 +39,7 @@ FindState* StartFind(const std::string& pattern, int& error) {
 
 DirectoryListing::~DirectoryListing() { Close(); }
 
-bool DirectoryListing::OpenDirectory(const std::string& directory) {
+bool DirectoryListing::OpenDirectory(const std::string& directory, FolderHandles* /*handles*/) {
     Close();
     const std::string pattern = JoinPath(directory, "*.*");
     m_dir = StartFind(pattern, m_error);

@@ -1,11 +1,11 @@
-#include "engine/lines/LineRule.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/lines/CleanRunScan.h"
+#include "engine/lines/LineRule.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace mirrel {
@@ -58,8 +58,14 @@ std::vector<Case> Cases() {
         {"128 characters unterminated", Chars(128), 1},
         {"256 characters unterminated", Chars(256), 1},
         {"127 characters and CR LF", Chars(127) + "\r\nx", 2},
-        {"0x1A ends the file", "a\nb\n\x1A" "c\nd\n", 2},
-        {"line cut short by 0x1A counts", "a\nb\x1A" "c\n", 2},
+        {"0x1A ends the file",
+         "a\nb\n\x1A"
+         "c\nd\n",
+         2},
+        {"line cut short by 0x1A counts",
+         "a\nb\x1A"
+         "c\n",
+         2},
         {"0x1A at line start", "a\n\x1A\n\n", 1},
         {"first byte NUL", Nul() + "abc\n", 0},
         {"second line begins with NUL", "a\n" + Nul() + "b\nc\nd\n", 1},
@@ -156,8 +162,8 @@ TEST(LineRule, AgreesWithTheLiteralModelOnRandomFilesAndSplits) {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         std::size_t at = 0;
         while (at < bytes.size()) {
-            const std::size_t step =
-                std::uniform_int_distribution<std::size_t>(1, std::max<std::size_t>(1, bytes.size() / 3))(random);
+            const std::size_t step = std::uniform_int_distribution<std::size_t>(
+                1, std::max<std::size_t>(1, bytes.size() / 3))(random);
             const std::size_t size = std::min(step, bytes.size() - at);
             if (!counter.Feed(data + at, size)) break;
             at += size;
@@ -176,6 +182,37 @@ TEST(LineRule, AgreesWithTheLiteralModelAcrossVectorWidths) {
             if (position % 7 == 0) bytes.insert(0, "\n");
             ASSERT_EQ(CountWhole(bytes), testing::LiteralCountLines(bytes))
                 << "byte " << int(special) << " at " << position;
+        }
+    }
+}
+
+TEST(CleanRunScan, EveryScanAgreesWithTheByteLoop) {
+    const struct {
+        const char* name;
+        CleanRun (*scan)(const unsigned char*, std::size_t);
+    } scans[] = {{"chosen", ScanCleanRun}, {"without AVX2", ScanCleanRunWithoutAvx2}};
+    std::vector<std::string> inputs;
+    // A stop byte (or none) at every place of a run that the vectors take in pairs, singly and
+    // bytewise, and every length up to that.
+    for (const char stop : {'\0', '\x1A', 'z'}) {
+        for (std::size_t position = 0; position < 300; ++position) {
+            std::string bytes(300, 'z');
+            for (std::size_t i = position % 5; i < bytes.size(); i += 7) bytes[i] = '\n';
+            bytes[position] = stop;
+            inputs.push_back(bytes);
+            inputs.push_back(bytes.substr(0, position));
+        }
+    }
+    // LF only, far beyond the 255 vectors a byte lane may add up before it is folded.
+    inputs.emplace_back(300 * 64 + 17, '\n');
+    for (const std::string& bytes : inputs) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const CleanRun expected = ScanCleanRunPortable(data, bytes.size());
+        for (const auto& s : scans) {
+            const CleanRun run = s.scan(data, bytes.size());
+            ASSERT_EQ(run.length, expected.length) << s.name << ", " << bytes.size() << " bytes";
+            ASSERT_EQ(run.lineFeeds, expected.lineFeeds)
+                << s.name << ", " << bytes.size() << " bytes";
         }
     }
 }
