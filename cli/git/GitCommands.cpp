@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "cli/terminal/ErrorLine.h"
 #include "GitDiffWriter.h"
-#include "engine/walk/FileSystemSource.h"
-#include "engine/types/NamePattern.h"
-#include "engine/types/ProjectTypes.h"
+#include "cli/terminal/ErrorLine.h"
 #include "engine/git/GitDiff.h"
 #include "engine/git/GitFilterSource.h"
 #include "engine/git/GitTreeSource.h"
+#include "engine/types/NamePattern.h"
+#include "engine/types/ProjectTypes.h"
+#include "engine/walk/FileSystemSource.h"
 
 namespace mirrel::cli {
 
@@ -77,8 +77,17 @@ int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
         PrintErrorLine(problem, '\n');
         return kExitGitProblem;
     }
+    // A file with a side that could not be read is its failure line, not a row of made-up 0s.
+    std::vector<git::DiffedFile> failed;
+    std::erase_if(files, [&failed](git::DiffedFile& file) {
+        if (file.failure.empty()) return false;
+        failed.push_back(std::move(file));
+        return true;
+    });
     WriteDiff(files, options.format, out, toTerminal);
-    return 0;
+    std::fflush(out);
+    for (const git::DiffedFile& file : failed) PrintErrorLine(file.failure, '\n');
+    return options.strict && !failed.empty() ? kExitUnreadableFiles : 0;
 }
 
 }  // namespace mirrel::cli

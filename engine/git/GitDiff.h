@@ -1,7 +1,8 @@
 #pragma once
 // The files that differ between two sides, each a revision or the working tree, with their lines
 // by the line rule on each side and the lines added and removed by a line diff (as git counts
-// them). Renames are found as git finds them by default (half of the content kept).
+// them). Renames are found as git diff -M finds them by default (RenamePairs.h), among the
+// admitted files only: a file that enters or leaves the admitted ones is added or deleted.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ struct DiffedFile {
     bool binary = false;                  // git takes it for binary (a NUL early on): no line diff
     std::int64_t linesA = 0, linesB = 0;  // by the line rule; 0 on a side without the file
     std::int64_t added = 0, removed = 0;  // by the line diff; 0 for a binary file
+    std::string failure;  // why a side could not be read (one line); its figures are then 0
 };
 
 std::string_view StatusName(DiffedFile::Status status);
@@ -32,8 +34,10 @@ struct DiffRequest {
     std::function<bool(std::string_view name)> excludedFolder;
 };
 
-// The admitted files that differ, in git's order. False with `error` set (one line) when a side
-// names nothing, the repository cannot be found or read.
+// The admitted files that differ, in git's order (by path, B's name for a renamed file). Only the
+// objects of admitted files are read; one that cannot be is that file's failure. False with
+// `error` set (one line) when a side names nothing, the repository cannot be found or read, or
+// `where` is on neither side.
 bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::string& error);
 
 }  // namespace mirrel::git
