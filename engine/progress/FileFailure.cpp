@@ -6,36 +6,25 @@ namespace mirrel {
 
 std::string_view MessageTemplate(FileErrorCause cause) {
     switch (cause) {
-        case FileErrorCause::none:
-            return "No error occurred.";
-        case FileErrorCause::genericException:
-            return "An unknown error occurred while accessing %1.";
-        case FileErrorCause::fileNotFound:
-            return "%1 was not found.";
-        case FileErrorCause::badPath:
-            return "%1 contains an incorrect path.";
+        case FileErrorCause::none: return "No error occurred.";
+        case FileErrorCause::genericException: return "An unknown error occurred while accessing %1.";
+        case FileErrorCause::fileNotFound: return "%1 was not found.";
+        case FileErrorCause::badPath: return "%1 contains an incorrect path.";
         case FileErrorCause::tooManyOpenFiles:
             return "Could not open %1 because there are too many open files.";
-        case FileErrorCause::accessDenied:
-            return "Access to %1 was denied.";
-        case FileErrorCause::invalidFile:
-            return "An incorrect file handle was associated with %1.";
+        case FileErrorCause::accessDenied: return "Access to %1 was denied.";
+        case FileErrorCause::invalidFile: return "An incorrect file handle was associated with %1.";
         case FileErrorCause::removeCurrentDir:
             return "Could not remove %1 because it is the current directory.";
-        case FileErrorCause::directoryFull:
-            return "Could not create %1 because the directory is full.";
-        case FileErrorCause::badSeek:
-            return "Seek failed on %1";
-        case FileErrorCause::hardIO:
-            return "Encountered a hardware I/O error while accessing %1.";
+        case FileErrorCause::directoryFull: return "Could not create %1 because the directory is full.";
+        case FileErrorCause::badSeek: return "Seek failed on %1";
+        case FileErrorCause::hardIO: return "Encountered a hardware I/O error while accessing %1.";
         case FileErrorCause::sharingViolation:
             return "Encountered a sharing violation while accessing %1.";
         case FileErrorCause::lockViolation:
             return "Encountered a locking violation while accessing %1.";
-        case FileErrorCause::diskFull:
-            return "Disk full while accessing %1.";
-        case FileErrorCause::endOfFile:
-            return "Attempted to access %1 past its end.";
+        case FileErrorCause::diskFull: return "Disk full while accessing %1.";
+        case FileErrorCause::endOfFile: return "Attempted to access %1 past its end.";
     }
     return "An unknown error occurred while accessing %1.";
 }
