@@ -3,11 +3,11 @@
 #include <git2.h>
 
 #include <cerrno>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "GitRepository.h"
 #include "ObjectStore.h"
@@ -26,12 +26,16 @@ struct GitTreeSource::State {
     SkipHandler onSkip;
 
     // The walk adds names, workers look them up. A damaged tree may hold two entries of one
-    // name: each is read once, in the order listed (the last stays for a second look).
+    // name: each is taken once, in the order listed (a name looked up again gets its last one).
+    struct Named {
+        Node node;
+        bool taken = false;
+    };
     std::mutex nodesMutex;
-    std::unordered_map<std::string, std::deque<Node>> nodes;
+    std::unordered_map<std::string, std::vector<Named>> nodes;
 
-    // Objects are read under one lock: libgit2 shares a pack's caches between all handles of a
-    // process, so handles of their own per thread only contend there (and cost more to open).
+    // Objects of trees are read under one lock: libgit2 shares a pack's caches between all
+    // handles of a process, so handles of their own per thread only contend there.
     std::mutex readMutex;
     git_odb* odb = nullptr;
 
@@ -41,8 +45,13 @@ struct GitTreeSource::State {
         std::lock_guard lock(nodesMutex);
         const auto found = nodes.find(path);
         if (found == nodes.end() || found->second.empty()) return false;
-        node = found->second.front();
-        if (found->second.size() > 1) found->second.pop_front();
+        for (Named& named : found->second) {
+            if (named.taken) continue;
+            named.taken = true;
+            node = named.node;
+            return true;
+        }
+        node = found->second.back().node;
         return true;
     }
 };
@@ -94,7 +103,7 @@ public:
                 return Step::Entry;
         }
         std::lock_guard lock(m_state.nodesMutex);
-        m_state.nodes[entry.path].push_back(node);
+        m_state.nodes[entry.path].push_back({node});
         return Step::Entry;
     }
 
@@ -143,7 +152,7 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
         return nullptr;
     }
     state->rootPattern = state->prefix + state->found.inside;
-    state->nodes[state->rootPattern].push_back(root);
+    state->nodes[state->rootPattern].push_back({root});
     return std::unique_ptr<GitTreeSource>(new GitTreeSource(std::move(state)));
 }
 

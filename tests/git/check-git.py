@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """mirrel-count's git options checked against git itself on a fixture repository.
-Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors"""
+Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile"""
 
 import os
 import io
+import random
 import subprocess
 import sys
 import tarfile
@@ -35,9 +36,9 @@ def run(*args, cwd=None):
     return result.returncode, result.stdout, result.stderr
 
 
-def admitted(path):
+def admitted(path, extensions=fixture.EXTENSIONS):
     name = path.rsplit(b"/", 1)[-1]
-    return name.rsplit(b".", 1)[-1].decode("latin-1") in fixture.EXTENSIONS
+    return name.rsplit(b".", 1)[-1].decode("latin-1") in extensions
 
 
 def unescape(field):
@@ -131,8 +132,11 @@ def check_rev(root):
           "--rev reads the commit, not the working tree or the index")
 
 
-def numstat(repo, *args):
+def numstat(repo, *args, extensions=fixture.EXTENSIONS):
     """{path: (added, removed)} from git diff --numstat -z, "-" for binary files."""
+    def admitted(path):
+        return globals()["admitted"](path, extensions)
+
     data = fixture.git(repo, "diff", "--numstat", "-z", *args).split(b"\0")
     result, i = {}, 0
     while i < len(data) and data[i]:
@@ -308,10 +312,156 @@ def check_errors(root):
     check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
 
 
+def diff_against_git(repo, extensions, a, b, what):
+    """--diff A B of `extensions` checked file by file and in total against git diff --numstat."""
+    code, out, err = run("--ext", ",".join(extensions), "--format", "tsv", "--diff", a, b, repo)
+    rows = diff_rows(out)
+    expected = numstat(repo, a, b, extensions=extensions)
+    got = {p: r[3:5] for p, r in rows.items()}
+    check(code == 0 and got == expected, f"{what}: as git diff --numstat "
+          f"(only here {sorted(set(got.items()) - set(expected.items()))}, "
+          f"only git {sorted(set(expected.items()) - set(got.items()))})")
+    total = [r for r in out.split(b"\n") if r.startswith(b"total\t")]
+    sums = [sum(int(v[i]) for v in expected.values() if v[i] != b"-") for i in (0, 1)]
+    check(len(total) == 1 and total[0].split(b"\t")[3:5] == [str(n).encode() for n in sums],
+          f"{what}: the totals are git's {sums}")
+    return rows
+
+
+def check_renames(root):
+    repo = os.path.join(root, "renames")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    rnd = random.Random(0)
+
+    def line(tag, i):
+        return (f"{tag} {rnd.choice(['int', 'long', 'auto'])} v{i} = "
+                f"f{rnd.randint(0, 999)}({rnd.randint(0, 99)});\n")
+
+    # Pairs that keep 0 to all of 20 lines: git pairs from half of the bytes on, by its score.
+    before, after = {}, {}
+    for kept in range(21):
+        old = [line("a", i) for i in range(20)]
+        before[f"old{kept}.cpp"] = "".join(old)
+        after[f"new{kept}.cpp"] = "".join(old[:kept] + [line("b", i) for i in range(20 - kept)])
+    header = "".join(f"// Licensed under the terms of the licence, clause {i}.\n" for i in range(4))
+    before["lic_a.cpp"] = header + "".join(line("c", i) for i in range(30))
+    after["lic_b.cpp"] = header + "".join(line("d", i) for i in range(30))
+    before["keep.cc"] = after["keep.cpp"] = "".join(line("k", i) for i in range(12))
+    for path, text in before.items():
+        fixture.write(repo, path, text)
+    fixture.git(repo, "add", "-A")
+    fixture.git(repo, "commit", "-qm", "before")
+    for path in before:
+        os.unlink(os.path.join(repo, path))
+    for path, text in after.items():
+        fixture.write(repo, path, text)
+    fixture.git(repo, "add", "-A")
+    fixture.git(repo, "commit", "-qm", "after")
+    for a, b in (("HEAD~1", "HEAD"), ("HEAD", "HEAD~1")):
+        diff_against_git(repo, ("cpp", "cc"), a, b, f"--diff {a} {b} of partly kept files")
+    # A file that leaves the admitted ones is deleted, one that enters them added.
+    rows = diff_rows(run("--ext", "cpp", "--format", "tsv", "--diff", "HEAD~1", "HEAD", repo)[1])
+    check(rows.get(b"keep.cpp", (b"",))[0:3] == (b"added", 0, 12) and b"keep.cc" not in rows,
+          f"--ext cpp: keep.cc => keep.cpp is an added file ({rows.get(b'keep.cpp')})")
+
+
+def small_repo(root, name):
+    """A repository of two commits: src/a.cpp and b.cpp change, data.bin is a large file no test
+    counts. Its objects stay loose."""
+    repo = os.path.join(root, name)
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    rnd = random.Random(1)
+    for commit in range(2):
+        fixture.write(repo, "src/a.cpp", "".join(
+            f"int a{i} = {rnd.randint(0, 10**9)};\n" for i in range(200 + commit)))
+        fixture.write(repo, "b.cpp", fixture.lines(3 + commit))
+        fixture.write(repo, "data.bin", bytes(rnd.randint(0, 255) for _ in range(5000)))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", str(commit))
+    return repo
+
+
+def object_file(repo, spec):
+    oid = fixture.git(repo, "rev-parse", spec).decode().strip()
+    return os.path.join(repo, ".git", "objects", oid[:2], oid[2:])
+
+
+def cut(path, count):
+    os.chmod(path, 0o644)
+    with open(path, "r+b") as f:
+        f.truncate(os.path.getsize(path) - count)
+
+
+def run_bounded(*args):
+    """The command, or None when it did not end within a minute."""
+    try:
+        result = subprocess.run([TOOL, *args], capture_output=True, env=LSAN, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.returncode, result.stdout, result.stderr
+
+
+def check_hostile(root):
+    # A damaged loose blob is that file's failure line; the rest is counted.
+    for count in (2, 10, 53):
+        repo = small_repo(root, f"cut{count}")
+        cut(object_file(repo, "HEAD:src/a.cpp"), count)
+        for args, strict_total in ((["--rev", "HEAD"], b"4"), (["--diff", "HEAD~1", "HEAD"], None)):
+            for strict in ([], ["--strict"]):
+                what = f"a blob cut by {count} bytes, {' '.join(args + strict)}"
+                result = run_bounded("--ext", "cpp", *strict, *args, repo)
+                check(result is not None, what + ": ends")
+                if result is None:
+                    continue
+                code, out, err = result
+                check(code == (3 if strict else 0) and
+                      b"src/a.cpp: its object in the repository is damaged" in err,
+                      f"{what}: exit {code}, {err!r}")
+                if strict_total:
+                    check(out.strip() == strict_total, f"{what}: b.cpp counted ({out!r})")
+                else:
+                    check(b"b.cpp" in out and b"a.cpp" not in out, f"{what}: the table ({out!r})")
+    # A damaged tree is the job's failure.
+    repo = small_repo(root, "tree")
+    cut(object_file(repo, "HEAD:src"), 5)
+    for args, status in ((["--rev", "HEAD"], 1), (["--diff", "HEAD~1", "HEAD"], 2)):
+        result = run_bounded("--ext", "cpp", *args, repo)
+        check(result is not None and result[0] == status and b"damaged" in result[2],
+              f"a damaged tree, {args}: {result}")
+
+    # A missing object that no admitted file needs is not read; one that is, is its file's
+    # failure.
+    repo = small_repo(root, "missing")
+    os.unlink(object_file(repo, "HEAD:data.bin"))
+    os.unlink(object_file(repo, "HEAD~1:data.bin"))
+    code, out, err = run("--ext", "cpp", "--format", "tsv", "--diff", "HEAD~1", "HEAD", repo)
+    check(code == 0 and b"src/a.cpp" in out and not err, f"a missing unneeded object: {err!r}")
+    os.unlink(object_file(repo, "HEAD:b.cpp"))
+    for args in (["--rev", "HEAD"], ["--diff", "HEAD~1", "HEAD"]):
+        code, out, err = run("--ext", "cpp", "--strict", *args, repo)
+        check(code == 3 and b"b.cpp: its object is missing from the repository" in err and
+              (b"201" in out), f"a missing object, {args}: exit {code}, {err!r}, {out!r}")
+
+    # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
+    repo = small_repo(root, "dup")
+    five = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(5)).strip()
+    three = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(3)).strip()
+    entries = b"".join(b"100644 dup.cpp\0" + bytes.fromhex(oid.decode()) for oid in (five, three))
+    tree = fixture.git(repo, "hash-object", "-w", "-t", "tree", "--literally", "--stdin",
+                       input=entries).strip().decode()
+    commit = fixture.git(repo, "commit-tree", tree, "-m", "dup").strip().decode()
+    for jobs in ("1", "2", "8", "32"):
+        for _ in range(3):
+            code, out, err = run("--ext", "cpp", "-j", jobs, "--rev", commit, repo)
+            check(code == 0 and out.strip() == b"8", f"duplicate entries, -j {jobs}: {out!r}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         {"rev": check_rev, "diff": check_diff, "filters": check_filters,
-         "errors": check_errors}[sys.argv[2]](root)
+         "errors": check_errors, "renames": check_renames, "hostile": check_hostile}[sys.argv[2]](root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
