@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "GitRepository.h"
+#include "WorkFile.h"
 #include "engine/lines/LineRule.h"
 #include "platform/FolderFiles.h"
 
@@ -63,13 +64,20 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
     if (!ListFiles(request.a, request, inA, error) || !ListFiles(request.b, request, inB, error)) {
         return false;
     }
+    // A file that cannot be read on a side is its failure line, and is compared no further.
+    const auto failed = [&files](const std::string& path, std::string failure) {
+        DiffedFile file;
+        file.path = path;
+        file.failure = std::move(failure);
+        files.push_back(std::move(file));
+    };
     std::unordered_map<std::string, std::string> deleted;  // bytes -> path, for renames
     std::map<std::string, std::string> deletedBytes;       // path -> bytes
     std::string a, b;
     for (const auto& [path, full] : inA) {
-        if (!platform::ReadWholeFile(full, a)) {
-            error = "'" + full + "' cannot be read";
-            return false;
+        if (std::string failure = ReadWorkFile(full, a); !failure.empty()) {
+            failed(path, std::move(failure));
+            continue;
         }
         const auto other = inB.find(path);
         if (other == inB.end()) {
@@ -77,9 +85,9 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
             deletedBytes.emplace(path, std::move(a));
             continue;
         }
-        if (!platform::ReadWholeFile(other->second, b)) {
-            error = "'" + other->second + "' cannot be read";
-            return false;
+        if (std::string failure = ReadWorkFile(other->second, b); !failure.empty()) {
+            failed(path, std::move(failure));
+            continue;
         }
         if (a == b) continue;
         DiffedFile file;
@@ -90,9 +98,9 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
     const std::string nothing;
     for (const auto& [path, full] : inB) {
         if (inA.count(path)) continue;
-        if (!platform::ReadWholeFile(full, b)) {
-            error = "'" + full + "' cannot be read";
-            return false;
+        if (std::string failure = ReadWorkFile(full, b); !failure.empty()) {
+            failed(path, std::move(failure));
+            continue;
         }
         DiffedFile file;
         file.path = path;

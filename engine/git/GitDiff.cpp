@@ -11,10 +11,10 @@
 #include "GitRepository.h"
 #include "ObjectStore.h"
 #include "RenamePairs.h"
+#include "WorkFile.h"
 #include "engine/lines/LineRule.h"
 #include "engine/progress/FileFailure.h"
 #include "platform/FileKinds.h"
-#include "platform/ReadOnlyFile.h"
 
 namespace mirrel::git {
 namespace {
@@ -75,16 +75,7 @@ std::string ReadSide(git_odb* odb, std::mutex& packLock, const std::string& work
             return problem == ObjectProblem::None ? std::string()
                                                   : path + ": " + ObjectProblemText(problem);
         }
-        platform::ReadOnlyFile file;
-        platform::FileFailure failure;
-        if (!file.Open(workTree + path, failure)) return FailureMessage(failure);
-        char block[64 * 1024];
-        for (;;) {
-            const ssize_t got = file.Read(block, sizeof block, failure);
-            if (got < 0) return FailureMessage(failure);
-            if (got == 0) return {};
-            side.bytes.append(block, static_cast<std::size_t>(got));
-        }
+        return ReadWorkFile(workTree + path, side.bytes);
     } catch (const std::bad_alloc&) {
         side.bytes = std::string();
         return path + ": out of memory";
