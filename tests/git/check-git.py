@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """mirrel-count's git options checked against git itself on a fixture repository.
 Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile"""
 
@@ -24,7 +24,9 @@ def check(condition, what):
     if not condition:
         failures.append(what)
         print("FAILED:", what, file=sys.stderr)
-#Read by a sanitizer build only.
+
+
+# Read by a sanitizer build only.
 LSAN = dict(os.environ, LSAN_OPTIONS="suppressions=" +
             os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
 
@@ -121,7 +123,7 @@ def check_rev(root):
                           "symbolic link, not followed" and
                           reasons.get(prefix + b"ext/sub") == "submodule, not entered",
                           what + ": the folder link and the submodule are skipped")
-#The working tree and the index are not looked at.
+    # The working tree and the index are not looked at.
     os.unlink(os.path.join(repo, "src/main.c"))
     fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
     code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD", repo)
@@ -178,8 +180,7 @@ def check_diff(root):
         check(code == 0, f"--diff {a} {b} runs: {err}")
         rows = diff_rows(out)
         expected = numstat(repo, a, b)
-        check({
-p: r[3:5] for p, r in rows.items()} == expected,
+        check({p: r[3:5] for p, r in rows.items()} == expected,
               f"--diff {a} {b}: added and removed as git counts them "
               f"({sorted(rows.items())} vs {sorted(expected.items())})")
         linesA, linesB = rev_counts(repo, a), rev_counts(repo, b)
@@ -194,7 +195,7 @@ p: r[3:5] for p, r in rows.items()} == expected,
           b"src/util.h" and rows.get(b"old/gone.c", (b"",))[0] == b"deleted",
           "a rename and a deletion are named so")
 
-#Two directories, in no repository : paired by path, exact moves found as renames.
+    # Two directories, in no repository: paired by path, exact moves found as renames.
     for a, b in (("v1", "HEAD~1"), ("HEAD~1", "HEAD")):
         dirA, dirB = os.path.join(root, a), os.path.join(root, b)
         extract(repo, a, dirA)
@@ -211,7 +212,7 @@ p: r[3:5] for p, r in rows.items()} == expected,
         check(code == 0 and got == expected, f"--diff of the directories of {a} and {b}: as "
               f"git counts ({sorted(got.items())} vs {sorted(expected.items())})")
 
-#Against the working tree : edited, deleted and new files.
+    # Against the working tree: edited, deleted and new files.
     fixture.write(repo, "src/main.c", fixture.lines(50))
     os.unlink(os.path.join(repo, "src/crlf.c"))
     fixture.write(repo, "src/fresh.c", fixture.lines(4))
@@ -261,12 +262,12 @@ def check_filters(root):
         check(names.get(b".git") == "the repository's .git folder", option + ": .git skipped")
         check(names.get(b"ext/sub") == "submodule, not entered", option + ": submodule skipped")
         check(names.get(b"srclink") == "symbolic link, not followed", option + ": folder link")
-#Nothing disappears : every admitted file is counted or at or below a skipped entry.
+        # Nothing disappears: every admitted file is counted or at or below a skipped entry.
         for path in walk_files(repo, names):
             parts = path.split(b"/")
             below = any(b"/".join(parts[:i]) in names for i in range(1, len(parts) + 1))
             check(path in got or below, f"{option}: {path} counted or skipped")
-#Without them, today 's walk: everything but the .git folder' s files is there.
+    # Without them, today's walk: everything but the .git folder's files is there.
     code, out, _ = run(*EXT, "--format", "tsv", repo)
     got, _ = counted(out, os.fsencode(repo) + b"/")
     check(b"build/out.c" in got and b".git/inside.c" in got, "the plain walk is unchanged")
@@ -337,9 +338,8 @@ def check_renames(root):
         return (f"{tag} {rnd.choice(['int', 'long', 'auto'])} v{i} = "
                 f"f{rnd.randint(0, 999)}({rnd.randint(0, 99)});\n")
 
-#Pairs that keep 0 to all of 20 lines : git pairs from half of the bytes on, by its score.
-    before, after = {}, {
-}
+    # Pairs that keep 0 to all of 20 lines: git pairs from half of the bytes on, by its score.
+    before, after = {}, {}
     for kept in range(21):
         old = [line("a", i) for i in range(20)]
         before[f"old{kept}.cpp"] = "".join(old)
@@ -360,7 +360,7 @@ def check_renames(root):
     fixture.git(repo, "commit", "-qm", "after")
     for a, b in (("HEAD~1", "HEAD"), ("HEAD", "HEAD~1")):
         diff_against_git(repo, ("cpp", "cc"), a, b, f"--diff {a} {b} of partly kept files")
-#A file that leaves the admitted ones is deleted, one that enters them added.
+    # A file that leaves the admitted ones is deleted, one that enters them added.
     rows = diff_rows(run("--ext", "cpp", "--format", "tsv", "--diff", "HEAD~1", "HEAD", repo)[1])
     check(rows.get(b"keep.cpp", (b"",))[0:3] == (b"added", 0, 12) and b"keep.cc" not in rows,
           f"--ext cpp: keep.cc => keep.cpp is an added file ({rows.get(b'keep.cpp')})")
@@ -407,7 +407,7 @@ def run_bounded(*args):
 
 
 def check_hostile(root):
-#A damaged loose blob is that file's failure line; the rest is counted.
+    # A damaged loose blob is that file's failure line; the rest is counted.
     for count in (2, 10, 53):
         repo = small_repo(root, f"cut{count}")
         cut(object_file(repo, "HEAD:src/a.cpp"), count)
@@ -426,7 +426,7 @@ def check_hostile(root):
                     check(out.strip() == strict_total, f"{what}: b.cpp counted ({out!r})")
                 else:
                     check(b"b.cpp" in out and b"a.cpp" not in out, f"{what}: the table ({out!r})")
-#A damaged tree is the job's failure.
+    # A damaged tree is the job's failure.
     repo = small_repo(root, "tree")
     cut(object_file(repo, "HEAD:src"), 5)
     for args, status in ((["--rev", "HEAD"], 1), (["--diff", "HEAD~1", "HEAD"], 2)):
@@ -434,8 +434,8 @@ def check_hostile(root):
         check(result is not None and result[0] == status and b"damaged" in result[2],
               f"a damaged tree, {args}: {result}")
 
-#A missing object that no admitted file needs is not read; one that is, is its file's
-#failure.
+    # A missing object that no admitted file needs is not read; one that is, is its file's
+    # failure.
     repo = small_repo(root, "missing")
     os.unlink(object_file(repo, "HEAD:data2.bin"))
     os.unlink(object_file(repo, "HEAD~1:data.bin"))
@@ -447,7 +447,7 @@ def check_hostile(root):
         check(code == 3 and b"b.cpp: its object is missing from the repository" in err and
               (b"201" in out), f"a missing object, {args}: exit {code}, {err!r}, {out!r}")
 
-#A tree with two entries of one name : each counts once, its own lines, whatever the threads.
+    # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
     repo = small_repo(root, "dup")
     five = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(5)).strip()
     three = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(3)).strip()

@@ -5,7 +5,7 @@ submodule, symbolic links and .gitignore files at several levels. Nothing is dow
 import os
 import subprocess
 
-#The extensions the tests count : every file below that matters has one of them.
+# The extensions the tests count: every file below that matters has one of them.
 EXTENSIONS = ("c", "h", "o", "log")
 
 ENV = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@example.org",
@@ -49,7 +49,7 @@ def make_repo(root):
     write(repo, "src/main.c", lines(40))
     write(repo, "src/util.h", lines(30, "int util{};"))
     write(repo, "src/crlf.c", lines(12).replace("\n", "\r\n"))
-#A NUL past git's first 8000 bytes: text to git, the end of the count to the line rule.
+    # A NUL past git's first 8000 bytes: text to git, the end of the count to the line rule.
     write(repo, "src/nul.c", lines(1200) + "\0tail\nmore\n")
     write(repo, "data/blob.c", b"\x00\x01\x02binary\n" * 50)
     write(repo, "big/big.c", lines(700_000))
@@ -69,7 +69,7 @@ def make_repo(root):
     git(repo, "commit", "-qm", "first")
     git(repo, "tag", "v1")
 
-#Second : a rename with an edit, a deleted file, changed lines, CRLF changed.
+    # Second: a rename with an edit, a deleted file, changed lines, CRLF changed.
     git(repo, "mv", "src/util.h", "src/tools.h")
     write(repo, "src/tools.h", lines(30, "int util{};") + "int more;\n")
     git(repo, "rm", "-q", "old/gone.c")
@@ -78,7 +78,7 @@ def make_repo(root):
     git(repo, "add", "-A")
     git(repo, "commit", "-qm", "second")
 
-#Third : the big file grows, the binary file changes, a file moves to another folder.
+    # Third: the big file grows, the binary file changes, a file moves to another folder.
     with open(os.path.join(repo, "big/big.c"), "a") as f:
         f.write(lines(1000, "y = {};"))
     write(repo, "data/blob.c", b"\x00\x03binary\n" * 60)
