@@ -50,6 +50,10 @@ std::string GitWalk::Root(const std::string& root) const {
     return m_parts->tree ? m_parts->tree->RootPattern() : root;
 }
 
+std::string GitWalk::TreeRoot() const {
+    return m_parts->tree ? m_parts->tree->RootPattern() : std::string();
+}
+
 int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
     git::DiffRequest request;
     request.a = options.git.diffFrom;

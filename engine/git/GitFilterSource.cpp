@@ -30,6 +30,11 @@ struct GitFilterSource::State {
     bool InIndex(const std::string& inside) const {
         return git_index_get_bypath(index, inside.c_str(), 0) != nullptr;
     }
+    // What git tracks for a link is the link, not what it points at.
+    bool IsTrackedLink(const std::string& inside) const {
+        const git_index_entry* entry = git_index_get_bypath(index, inside.c_str(), 0);
+        return entry != nullptr && (entry->mode & 0170000) == GIT_FILEMODE_LINK;
+    }
     bool IsSubmodule(const std::string& inside) const {
         const git_index_entry* entry = git_index_get_bypath(index, inside.c_str(), 0);
         return entry != nullptr && (entry->mode & 0170000) == GIT_FILEMODE_COMMIT;
@@ -55,6 +60,7 @@ struct GitFilterSource::State {
             if (IndexHoldsBelow(inside)) return {};  // tracked files below an ignored folder
         } else if (entry.kind == EntryKind::File) {
             if (entry.name == ".git") return kSkipGitFolder;  // a worktree's or submodule's link
+            if (keep == Keep::Tracked && IsTrackedLink(inside)) return kSkipSymbolicLink;
             if (InIndex(inside)) return {};
             if (keep == Keep::Tracked) return kSkipUntracked;
         } else {
@@ -103,6 +109,10 @@ std::unique_ptr<GitFilterSource> GitFilterSource::Open(EntrySource& inner,
     JobFailure failure;
     if (!SplitPattern(rootPattern, target, failure)) {
         error = JobFailureText(failure);
+        return nullptr;
+    }
+    if (!platform::Exists(target.path)) {
+        error = "'" + target.path + "' does not exist";
         return nullptr;
     }
     auto state = std::make_unique<State>();

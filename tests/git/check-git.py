@@ -123,6 +123,19 @@ def check_rev(root):
                           "symbolic link, not followed" and
                           reasons.get(prefix + b"ext/sub") == "submodule, not entered",
                           what + ": the folder link and the submodule are skipped")
+    # A breakdown of a revision has the folders and names of the same tree written out.
+    with tempfile.TemporaryDirectory() as tree:
+        extract(repo, "HEAD", tree)
+        for where in ("", "src", "src/main.c"):
+            for breakdown in (["--by-dir"], ["--top", "5"]):
+                expected = run(*EXT, *breakdown, os.path.join(tree, where))[1]
+                got = run(*EXT, *breakdown, "--rev", "HEAD", os.path.join(repo, where))[1]
+                check(got == expected and expected, f"--rev HEAD {breakdown} {where or '.'}: "
+                      f"as the extracted tree ({got!r} vs {expected!r})")
+    # A revision that names a tree names its files as git show takes them.
+    code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD:src", repo)
+    files, _ = counted(out, b"HEAD:src/")
+    check(code == 0 and files.get(b"main.c") == 46, f"--rev HEAD:src names HEAD:src/main.c")
     # The working tree and the index are not looked at.
     os.unlink(os.path.join(repo, "src/main.c"))
     fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
@@ -247,11 +260,21 @@ def walk_files(repo, skipped_paths):
 
 def check_filters(root):
     repo = fixture.make_repo(root)
+    # A committed link to a file outside: git tracks the link, not what it points at.
+    os.symlink("/etc/passwd", os.path.join(repo, "pw.c"))
+    fixture.git(repo, "add", "pw.c")
+    fixture.git(repo, "commit", "-qm", "link")
+    code, tracked, _ = run(*EXT, "--tracked", repo)
+    code, rev, _ = run(*EXT, "--rev", "HEAD", repo)
+    check(tracked == rev, f"a clean checkout: --tracked counts as --rev HEAD ({tracked} {rev})")
     fixture.add_untracked(repo, root)
+    links = {b"pw.c", b"src/link.c"}
     for option, git_args in (("--gitignore", ("--cached", "--others", "--exclude-standard")),
                              ("--tracked", ())):
         files = fixture.git(repo, "ls-files", "-z", *git_args).split(b"\0")
         expected = {f for f in files if f and admitted(f)}
+        if option == "--tracked":
+            expected -= links
         code, out, err = run(*EXT, "--format", "tsv", option, "--show-skipped", repo)
         got, complete = counted(out, os.fsencode(repo) + b"/")
         check(code == 0 and complete, option + " runs to the end")
@@ -262,6 +285,9 @@ def check_filters(root):
         check(names.get(b".git") == "the repository's .git folder", option + ": .git skipped")
         check(names.get(b"ext/sub") == "submodule, not entered", option + ": submodule skipped")
         check(names.get(b"srclink") == "symbolic link, not followed", option + ": folder link")
+        if option == "--tracked":
+            check(all(names.get(link) == "symbolic link, not followed" for link in links),
+                  option + ": tracked links to files are named, not followed")
         # Nothing disappears: every admitted file is counted or at or below a skipped entry.
         for path in walk_files(repo, names):
             parts = path.split(b"/")
@@ -303,13 +329,39 @@ def check_errors(root):
         (["--diff", "HEAD"], 2, "--diff takes two sides"),
         (["-r", "--diff", "HEAD~1", "HEAD", repo], 2, "not --reports or --null"),
     ]
+    empty = os.path.join(root, "empty")
+    fixture.git(root, "init", "-q", empty)
+    bare = os.path.join(root, "bare.git")
+    fixture.git(root, "clone", "-q", "--bare", repo, bare)
+    cases += [
+        (["--rev", "HEAD", empty], 2, "unknown revision 'HEAD': the repository has no commits yet"),
+        (["--rev", "HEAD~1", shallow], 2, "the history is shallow and ends at commit "),
+        (["--rev", "HEAD:src/main.c", repo], 2, "has no tree: it names a file"),
+        (["--rev", "v1", "--rev", "HEAD", repo], 2, "--rev is given once"),
+        (["--tracked", os.path.join(root, "nonexistent")], 2, "nonexistent' does not exist"),
+        (["--rev", "HEAD", os.path.join(bare, "nosuch")], 2, "'nosuch' is not in revision 'HEAD'"),
+        (["--diff", "HEAD~1", "HEAD", os.path.join(bare, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD~1' or in revision 'HEAD'"),
+        (["--diff", "HEAD~1", "HEAD", os.path.join(repo, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD~1' or in revision 'HEAD'"),
+        (["--diff", "HEAD", repo, os.path.join(repo, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD' or in the working tree"),
+    ]
     for args, status, message in cases:
         code, out, err = run(*EXT, *args)
         first = err.split(b"\n")[0]
         check(code == status and message.encode() in first and not out,
               f"{args}: exit {code}, {first!r}")
-    code, out, err = run(*EXT, "-r", "--rev", "HEAD", shallow)
+        # The library's own words never reach the user.
+        for words in (b"revspec", b"git_object_t", b"no match for id", b"object not found"):
+            check(words not in err, f"{args}: {err!r} has no {words!r}")
+    code, out, err = run("-r", *EXT, "--rev", "HEAD", shallow)
     check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
+    # In a bare repository a path is the path inside the revision.
+    for where in ("src", "src/main.c"):
+        expected = run(*EXT, "--rev", "HEAD", os.path.join(repo, where))[1]
+        code, out, err = run(*EXT, "--rev", "HEAD", os.path.join(bare, where))
+        check(code == 0 and out == expected, f"--rev HEAD {where} in a bare clone: {out!r} {err!r}")
 
 
 def diff_against_git(repo, extensions, a, b, what):
@@ -446,6 +498,15 @@ def check_hostile(root):
         code, out, err = run("--ext", "cpp", "--strict", *args, repo)
         check(code == 3 and b"b.cpp: its object is missing from the repository" in err and
               (b"201" in out), f"a missing object, {args}: exit {code}, {err!r}, {out!r}")
+
+    # A working-tree file whose path is too long for the walk is a failure line, as it is there.
+    repo = small_repo(root, "long")
+    deep = os.path.join(repo, *(["d" * 50] * 5))
+    fixture.write(deep, "long.cpp", fixture.lines(5))
+    for strict, status in (([], 0), (["--strict"], 3)):
+        code, out, err = run("--ext", "cpp", *strict, "--diff", "HEAD", repo)
+        check(code == status and b"long.cpp contains an incorrect path" in err and
+              b"long.cpp" not in out, f"--diff HEAD with a long path {strict}: {code} {err!r}")
 
     # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
     repo = small_repo(root, "dup")
