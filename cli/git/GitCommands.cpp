@@ -88,8 +88,8 @@ int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
         failed.push_back(std::move(file));
         return true;
     });
-    WriteDiff(files, options.format, out, toTerminal);
-    std::fflush(out);
+    WriteDiff(files, options, out, toTerminal);
+    if (!failed.empty()) std::fflush(out);  // the table first on a terminal
     for (const git::DiffedFile& file : failed) PrintErrorLine(file.failure, '\n');
     return options.strict && !failed.empty() ? kExitUnreadableFiles : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/output/RecordFields.h"
 #include "cli/terminal/TerminalText.h"
+#include "report/DiffPage.h"
 #include "report/RecordEncoder.h"
 #include "report/TextTable.h"
 
@@ -124,8 +125,9 @@ void WriteJson(const std::vector<DiffedFile>& files, std::FILE* out) {
 
 }  // namespace
 
-void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::FILE* out,
+void WriteDiff(const std::vector<DiffedFile>& files, const Options& options, std::FILE* out,
                bool toTerminal) {
+    const OutputFormat format = options.format;
     switch (format) {
         case OutputFormat::Plain:
             WriteTable(Rows(files), out, toTerminal);
@@ -139,8 +141,13 @@ void WriteDiff(const std::vector<DiffedFile>& files, OutputFormat format, std::F
         case OutputFormat::Json:
             WriteJson(files, out);
             return;
-        case OutputFormat::Html:  // refused with --diff when the command line is read
+        case OutputFormat::Html: {
+            std::vector<report::Record> records;
+            records.reserve(files.size());
+            for (const DiffedFile& file : files) records.push_back(DiffRecord(file));
+            report::WriteDiffPage(out, options.git.diffFrom, options.git.diffTo, records);
             return;
+        }
     }
 }
 

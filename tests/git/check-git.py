@@ -241,6 +241,12 @@ def check_diff(root):
     code, out, _ = run(*EXT, "--diff", "HEAD", ".", cwd=os.path.join(repo, "src"))
     check(code == 0 and b"src/fresh.c" in out and b"big/big.c" not in out,
           "--diff HEAD . in a folder compares that folder")
+    code, out, _ = run(*EXT, "--format", "html", "--diff", "v1", "HEAD~1", repo)
+    sums = [sum(int(v[i]) for v in numstat(repo, "v1", "HEAD~1").values()) for i in (0, 1)]
+    check(code == 0 and out.startswith(b"<!DOCTYPE html>") and
+          b"<code>src/util.h</code> &rarr; <code>src/tools.h</code>" in out and
+          f'<td class="n added">{sums[0]}</td><td class="n removed">{sums[1]}</td>'.encode() in
+          out.split(b"<tfoot>")[1], "--format html: the diff's page")
     code, out, _ = run(*EXT, "--format", "json", "--diff", "HEAD~1", "HEAD", repo)
     check(code == 0 and b'"binary":true' in out and b'"total":{"files":' in out, "json output")
 
