@@ -5,6 +5,7 @@ Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile"""
 import os
 import io
 import random
+import resource
 import subprocess
 import sys
 import tarfile
@@ -464,6 +465,25 @@ def run_bounded(*args):
     return result.returncode, result.stdout, result.stderr
 
 
+def sanitized():
+    """Whether the program is built with a sanitizer, which reserves more address space than a
+    limit leaves."""
+    for path in (TOOL, TOOL + "-git"):
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            if b"__asan_init" in data or b"__tsan_init" in data:
+                return True
+    return False
+
+
+def run_limited(address_space, *args):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    result = subprocess.run([TOOL, *args], capture_output=True, preexec_fn=limit, timeout=120)
+    return result.returncode, result.stdout, result.stderr
+
+
 def check_hostile(root):
     # A damaged loose blob is that file's failure line; the rest is counted.
     for count in (2, 10, 53):
@@ -513,6 +533,24 @@ def check_hostile(root):
         code, out, err = run("--ext", "cpp", *strict, "--diff", "HEAD", repo)
         check(code == status and b"long.cpp contains an incorrect path" in err and
               b"long.cpp" not in out, f"--diff HEAD with a long path {strict}: {code} {err!r}")
+
+    # A blob larger than the memory the count may have: streamed while it is a loose object,
+    # "out of memory" for that file alone once it is packed.
+    if not sanitized():
+        repo = os.path.join(root, "large")
+        os.makedirs(repo)
+        fixture.git(repo, "init", "-q")
+        fixture.write(repo, "a.cpp", "int a;\n")
+        fixture.write(repo, "large.cpp", b"x\n" * (96 << 20))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", "large")
+        for packed, expected, message in ((False, b"100663297", b""),
+                                          (True, b"1", b"HEAD:large.cpp: out of memory")):
+            if packed:
+                fixture.git(repo, "gc", "-q")
+            code, out, err = run_limited(100 << 20, "--ext", "cpp", "--rev", "HEAD", repo)
+            check(code == 0 and out.strip() == expected and message in err,
+                  f"a 192 MiB blob in 100 MiB, packed {packed}: {code} {out!r} {err!r}")
 
     # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
     repo = small_repo(root, "dup")
