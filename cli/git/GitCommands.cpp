@@ -75,6 +75,8 @@ int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
         }
         return false;
     };
+    request.split = options.split;
+    request.projectType = options.projectType;
     std::vector<git::DiffedFile> files;
     std::string problem;
     if (!git::DiffSides(request, files, problem)) {

@@ -346,10 +346,9 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      "--diff writes a table or --format records, not --reports or --null"},
     {[](const Options& o) {
          const BreakdownOptions& b = o.breakdown;
-         return !o.git.diffFrom.empty() && (b.byDirectoryDepth >= 0 || b.top > 0 || o.split);
+         return !o.git.diffFrom.empty() && (b.byDirectoryDepth >= 0 || b.top > 0);
      },
-     "--diff writes one row per changed file: it cannot be combined with --by-dir, --top or "
-     "--split"},
+     "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
 };
 
 }  // namespace

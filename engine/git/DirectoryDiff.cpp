@@ -31,30 +31,6 @@ bool ListFiles(const std::string& root, const DiffRequest& request,
     return true;
 }
 
-std::int64_t Lines(const std::string& bytes) {
-    return CountLinesInBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-// Fills in the line diff of `a` and `b` (either may be empty, for an added or deleted file).
-bool Compare(const std::string& a, const std::string& b, DiffedFile& file, std::string& error) {
-    git_patch* patch = nullptr;
-    if (git_patch_from_buffers(&patch, a.data(), a.size(), nullptr, b.data(), b.size(), nullptr,
-                               nullptr) != 0) {
-        error = LastError("'" + file.path + "' cannot be compared");
-        return false;
-    }
-    file.binary = (git_patch_get_delta(patch)->flags & GIT_DIFF_FLAG_BINARY) != 0;
-    std::size_t added = 0, removed = 0;
-    if (!file.binary && git_patch_line_stats(nullptr, &added, &removed, patch) == 0) {
-        file.added = static_cast<std::int64_t>(added);
-        file.removed = static_cast<std::int64_t>(removed);
-    }
-    git_patch_free(patch);
-    file.linesA = Lines(a);
-    file.linesB = Lines(b);
-    return true;
-}
-
 }  // namespace
 
 bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
@@ -92,7 +68,7 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
         if (a == b) continue;
         DiffedFile file;
         file.path = path;
-        if (!Compare(a, b, file, error)) return false;
+        if (!CompareSides(a, b, request, file, error)) return false;
         files.push_back(std::move(file));
     }
     const std::string nothing;
@@ -111,18 +87,21 @@ bool DiffDirectories(const DiffRequest& request, std::vector<DiffedFile>& files,
             file.oldPath = moved->second;
             deletedBytes.erase(moved->second);
             deleted.erase(moved);
-            file.linesA = file.linesB = Lines(b);
+            DiffedFile same;
+            if (!CompareSides(b, b, request, same, error)) return false;
+            file.linesA = file.linesB = same.linesB;
+            file.splitA = file.splitB = same.splitB;
             files.push_back(std::move(file));
             continue;
         }
-        if (!Compare(nothing, b, file, error)) return false;
+        if (!CompareSides(nothing, b, request, file, error)) return false;
         files.push_back(std::move(file));
     }
     for (const auto& [path, bytes] : deletedBytes) {
         DiffedFile file;
         file.path = path;
         file.status = DiffedFile::Status::Deleted;
-        if (!Compare(bytes, nothing, file, error)) return false;
+        if (!CompareSides(bytes, nothing, request, file, error)) return false;
         files.push_back(std::move(file));
     }
     return true;

@@ -12,6 +12,7 @@
 #include "ObjectStore.h"
 #include "RenamePairs.h"
 #include "WorkFile.h"
+#include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
 #include "engine/progress/FileFailure.h"
 #include "platform/FileKinds.h"
@@ -82,32 +83,9 @@ std::string ReadSide(git_odb* odb, std::mutex& packLock, const std::string& work
     }
 }
 
-std::int64_t Lines(const std::string& bytes) {
-    return CountLinesInBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-// The line diff of the two sides, as git counts it.
-bool Compare(const std::string& a, const std::string& b, DiffedFile& file, std::string& error) {
-    git_patch* patch = nullptr;
-    if (git_patch_from_buffers(&patch, a.data(), a.size(), nullptr, b.data(), b.size(), nullptr,
-                               nullptr) != 0) {
-        error = LastError("'" + file.path + "' cannot be compared");
-        return false;
-    }
-    file.binary = (git_patch_get_delta(patch)->flags & GIT_DIFF_FLAG_BINARY) != 0;
-    std::size_t added = 0, removed = 0;
-    if (!file.binary && git_patch_line_stats(nullptr, &added, &removed, patch) == 0) {
-        file.added = static_cast<std::int64_t>(added);
-        file.removed = static_cast<std::int64_t>(removed);
-    }
-    git_patch_free(patch);
-    file.linesA = Lines(a);
-    file.linesB = Lines(b);
-    return true;
-}
-
 void TurnRound(DiffedFile& file) {
     std::swap(file.linesA, file.linesB);
+    std::swap(file.splitA, file.splitB);
     std::swap(file.added, file.removed);
     if (file.status == DiffedFile::Status::Added) {
         file.status = DiffedFile::Status::Deleted;
@@ -127,6 +105,32 @@ bool InTree(git_tree* tree, const std::string& inside) {
 }
 
 }  // namespace
+
+bool CompareSides(const std::string& a, const std::string& b, const DiffRequest& request,
+                  DiffedFile& file, std::string& error) {
+    git_patch* patch = nullptr;
+    if (git_patch_from_buffers(&patch, a.data(), a.size(), nullptr, b.data(), b.size(), nullptr,
+                               nullptr) != 0) {
+        error = LastError("'" + file.path + "' cannot be compared");
+        return false;
+    }
+    file.binary = (git_patch_get_delta(patch)->flags & GIT_DIFF_FLAG_BINARY) != 0;
+    std::size_t added = 0, removed = 0;
+    if (!file.binary && git_patch_line_stats(nullptr, &added, &removed, patch) == 0) {
+        file.added = static_cast<std::int64_t>(added);
+        file.removed = static_cast<std::int64_t>(removed);
+    }
+    git_patch_free(patch);
+    const auto* bytesA = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* bytesB = reinterpret_cast<const unsigned char*>(b.data());
+    file.linesA = CountLinesInBytes(bytesA, a.size());
+    file.linesB = CountLinesInBytes(bytesB, b.size());
+    if (request.split) {
+        file.splitA = SplitLinesInBytes(request.projectType, bytesA, a.size());
+        file.splitB = SplitLinesInBytes(request.projectType, bytesB, b.size());
+    }
+    return true;
+}
 
 std::string_view StatusName(DiffedFile::Status status) {
     switch (status) {
@@ -300,7 +304,7 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
                 change.b.inWorkTree) {
                 continue;
             }
-            if (!Compare(change.a.bytes, change.b.bytes, file, error)) return false;
+            if (!CompareSides(change.a.bytes, change.b.bytes, request, file, error)) return false;
         }
         change.a.bytes = std::string();
         change.b.bytes = std::string();

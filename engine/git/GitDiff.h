@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lines/LineSplit.h"
+
 namespace mirrel::git {
 
 struct DiffedFile {
@@ -20,6 +22,7 @@ struct DiffedFile {
     bool binary = false;                  // git takes it for binary (a NUL early on): no line diff
     std::int64_t linesA = 0, linesB = 0;  // by the line rule; 0 on a side without the file
     std::int64_t added = 0, removed = 0;  // by the line diff; 0 for a binary file
+    LineSplit splitA, splitB;             // with DiffRequest::split, each side's lines by kind
     std::string failure;  // why a side could not be read (one line); its figures are then 0
 };
 
@@ -32,7 +35,16 @@ struct DiffRequest {
     std::function<bool(std::string_view name)> admit;
     // Whether a folder of this name is passed over (its name matches an excluded pattern).
     std::function<bool(std::string_view name)> excludedFolder;
+    // Each side's lines split into code, comment and blank, read as `projectType` reads them.
+    bool split = false;
+    int projectType = 0;
 };
+
+// Fills in `file`'s lines on each side (and their split when asked for) and the line diff of the
+// two sides (either may be empty, for an added or deleted file). False with `error` set when
+// they cannot be compared.
+bool CompareSides(const std::string& a, const std::string& b, const DiffRequest& request,
+                  DiffedFile& file, std::string& error);
 
 // The admitted files that differ, in git's order (by path, B's name for a renamed file). Only the
 // objects of admitted files are read; one that cannot be is that file's failure. False with

@@ -148,14 +148,9 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t", "1", "--diff", "a", "b", "-0"},
          "--diff writes a table or --format records, not --reports or --null"},
         {{"-t", "1", "--diff", "a", "b", "--top", "3"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top or "
-         "--split"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
         {{"-t", "1", "--diff", "a", "b", "--by-dir"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top or "
-         "--split"},
-        {{"-t", "1", "--diff", "a", "b", "--split"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top or "
-         "--split"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
         {{"-t", "1", "--rev", "HEAD", "--diff", "a", "b"},
          "--rev and --diff cannot be combined: --diff names both revisions"},
         {{"-t", "1", "--show-skipped", "p"},

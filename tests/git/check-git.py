@@ -242,6 +242,27 @@ def check_diff(root):
     code, out, _ = run(*EXT, "--diff", "HEAD", ".", cwd=os.path.join(repo, "src"))
     check(code == 0 and b"src/fresh.c" in out and b"big/big.c" not in out,
           "--diff HEAD . in a folder compares that folder")
+    # --split: each side's lines by kind, as a count of that revision splits them.
+    def split_counts(rev):
+        out = run(*EXT, "--split", "--format", "tsv", "--rev", rev, repo)[1]
+        result = {}
+        for row in out.split(b"\n")[1:]:
+            fields = row.split(b"\t")
+            if fields[0] == b"file":
+                result[unescape(fields[2])[len(rev) + 1:]] = fields[4:7]
+        return result
+    code, out, _ = run(*EXT, "--split", "--format", "tsv", "--diff", "v1", "HEAD~1", repo)
+    rows = out.split(b"\n")
+    check(rows[0].endswith(b"\tcode_a\tcomment_a\tblank_a\tcode_b\tcomment_b\tblank_b"),
+          f"--split: the header ({rows[0]!r})")
+    sideA, sideB = split_counts("v1"), split_counts("HEAD~1")
+    for row in rows[1:-2]:
+        fields = row.split(b"\t")
+        path, old = unescape(fields[5]), unescape(fields[6])
+        check(code == 0 and
+              fields[7:10] == sideA.get(old or path, [b"0"] * 3) and
+              fields[10:13] == sideB.get(path, [b"0"] * 3),
+              f"--diff --split {path}: each side as --rev --split counts it ({fields})")
     code, out, _ = run(*EXT, "--format", "html", "--diff", "v1", "HEAD~1", repo)
     sums = [sum(int(v[i]) for v in numstat(repo, "v1", "HEAD~1").values()) for i in (0, 1)]
     check(code == 0 and out.startswith(b"<!DOCTYPE html>") and
