@@ -555,6 +555,31 @@ def check_hostile(root):
         check(code == status and b"long.cpp contains an incorrect path" in err and
               b"long.cpp" not in out, f"--diff HEAD with a long path {strict}: {code} {err!r}")
 
+    # Two directories, each walked as a count walks it: links to files inside and outside the
+    # tree read and named where they stand, a link to a file that would block a failure line.
+    sides = {}
+    for side, lines in (("A", 2), ("B", 3)):
+        top = os.path.join(root, "dirs", side)
+        fixture.write(top, "x.c", fixture.lines(lines))
+        os.makedirs(os.path.join(top, "sub"))
+        os.symlink("../x.c", os.path.join(top, "sub", "link.c"))
+        os.symlink("/etc/passwd" if side == "A" else "/etc/hostname", os.path.join(top, "pw.c"))
+        sides[side] = top
+    os.symlink("/proc/kmsg", os.path.join(sides["A"], "kmsg.c"))
+    result = run_bounded("--ext", "c", "--format", "tsv", "--diff", sides["A"], sides["B"])
+    check(result is not None, "--diff DIR DIR with a link to /proc/kmsg ends")
+    if result is not None:
+        code, out, err = result
+        rows = diff_rows(out)
+        plain = {side: counted(run("--ext", "c", "--format", "tsv", top)[1],
+                               os.fsencode(top) + b"/")[0] for side, top in sides.items()}
+        expected = {path for path in set(plain["A"]) | set(plain["B"])
+                    if path != b"kmsg.c" and plain["A"].get(path) != plain["B"].get(path)}
+        check(code == 0 and set(rows) == expected and
+              all(rows[p][1:3] == (plain["A"].get(p, 0), plain["B"].get(p, 0)) for p in rows),
+              f"--diff DIR DIR: the files and lines of the plain walks ({rows} vs {plain})")
+        check(b"kmsg.c" in err and b"kmsg.c" not in out, f"--diff DIR DIR: kmsg.c fails ({err!r})")
+
     # A blob larger than the memory the count may have: streamed while it is a loose object,
     # "out of memory" for that file alone once it is packed.
     if not sanitized():
