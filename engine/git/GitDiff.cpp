@@ -53,8 +53,34 @@ struct Side {
     bool present = false;
     bool inWorkTree = false;
     git_oid id{};
-    std::string bytes;
+    std::string bytes;   // as compared: a working-tree file in the form git stores it
+    std::string stored;  // a working-tree file's own bytes, when git converts them
+    bool converted = false;
 };
+
+// A working-tree file's bytes in the form git would store them (its attributes' and
+// core.autocrlf's conversions), for the line diff; its own bytes stay for the line count.
+std::string Clean(git_repository* repository, const std::string& path, Side& side) {
+    git_filter_list* filters = nullptr;
+    if (git_filter_list_load(&filters, repository, nullptr, path.c_str(), GIT_FILTER_TO_ODB,
+                             GIT_FILTER_DEFAULT) != 0) {
+        return LastError(path + ": its conversion cannot be read");
+    }
+    if (filters == nullptr) return {};
+    git_buf clean = GIT_BUF_INIT;
+    const int applied =
+        git_filter_list_apply_to_buffer(&clean, filters, side.bytes.data(), side.bytes.size());
+    git_filter_list_free(filters);
+    if (applied != 0) return LastError(path + ": it cannot be converted");
+    std::string converted(clean.ptr, clean.size);
+    git_buf_dispose(&clean);
+    if (converted != side.bytes) {
+        side.stored = std::move(side.bytes);
+        side.bytes = std::move(converted);
+        side.converted = true;
+    }
+    return {};
+}
 
 struct Change {
     DiffedFile file;
@@ -107,7 +133,8 @@ bool InTree(git_tree* tree, const std::string& inside) {
 }  // namespace
 
 bool CompareSides(const std::string& a, const std::string& b, const DiffRequest& request,
-                  DiffedFile& file, std::string& error) {
+                  DiffedFile& file, std::string& error, const std::string* storedA,
+                  const std::string* storedB) {
     git_patch* patch = nullptr;
     if (git_patch_from_buffers(&patch, a.data(), a.size(), nullptr, b.data(), b.size(), nullptr,
                                nullptr) != 0) {
@@ -121,13 +148,15 @@ bool CompareSides(const std::string& a, const std::string& b, const DiffRequest&
         file.removed = static_cast<std::int64_t>(removed);
     }
     git_patch_free(patch);
-    const auto* bytesA = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* bytesB = reinterpret_cast<const unsigned char*>(b.data());
-    file.linesA = CountLinesInBytes(bytesA, a.size());
-    file.linesB = CountLinesInBytes(bytesB, b.size());
+    const std::string& countedA = storedA != nullptr ? *storedA : a;
+    const std::string& countedB = storedB != nullptr ? *storedB : b;
+    const auto* bytesA = reinterpret_cast<const unsigned char*>(countedA.data());
+    const auto* bytesB = reinterpret_cast<const unsigned char*>(countedB.data());
+    file.linesA = CountLinesInBytes(bytesA, countedA.size());
+    file.linesB = CountLinesInBytes(bytesB, countedB.size());
     if (request.split) {
-        file.splitA = SplitLinesInBytes(request.projectType, bytesA, a.size());
-        file.splitB = SplitLinesInBytes(request.projectType, bytesB, b.size());
+        file.splitA = SplitLinesInBytes(request.projectType, bytesA, countedA.size());
+        file.splitB = SplitLinesInBytes(request.projectType, bytesB, countedB.size());
     }
     return true;
 }
@@ -251,6 +280,9 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
         for (Side* side : {&change.a, &change.b}) {
             if (!side->present || !change.file.failure.empty()) continue;
             change.file.failure = ReadSide(odb, packLock, found.workTree, change.file.path, *side);
+            if (change.file.failure.empty() && side->inWorkTree) {
+                change.file.failure = Clean(repository, change.file.path, *side);
+            }
         }
     }
 
@@ -304,10 +336,14 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
                 change.b.inWorkTree) {
                 continue;
             }
-            if (!CompareSides(change.a.bytes, change.b.bytes, request, file, error)) return false;
+            if (!CompareSides(change.a.bytes, change.b.bytes, request, file, error,
+                              change.a.converted ? &change.a.stored : nullptr,
+                              change.b.converted ? &change.b.stored : nullptr)) {
+                return false;
+            }
         }
-        change.a.bytes = std::string();
-        change.b.bytes = std::string();
+        change.a = Side();
+        change.b = Side();
         if (reversed) TurnRound(file);
         files.push_back(std::move(file));
     }

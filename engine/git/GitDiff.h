@@ -41,10 +41,13 @@ struct DiffRequest {
 };
 
 // Fills in `file`'s lines on each side (and their split when asked for) and the line diff of the
-// two sides (either may be empty, for an added or deleted file). False with `error` set when
-// they cannot be compared.
+// two sides (either may be empty, for an added or deleted file). A side whose bytes as stored
+// differ from the bytes it is compared in (a working-tree file that git converts, CRLF to LF) has
+// its lines counted from `storedA` or `storedB`. False with `error` set when they cannot be
+// compared.
 bool CompareSides(const std::string& a, const std::string& b, const DiffRequest& request,
-                  DiffedFile& file, std::string& error);
+                  DiffedFile& file, std::string& error, const std::string* storedA = nullptr,
+                  const std::string* storedB = nullptr);
 
 // The admitted files that differ, in git's order (by path, B's name for a renamed file). Only the
 // objects of admitted files are read; one that cannot be is that file's failure. False with

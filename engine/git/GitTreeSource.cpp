@@ -132,9 +132,17 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
     State::Node root{*git_tree_id(tree.get()), true};
     if (!state->found.inside.empty()) {
         git_tree_entry* entry = nullptr;
+        ResetObjectProblem();
         if (git_tree_entry_bypath(&entry, tree.get(), state->found.inside.c_str()) != 0) {
-            ResetObjectProblem();
-            error = "'" + state->found.inside + "' is not in revision '" + revision + "'";
+            // A folder on the way whose tree cannot be read is not the same as no such path.
+            const ObjectProblem problem = LastObjectProblem();
+            error =
+                problem == ObjectProblem::None || problem == ObjectProblem::Missing
+                    ? "'" + state->found.inside + "' is not in revision '" + revision + "'"
+                    : "'" + state->found.inside + "' cannot be read in revision '" + revision +
+                          "': " +
+                          (problem == ObjectProblem::OutOfMemory ? "out of memory"
+                                                                 : "a tree on the way is damaged");
             return nullptr;
         }
         const git_filemode_t mode = git_tree_entry_filemode(entry);

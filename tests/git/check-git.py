@@ -239,6 +239,18 @@ def check_diff(root):
         check(code == 0 and got == expected, f"--diff {args}: as git diff HEAD counts ({got})")
         status = rows.get(b"src/fresh.c", (b"",))[0]
         check(status == (b"deleted" if swap else b"added"), f"--diff {args}: a new file is {status}")
+    # A working tree that git converts (CRLF to LF) is compared in the form git stores it, and
+    # its lines counted as they stand.
+    crlf = os.path.join(root, "crlf")
+    fixture.git(root, "init", "-q", crlf)
+    fixture.git(crlf, "config", "core.autocrlf", "true")
+    fixture.write(crlf, "a.c", "a\nb\nc\n")
+    fixture.git(crlf, "add", "-A")
+    fixture.git(crlf, "commit", "-qm", "lf")
+    fixture.write(crlf, "a.c", "a\r\nb\r\nc\r\nd\r\n")
+    rows = diff_rows(run(*EXT, "--format", "tsv", "--diff", "HEAD", crlf)[1])
+    check(rows.get(b"a.c", (b"",) * 5)[1:5] == (3, 4) + numstat(crlf, "HEAD")[b"a.c"],
+          f"--diff HEAD of a converted file: as git diff --numstat HEAD ({rows})")
     code, out, _ = run(*EXT, "--diff", "HEAD", ".", cwd=os.path.join(repo, "src"))
     check(code == 0 and b"src/fresh.c" in out and b"big/big.c" not in out,
           "--diff HEAD . in a folder compares that folder")
@@ -528,10 +540,11 @@ def check_hostile(root):
     # A damaged tree is the job's failure.
     repo = small_repo(root, "tree")
     cut(object_file(repo, "HEAD:src"), 5)
-    for args, status in ((["--rev", "HEAD"], 1), (["--diff", "HEAD~1", "HEAD"], 2)):
-        result = run_bounded("--ext", "cpp", *args, repo)
+    for args, where, status in ((["--rev", "HEAD"], "", 1), (["--diff", "HEAD~1", "HEAD"], "", 2),
+                                (["--rev", "HEAD"], "src/a.cpp", 2)):
+        result = run_bounded("--ext", "cpp", *args, os.path.join(repo, where))
         check(result is not None and result[0] == status and b"damaged" in result[2],
-              f"a damaged tree, {args}: {result}")
+              f"a damaged tree, {args} {where}: {result}")
 
     # A missing object that no admitted file needs is not read; one that is, is its file's
     # failure.
