@@ -34,7 +34,7 @@ int UsageError(const std::string& problem) {
 int main(int argc, char** argv) {
     std::string problem;
     cli::PrepareStandardStreams();
-    const auto options = cli::ParseOptions(cli::CommandLineArguments(argc, argv), problem);
+    auto options = cli::ParseOptions(cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         cli::PrintErrorLine(problem, '\n');
         return cli::kExitGitProblem;
     }
+    options->git.treeRoot = git.TreeRoot();
     const auto writer = cli::MakeOutputWriter(*options, stdout, stdoutIsTerminal);
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.

@@ -29,6 +29,9 @@ struct FileFailure {
     FileErrorCause cause = FileErrorCause::none;
     int systemError = 0;  // the system's error code
     std::string path;     // as passed for a failed open; the file's absolute path for a failed read
+    // What a source that is not the file system knows better (a git object that is missing or
+    // damaged): shown after the path in place of the cause's message when set.
+    std::string reason = {};
 };
 
 }  // namespace mirrel::platform

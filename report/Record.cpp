@@ -56,6 +56,18 @@ std::string_view ColumnName(Column column) {
             return "removed";
         case Column::Binary:
             return "binary";
+        case Column::CodeA:
+            return "code_a";
+        case Column::CommentA:
+            return "comment_a";
+        case Column::BlankA:
+            return "blank_a";
+        case Column::CodeB:
+            return "code_b";
+        case Column::CommentB:
+            return "comment_b";
+        case Column::BlankB:
+            return "blank_b";
     }
     return {};
 }
@@ -67,10 +79,14 @@ Layout CountLayout(bool split, bool breakdown) {
     return layout;
 }
 
-Layout DiffLayout(bool json) {
+Layout DiffLayout(bool json, bool split) {
     Layout layout{Column::Status,  Column::LinesA, Column::LinesB, Column::Added,
                   Column::Removed, Column::Path,   Column::OldPath};
     if (json) layout.push_back(Column::Binary);
+    if (split) {
+        layout.insert(layout.end(), {Column::CodeA, Column::CommentA, Column::BlankA, Column::CodeB,
+                                     Column::CommentB, Column::BlankB});
+    }
     return layout;
 }
 

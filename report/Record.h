@@ -33,6 +33,7 @@ struct Record {
     std::string_view oldPath{};
     std::int64_t linesA = 0, linesB = 0, added = 0, removed = 0;
     bool binary = false;
+    LineSplit splitA{}, splitB{};  // with --split, each side's lines by kind
 };
 
 // A column of a tsv or csv layout, a member of a json record.
@@ -53,6 +54,12 @@ enum class Column {
     Added,
     Removed,
     Binary,
+    CodeA,
+    CommentA,
+    BlankA,
+    CodeB,
+    CommentB,
+    BlankB,
 };
 
 // The header name of a column ("kind", "lines", ...).
@@ -65,7 +72,8 @@ using Layout = std::vector<Column>;
 // added at the end, so that a script that reads the first ones finds them in every layout.
 Layout CountLayout(bool split, bool breakdown);
 
-// --diff's layout: status, lines_a, lines_b, added, removed, path, old_path; json adds binary.
-Layout DiffLayout(bool json);
+// --diff's layout: status, lines_a, lines_b, added, removed, path, old_path; json adds binary;
+// with --split code_a, comment_a, blank_a, code_b, comment_b and blank_b after them.
+Layout DiffLayout(bool json, bool split = false);
 
 }  // namespace mirrel::report

@@ -85,6 +85,24 @@ std::string DelimitedRecord(const Delimiting& form, const Layout& layout, const 
             case Column::Binary:
                 line += record.binary ? "true" : "false";
                 break;
+            case Column::CodeA:
+                line += std::to_string(record.splitA.code);
+                break;
+            case Column::CommentA:
+                line += std::to_string(record.splitA.comment);
+                break;
+            case Column::BlankA:
+                line += std::to_string(record.splitA.blank);
+                break;
+            case Column::CodeB:
+                line += std::to_string(record.splitB.code);
+                break;
+            case Column::CommentB:
+                line += std::to_string(record.splitB.comment);
+                break;
+            case Column::BlankB:
+                line += std::to_string(record.splitB.blank);
+                break;
         }
     }
     return line.append(form.lineEnd);
@@ -136,6 +154,12 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
     number(Column::Comment, record.split.comment);
     number(Column::Blank, record.split.blank);
     number(Column::Files, record.files);
+    number(Column::CodeA, record.splitA.code);
+    number(Column::CommentA, record.splitA.comment);
+    number(Column::BlankA, record.splitA.blank);
+    number(Column::CodeB, record.splitB.code);
+    number(Column::CommentB, record.splitB.comment);
+    number(Column::BlankB, record.splitB.blank);
     if (Has(layout, Column::Type) && !record.type.empty()) {
         member("type");
         AppendJsonString(out, record.type);

@@ -2,8 +2,10 @@
 # Cross-builds libgit2 for 64-bit Windows from Debian's sources, static and for local repositories
 # only (no HTTPS, no SSH), with the libraries Debian repacks out of its source (zlib, http-parser,
 # PCRE2) built the same way from their own sources:
-#   scripts/build-libgit2-windows.sh [PREFIX]      (default: build-win-deps/<versions>)
-# Prints the prefix, which holds include/ and lib/. A prefix already built is kept: the versions
+#   scripts/build-libgit2-windows.sh [PREFIX]      (default: $CACHE/libgit2-<versions>)
+# Prints the prefix, which holds include/ and lib/. $CACHE is $MIRREL_DEPS_CACHE, else
+# ${XDG_CACHE_HOME:-~/.cache}/mirrel: outside the clone, so that a fresh clone on the same machine
+# (or a CI cache of that folder) finds it. A prefix already built is kept: the source versions
 # name it. Needs deb-src entries (added when the machine has none) and the mingw-w64 toolchain.
 # About 5 minutes on two cores. The Windows build does not link it yet: mirrel-count.exe still
 # answers the git options as not available (the git sources' path handling is POSIX's so far).
@@ -34,12 +36,13 @@ fetch() {
   return 1
 }
 
-work=$root/build-win-deps/src
+cache=${MIRREL_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirrel}
+work=$cache/src
 mkdir -p "$work"
 cd "$work"
 declare -A version
 for p in zlib http-parser pcre2 libgit2; do version[$p]=$(fetch "$p"); done
-prefix=${1:-$root/build-win-deps/libgit2-${version[libgit2]}-zlib-${version[zlib]}-pcre2-${version[pcre2]}-http-parser-${version[http-parser]}}
+prefix=${1:-$cache/libgit2-${version[libgit2]}-zlib-${version[zlib]}-pcre2-${version[pcre2]}-http-parser-${version[http-parser]}}
 prefix=${prefix//:/_}
 if [[ -f $prefix/lib/libgit2.a ]]; then
   echo "$prefix"

@@ -6,12 +6,13 @@
 set -euo pipefail
 purpose=${1:-test}
 
-run=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins)
+# libgit2-dev (found through pkg-config) brings mirrel-count's git options and their runtime
+run=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgit2-dev)
 test=(
-  build-essential pkg-config dpkg-dev file locales
+  build-essential dpkg-dev file locales
   libgtest-dev libgmock-dev libbenchmark-dev
-  # mirrel-count's git options, and git to make the repositories their tests count
-  libgit2-dev git
+  # git makes the repositories that the git options' tests count
+  git
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils desktop-file-utils groff-base lintian appstream jq zsh python3
   # the breakdown page is checked in a headless browser driven over WebDriver

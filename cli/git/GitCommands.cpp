@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "cli/terminal/ErrorLine.h"
 #include "GitDiffWriter.h"
-#include "engine/walk/FileSystemSource.h"
-#include "engine/types/NamePattern.h"
-#include "engine/types/ProjectTypes.h"
+#include "cli/terminal/ErrorLine.h"
 #include "engine/git/GitDiff.h"
 #include "engine/git/GitFilterSource.h"
 #include "engine/git/GitTreeSource.h"
+#include "engine/types/NamePattern.h"
+#include "engine/types/ProjectTypes.h"
+#include "engine/walk/FileSystemSource.h"
 
 namespace mirrel::cli {
 
@@ -50,6 +50,10 @@ std::string GitWalk::Root(const std::string& root) const {
     return m_parts->tree ? m_parts->tree->RootPattern() : root;
 }
 
+std::string GitWalk::TreeRoot() const {
+    return m_parts->tree ? m_parts->tree->RootPattern() : std::string();
+}
+
 int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
     git::DiffRequest request;
     request.a = options.git.diffFrom;
@@ -71,14 +75,25 @@ int RunGitDiff(const Options& options, std::FILE* out, bool toTerminal) {
         }
         return false;
     };
+    request.split = options.split;
+    request.projectType = options.projectType;
     std::vector<git::DiffedFile> files;
     std::string problem;
     if (!git::DiffSides(request, files, problem)) {
         PrintErrorLine(problem, '\n');
         return kExitGitProblem;
     }
-    WriteDiff(files, options.format, out, toTerminal);
-    return 0;
+    // A file with a side that could not be read is its failure line, not a row of made-up 0s.
+    std::vector<git::DiffedFile> failed;
+    std::erase_if(files, [&failed](git::DiffedFile& file) {
+        if (file.failure.empty()) return false;
+        failed.push_back(std::move(file));
+        return true;
+    });
+    WriteDiff(files, options, out, toTerminal);
+    if (!failed.empty()) std::fflush(out);  // the table first on a terminal
+    for (const git::DiffedFile& file : failed) PrintErrorLine(file.failure, '\n');
+    return options.strict && !failed.empty() ? kExitUnreadableFiles : 0;
 }
 
 }  // namespace mirrel::cli

@@ -34,6 +34,9 @@ public:
     EntrySource* Source() const;
     // The root pattern to walk: a revision's own, or `root` as it was.
     std::string Root(const std::string& root) const;
+    // The name a revision's files stand below, for a breakdown's folders; empty for a walk of
+    // the file system.
+    std::string TreeRoot() const;
 
 private:
     struct Parts;

@@ -25,6 +25,7 @@ bool GitWalk::Prepare(const Options& options, const std::string&, SkipReport,
 
 EntrySource* GitWalk::Source() const { return nullptr; }
 std::string GitWalk::Root(const std::string& root) const { return root; }
+std::string GitWalk::TreeRoot() const { return {}; }
 
 int RunGitDiff(const Options&, std::FILE*, bool) {
     std::fprintf(stderr, "mirrel-count: %s\n", kUnavailable);

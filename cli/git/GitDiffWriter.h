@@ -1,7 +1,8 @@
 #pragma once
 // The output of --diff: one row per differing file (status, lines in A and in B, lines added and
-// removed, path) and a total row, as an aligned table (plain), tsv, csv or json. A binary file has
-// "-" (json: null) for its added and removed lines, as git shows it.
+// removed, path) and a total row, as an aligned table (plain), tsv, csv or json, or a page
+// (report/DiffPage.h). A binary file has "-" (json: null) for its added and removed lines, as git
+// shows it.
 
 #include <cstdio>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace mirrel::cli {
 
-void WriteDiff(const std::vector<git::DiffedFile>& files, OutputFormat format, std::FILE* out,
+void WriteDiff(const std::vector<git::DiffedFile>& files, const Options& options, std::FILE* out,
                bool toTerminal);
 
 }  // namespace mirrel::cli

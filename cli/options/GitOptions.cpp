@@ -24,9 +24,23 @@ bool GitOptions::TakesPath(const std::string& firstPath) {
     return true;
 }
 
+std::string_view GitOptions::InTree(std::string_view path) const {
+    if (treeRoot.empty() || !path.starts_with(treeRoot)) return path;
+    if (path.size() == treeRoot.size()) {  // a revision's file counted on its own
+        return path.substr(path.find_last_of("/:") + 1);
+    }
+    std::string_view below = path.substr(treeRoot.size());
+    if (below.front() == '/') below.remove_prefix(1);
+    return below;
+}
+
 bool SetRevision(Options& options, const std::string& value, std::string& problem) {
     if (value.empty() || value.front() == '-') {
         problem = "--rev takes a revision, not '" + value + "'";
+        return false;
+    }
+    if (!options.git.revision.empty()) {
+        problem = "--rev is given once: a count reads one revision";
         return false;
     }
     options.git.revision = value;

@@ -17,10 +17,16 @@ struct GitOptions {
     bool gitignore = false;    // --gitignore: pass over what git ignores
     bool tracked = false;      // --tracked: only the files in the index
     bool showSkipped = false;  // --show-skipped: name each entry passed over, and why
+    // Set once a revision's tree is opened: the name its files stand below ("HEAD:src", or
+    // "HEAD:" at the top), where a breakdown's folders start instead of PATH.
+    std::string treeRoot;
 
     bool Any() const {
         return !revision.empty() || !diffFrom.empty() || gitignore || tracked || showSkipped;
     }
+    // A revision's file name below treeRoot ("HEAD:src/a.cpp" gives "a.cpp"); the name as it is
+    // when there is no treeRoot.
+    std::string_view InTree(std::string_view path) const;
     // With --diff the first PATH is its B: true (and B taken) when `firstPath` is that.
     bool TakesPath(const std::string& firstPath);
 };

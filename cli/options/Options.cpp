@@ -346,11 +346,9 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      "--diff writes a table or --format records, not --reports or --null"},
     {[](const Options& o) {
          const BreakdownOptions& b = o.breakdown;
-         return !o.git.diffFrom.empty() &&
-                (b.byDirectoryDepth >= 0 || b.top > 0 || o.split || o.format == OutputFormat::Html);
+         return !o.git.diffFrom.empty() && (b.byDirectoryDepth >= 0 || b.top > 0);
      },
-     "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
-     "--split or --format html"},
+     "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
 };
 
 }  // namespace

@@ -46,7 +46,9 @@ public:
           m_out(out),
           m_toTerminal(toTerminal),
           m_records(MakeRecordStream(options.format, out, toTerminal, false, true)),
-          m_root(platform::LexicalAbsolute(options.path).value_or(options.path)) {
+          m_root(!options.git.treeRoot.empty()
+                     ? options.git.treeRoot
+                     : platform::LexicalAbsolute(options.path).value_or(options.path)) {
         if (HasRecords()) m_records.Begin();
     }
 
@@ -57,7 +59,7 @@ public:
         // A counted file stands in the folder that holds it.
         if (!m_tree) m_tree.emplace(path == m_root ? ParentOf(m_root) : m_root);
         const int type = m_choice.allTypes ? TypeOfPath(path) : 0;
-        m_tree->Add(path, lines, !error.empty(), type, error);
+        m_tree->Add(m_options.git.InTree(path), lines, !error.empty(), type, error);
         if (!HasRecords()) return;
         const std::string typeName = breakdown::TypeName(type);
         m_records.Write(Record{.kind = RecordKind::File,

@@ -2,12 +2,19 @@
 
 #include <git2.h>
 
+#include <algorithm>
+#include <map>
+#include <new>
 #include <utility>
 
 #include "DirectoryDiff.h"
 #include "GitRepository.h"
-#include "engine/lines/CountFileLines.h"
+#include "ObjectStore.h"
+#include "RenamePairs.h"
+#include "WorkFile.h"
+#include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
+#include "engine/progress/FileFailure.h"
 #include "platform/FileKinds.h"
 
 namespace mirrel::git {
@@ -15,9 +22,6 @@ namespace {
 
 struct DiffCloser {
     void operator()(git_diff* diff) const { git_diff_free(diff); }
-};
-struct PatchCloser {
-    void operator()(git_patch* patch) const { git_patch_free(patch); }
 };
 
 std::string_view NameOf(std::string_view path) {
@@ -41,25 +45,73 @@ bool Admitted(const char* path, const DiffRequest& request) {
 }
 
 bool IsFileMode(std::uint16_t mode) {
-    return mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE ||
-           mode == GIT_FILEMODE_UNREADABLE;
+    return mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE;
 }
 
-// One side's lines of a file: from the object database, or from the working tree.
-std::int64_t SideLines(git_repository* repository, const git_diff_file& file, bool inWorkTree,
-                       const std::string& workTree) {
-    if (inWorkTree) return CountFileLines(workTree + file.path).lines;
-    git_blob* blob = nullptr;
-    if (git_blob_lookup(&blob, repository, &file.id) != 0) return 0;
-    const std::int64_t lines =
-        CountLinesInBytes(static_cast<const unsigned char*>(git_blob_rawcontent(blob)),
-                          static_cast<std::size_t>(git_blob_rawsize(blob)));
-    git_blob_free(blob);
-    return lines;
+// One side of one file: where its bytes come from, and the bytes once read.
+struct Side {
+    bool present = false;
+    bool inWorkTree = false;
+    git_oid id{};
+    std::string bytes;   // as compared: a working-tree file in the form git stores it
+    std::string stored;  // a working-tree file's own bytes, when git converts them
+    bool converted = false;
+};
+
+// A working-tree file's bytes in the form git would store them (its attributes' and
+// core.autocrlf's conversions), for the line diff; its own bytes stay for the line count.
+std::string Clean(git_repository* repository, const std::string& path, Side& side) {
+    git_filter_list* filters = nullptr;
+    if (git_filter_list_load(&filters, repository, nullptr, path.c_str(), GIT_FILTER_TO_ODB,
+                             GIT_FILTER_DEFAULT) != 0) {
+        return LastError(path + ": its conversion cannot be read");
+    }
+    if (filters == nullptr) return {};
+    git_buf clean = GIT_BUF_INIT;
+    const int applied =
+        git_filter_list_apply_to_buffer(&clean, filters, side.bytes.data(), side.bytes.size());
+    git_filter_list_free(filters);
+    if (applied != 0) return LastError(path + ": it cannot be converted");
+    std::string converted(clean.ptr, clean.size);
+    git_buf_dispose(&clean);
+    if (converted != side.bytes) {
+        side.stored = std::move(side.bytes);
+        side.bytes = std::move(converted);
+        side.converted = true;
+    }
+    return {};
+}
+
+struct Change {
+    DiffedFile file;
+    Side a, b;
+};
+
+// Reads a side's bytes; the failure's text when they cannot be had.
+std::string ReadSide(git_odb* odb, std::mutex& packLock, const std::string& workTree,
+                     const std::string& path, Side& side) {
+    side.bytes.clear();
+    try {
+        if (!side.inWorkTree) {
+            const ObjectProblem problem = ReadBlob(
+                odb, side.id,
+                [&side](const unsigned char* data, std::size_t size) {
+                    side.bytes.append(reinterpret_cast<const char*>(data), size);
+                },
+                packLock);
+            return problem == ObjectProblem::None ? std::string()
+                                                  : path + ": " + ObjectProblemText(problem);
+        }
+        return ReadWorkFile(workTree + path, side.bytes);
+    } catch (const std::bad_alloc&) {
+        side.bytes = std::string();
+        return path + ": out of memory";
+    }
 }
 
 void TurnRound(DiffedFile& file) {
     std::swap(file.linesA, file.linesB);
+    std::swap(file.splitA, file.splitB);
     std::swap(file.added, file.removed);
     if (file.status == DiffedFile::Status::Added) {
         file.status = DiffedFile::Status::Deleted;
@@ -70,7 +122,44 @@ void TurnRound(DiffedFile& file) {
     }
 }
 
+// Whether `inside` is in `tree` (a file or a folder).
+bool InTree(git_tree* tree, const std::string& inside) {
+    git_tree_entry* entry = nullptr;
+    if (git_tree_entry_bypath(&entry, tree, inside.c_str()) != 0) return false;
+    git_tree_entry_free(entry);
+    return true;
+}
+
 }  // namespace
+
+bool CompareSides(const std::string& a, const std::string& b, const DiffRequest& request,
+                  DiffedFile& file, std::string& error, const std::string* storedA,
+                  const std::string* storedB) {
+    git_patch* patch = nullptr;
+    if (git_patch_from_buffers(&patch, a.data(), a.size(), nullptr, b.data(), b.size(), nullptr,
+                               nullptr) != 0) {
+        error = LastError("'" + file.path + "' cannot be compared");
+        return false;
+    }
+    file.binary = (git_patch_get_delta(patch)->flags & GIT_DIFF_FLAG_BINARY) != 0;
+    std::size_t added = 0, removed = 0;
+    if (!file.binary && git_patch_line_stats(nullptr, &added, &removed, patch) == 0) {
+        file.added = static_cast<std::int64_t>(added);
+        file.removed = static_cast<std::int64_t>(removed);
+    }
+    git_patch_free(patch);
+    const std::string& countedA = storedA != nullptr ? *storedA : a;
+    const std::string& countedB = storedB != nullptr ? *storedB : b;
+    const auto* bytesA = reinterpret_cast<const unsigned char*>(countedA.data());
+    const auto* bytesB = reinterpret_cast<const unsigned char*>(countedB.data());
+    file.linesA = CountLinesInBytes(bytesA, countedA.size());
+    file.linesB = CountLinesInBytes(bytesB, countedB.size());
+    if (request.split) {
+        file.splitA = SplitLinesInBytes(request.projectType, bytesA, countedA.size());
+        file.splitB = SplitLinesInBytes(request.projectType, bytesB, countedB.size());
+    }
+    return true;
+}
 
 std::string_view StatusName(DiffedFile::Status status) {
     switch (status) {
@@ -106,91 +195,160 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
             error = "'" + *side + "' is not in the repository of '" + request.where + "'";
             return false;
         }
+        if (other.workTree.empty()) {
+            error = "'" + *side + "' is in a bare repository, which has no working tree";
+            return false;
+        }
     }
     TreeHandle treeA, treeB;
     if (!(treeA = RevisionTree(repository, revisionA, error))) return false;
     if (!bIsTree && !(treeB = RevisionTree(repository, sideB, error))) return false;
+    if (!found.inside.empty() && !InTree(treeA.get(), found.inside) &&
+        !(bIsTree ? platform::Exists(found.workTree + found.inside)
+                  : InTree(treeB.get(), found.inside))) {
+        error = "'" + found.inside + "' is not in revision '" + revisionA + "'" +
+                (bIsTree ? " or in the working tree" : " or in revision '" + sideB + "'");
+        return false;
+    }
 
+    // The changed entries, without renames: only trees are read for it.
     git_diff_options options = GIT_DIFF_OPTIONS_INIT;
     char* pathspec = const_cast<char*>(found.inside.c_str());
     if (!found.inside.empty()) options.pathspec = {&pathspec, 1};
     git_diff* raw = nullptr;
+    ResetObjectProblem();
     int made;
     if (!bIsTree) {
         made = git_diff_tree_to_tree(&raw, repository, treeA.get(), treeB.get(), &options);
     } else {
         // Files that are new in the working tree count as added, unless git ignores them.
-        options.flags |= GIT_DIFF_INCLUDE_UNTRACKED | GIT_DIFF_RECURSE_UNTRACKED_DIRS |
-                         GIT_DIFF_SHOW_UNTRACKED_CONTENT;
+        options.flags |= GIT_DIFF_INCLUDE_UNTRACKED | GIT_DIFF_RECURSE_UNTRACKED_DIRS;
         made = git_diff_tree_to_workdir_with_index(&raw, repository, treeA.get(), &options);
     }
     if (made != 0) {
-        error = LastError("the two sides cannot be compared");
+        const ObjectProblem problem = LastObjectProblem();
+        error = problem == ObjectProblem::None
+                    ? LastError("the two sides cannot be compared")
+                    : "the two sides cannot be compared: a tree " +
+                          std::string(problem == ObjectProblem::Missing ? "is missing"
+                                      : problem == ObjectProblem::OutOfMemory
+                                          ? "could not be read: out of memory"
+                                          : "in the repository is damaged");
         return false;
     }
     std::unique_ptr<git_diff, DiffCloser> diff(raw);
-    git_diff_find_options find = GIT_DIFF_FIND_OPTIONS_INIT;
-    find.flags = GIT_DIFF_FIND_RENAMES;
-    if (git_diff_find_similar(diff.get(), &find) != 0) {
-        error = LastError("renames cannot be found");
-        return false;
-    }
 
+    // The admitted files on each side; a file that is one only on one side is added or deleted.
+    std::vector<Change> changes;
     const std::size_t count = git_diff_num_deltas(diff.get());
     for (std::size_t i = 0; i < count; ++i) {
         const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
-        DiffedFile file;
-        bool hasA = true, hasB = true;
+        const bool aFile =
+            delta->status != GIT_DELTA_ADDED && delta->status != GIT_DELTA_UNTRACKED &&
+            IsFileMode(delta->old_file.mode) && Admitted(delta->old_file.path, request);
+        const bool bFile = delta->status != GIT_DELTA_DELETED && IsFileMode(delta->new_file.mode) &&
+                           Admitted(delta->new_file.path, request);
         switch (delta->status) {
             case GIT_DELTA_ADDED:
-            case GIT_DELTA_UNTRACKED:  // new in the working tree
-                file.status = DiffedFile::Status::Added;
-                hasA = false;
-                break;
+            case GIT_DELTA_UNTRACKED:
             case GIT_DELTA_DELETED:
-                file.status = DiffedFile::Status::Deleted;
-                hasB = false;
-                break;
             case GIT_DELTA_MODIFIED:
             case GIT_DELTA_TYPECHANGE:
-                file.status = DiffedFile::Status::Modified;
-                break;
-            case GIT_DELTA_RENAMED:
-                file.status = DiffedFile::Status::Renamed;
                 break;
             default:
                 continue;
         }
-        // Symbolic links and submodules are not files here either.
-        if ((hasA && !IsFileMode(delta->old_file.mode)) ||
-            (hasB && !IsFileMode(delta->new_file.mode))) {
-            continue;
-        }
-        const char* const oldPath = delta->old_file.path;
-        const char* const newPath = delta->new_file.path;
-        if (!(hasA && Admitted(oldPath, request)) && !(hasB && Admitted(newPath, request))) {
-            continue;
-        }
-        file.path = hasB ? newPath : oldPath;
-        if (file.status == DiffedFile::Status::Renamed) file.oldPath = oldPath;
+        if (!aFile && !bFile) continue;
+        Change change;
+        change.file.path = bFile ? delta->new_file.path : delta->old_file.path;
+        change.file.status = aFile && bFile ? DiffedFile::Status::Modified
+                             : aFile        ? DiffedFile::Status::Deleted
+                                            : DiffedFile::Status::Added;
+        change.a = {aFile, false, delta->old_file.id, {}};
+        change.b = {bFile, bIsTree, delta->new_file.id, {}};
+        changes.push_back(std::move(change));
+    }
 
-        git_patch* rawPatch = nullptr;
-        if (git_patch_from_diff(&rawPatch, diff.get(), i) != 0) {
-            error = LastError("'" + file.path + "' cannot be compared");
-            return false;
+    git_odb* odb = nullptr;
+    if (git_repository_odb(&odb, repository) != 0) {
+        error = LastError("the objects of the repository cannot be read");
+        return false;
+    }
+    std::unique_ptr<git_odb, void (*)(git_odb*)> odbHandle(odb, git_odb_free);
+    std::mutex packLock;
+    for (Change& change : changes) {
+        for (Side* side : {&change.a, &change.b}) {
+            if (!side->present || !change.file.failure.empty()) continue;
+            change.file.failure = ReadSide(odb, packLock, found.workTree, change.file.path, *side);
+            if (change.file.failure.empty() && side->inWorkTree) {
+                change.file.failure = Clean(repository, change.file.path, *side);
+            }
         }
-        std::unique_ptr<git_patch, PatchCloser> patch(rawPatch);
-        file.binary = (git_patch_get_delta(patch.get())->flags & GIT_DIFF_FLAG_BINARY) != 0;
-        std::size_t added = 0, removed = 0;
-        if (!file.binary && git_patch_line_stats(nullptr, &added, &removed, patch.get()) == 0) {
-            file.added = static_cast<std::int64_t>(added);
-            file.removed = static_cast<std::int64_t>(removed);
+    }
+
+    // Renames among the admitted files read whole, as git pairs them.
+    std::vector<std::size_t> deletedAt, addedAt;
+    std::vector<RenameCandidate> deleted, added;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        if (!change.file.failure.empty()) continue;
+        if (change.file.status == DiffedFile::Status::Deleted) {
+            deletedAt.push_back(i);
+            deleted.push_back({change.file.path, change.a.bytes});
+        } else if (change.file.status == DiffedFile::Status::Added) {
+            addedAt.push_back(i);
+            added.push_back({change.file.path, change.b.bytes});
         }
-        if (hasA) file.linesA = SideLines(repository, delta->old_file, false, found.workTree);
-        if (hasB) file.linesB = SideLines(repository, delta->new_file, bIsTree, found.workTree);
+    }
+    const auto byPath = [&](std::vector<std::size_t>& at, std::vector<RenameCandidate>& list) {
+        std::vector<std::size_t> order(list.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return list[x].path < list[y].path; });
+        std::vector<std::size_t> sortedAt;
+        std::vector<RenameCandidate> sorted;
+        for (const std::size_t i : order) {
+            sortedAt.push_back(at[i]);
+            sorted.push_back(list[i]);
+        }
+        at = std::move(sortedAt);
+        list = std::move(sorted);
+    };
+    byPath(deletedAt, deleted);
+    byPath(addedAt, added);
+    std::vector<bool> gone(changes.size());
+    for (const auto& [from, to] : PairRenames(deleted, added)) {
+        Change& source = changes[deletedAt[from]];
+        Change& target = changes[addedAt[to]];
+        target.file.status = DiffedFile::Status::Renamed;
+        target.file.oldPath = source.file.path;
+        target.a = std::move(source.a);
+        gone[deletedAt[from]] = true;
+    }
+
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (gone[i]) continue;
+        Change& change = changes[i];
+        DiffedFile& file = change.file;
+        if (file.failure.empty()) {
+            // A file whose bytes did not change after all (its stat did) is no change.
+            if (file.status == DiffedFile::Status::Modified && change.a.bytes == change.b.bytes &&
+                change.b.inWorkTree) {
+                continue;
+            }
+            if (!CompareSides(change.a.bytes, change.b.bytes, request, file, error,
+                              change.a.converted ? &change.a.stored : nullptr,
+                              change.b.converted ? &change.b.stored : nullptr)) {
+                return false;
+            }
+        }
+        change.a = Side();
+        change.b = Side();
         if (reversed) TurnRound(file);
         files.push_back(std::move(file));
     }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const DiffedFile& x, const DiffedFile& y) { return x.path < y.path; });
     return true;
 }
 

@@ -27,9 +27,6 @@ struct GitFilterSource::State {
         return rest.empty() ? rootInside : rootInside + "/" + rest;
     }
 
-    bool InIndex(const std::string& inside) const {
-        return git_index_get_bypath(index, inside.c_str(), 0) != nullptr;
-    }
     bool IsSubmodule(const std::string& inside) const {
         const git_index_entry* entry = git_index_get_bypath(index, inside.c_str(), 0);
         return entry != nullptr && (entry->mode & 0170000) == GIT_FILEMODE_COMMIT;
@@ -55,7 +52,11 @@ struct GitFilterSource::State {
             if (IndexHoldsBelow(inside)) return {};  // tracked files below an ignored folder
         } else if (entry.kind == EntryKind::File) {
             if (entry.name == ".git") return kSkipGitFolder;  // a worktree's or submodule's link
-            if (InIndex(inside)) return {};
+            if (const git_index_entry* tracked = git_index_get_bypath(index, inside.c_str(), 0)) {
+                // What git tracks for a link is the link, not what it points at.
+                const bool link = (tracked->mode & 0170000) == GIT_FILEMODE_LINK;
+                return keep == Keep::Tracked && link ? kSkipSymbolicLink : std::string_view();
+            }
             if (keep == Keep::Tracked) return kSkipUntracked;
         } else {
             return {};  // the walk passes over it anyway
@@ -103,6 +104,10 @@ std::unique_ptr<GitFilterSource> GitFilterSource::Open(EntrySource& inner,
     JobFailure failure;
     if (!SplitPattern(rootPattern, target, failure)) {
         error = JobFailureText(failure);
+        return nullptr;
+    }
+    if (!platform::Exists(target.path)) {
+        error = "'" + target.path + "' does not exist";
         return nullptr;
     }
     auto state = std::make_unique<State>();

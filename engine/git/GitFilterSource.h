@@ -2,8 +2,10 @@
 // The file system as git sees it: a directory walk that passes over what git ignores there
 // (--gitignore: .gitignore at every level, .git/info/exclude, core.excludesFile; a tracked file is
 // counted all the same, as git keeps it) or everything the index does not hold (--tracked). The
-// .git folder, nested repositories and symbolic links to directories are never entered. Each
-// entry passed over is told to the skip handler. Reading is the file system's.
+// .git folder, nested repositories and symbolic links to directories are never entered; with
+// --tracked a tracked link to a file is passed over too (git tracks the link, as --rev reads
+// it), with --gitignore it is read as the plain walk reads it. Each entry passed over is told to
+// the skip handler. Reading is the file system's.
 
 #include <memory>
 #include <string>

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <optional>
 
+#include "ObjectStore.h"
 #include "platform/FileKinds.h"
+#include "platform/FolderFiles.h"
 
 namespace mirrel::git {
 
@@ -73,26 +75,67 @@ bool FindRepository(const std::string& path, FoundRepository& found, std::string
     }
     found.repository.reset(repository);
     found.gitDirectory = git_repository_path(repository);
+    if (!UseCheckedObjects(repository, git_repository_commondir(repository), error)) return false;
     const char* workTree = git_repository_workdir(repository);
     found.workTree = workTree != nullptr ? ResolvedPath(workTree) : std::string();
     if (!found.workTree.empty() && found.workTree.back() != '/') found.workTree += '/';
     found.inside.clear();
-    if (!found.workTree.empty()) {
-        const std::string withSlash = absolute == "/" ? absolute : absolute + "/";
-        if (withSlash.compare(0, found.workTree.size(), found.workTree) != 0) {
-            error = "'" + path + "' is not in the working tree of its repository";
-            return false;
-        }
-        if (withSlash.size() > found.workTree.size()) {
-            found.inside = absolute.substr(found.workTree.size());
-        }
+    // In a bare repository a path below its folder names that path inside the revision.
+    std::string top = found.workTree;
+    if (top.empty()) {
+        top = ResolvedPath(found.gitDirectory);
+        if (!top.empty() && top.back() != '/') top += '/';
     }
-    if (found.inside == ".git" || found.inside.starts_with(".git/")) {
+    const std::string withSlash = absolute == "/" ? absolute : absolute + "/";
+    if (withSlash.compare(0, top.size(), top) != 0) {
+        error = "'" + path + "' is not in the working tree of its repository";
+        return false;
+    }
+    if (withSlash.size() > top.size()) found.inside = absolute.substr(top.size());
+    if (!found.workTree.empty() && (found.inside == ".git" || found.inside.starts_with(".git/"))) {
         error = "'" + path + "' is inside the .git folder, not in the working tree";
         return false;
     }
     return true;
 }
+
+std::string ObjectProblemText(ObjectProblem problem) {
+    switch (problem) {
+        case ObjectProblem::Missing:
+            return "its object is missing from the repository";
+        case ObjectProblem::Corrupt:
+            return "its object in the repository is damaged";
+        case ObjectProblem::OutOfMemory:
+            return "out of memory";
+        case ObjectProblem::Unreadable:
+            return "its object in the repository cannot be read";
+        case ObjectProblem::None:
+            break;
+    }
+    return {};
+}
+
+namespace {
+
+// The commits where a shallow history ends, as .git/shallow lists them.
+std::string ShallowEnd(git_repository* repository) {
+    std::string ends;
+    std::string shallow;
+    if (!platform::ReadWholeFile(std::string(git_repository_commondir(repository)) + "shallow",
+                                 shallow)) {
+        return ends;
+    }
+    for (std::size_t start = 0; start + 40 <= shallow.size();) {
+        std::size_t end = shallow.find('\n', start);
+        if (end == std::string::npos) end = shallow.size();
+        if (!ends.empty()) ends += ", ";
+        ends += shallow.substr(start, 12);
+        start = end + 1;
+    }
+    return ends;
+}
+
+}  // namespace
 
 TreeHandle RevisionTree(git_repository* repository, const std::string& revision,
                         std::string& error) {
@@ -101,15 +144,39 @@ TreeHandle RevisionTree(git_repository* repository, const std::string& revision,
         error = "'" + revision + "' is not a revision";
         return nullptr;
     }
+    ResetObjectProblem();
     if (git_revparse_single(&object, repository, revision.c_str()) != 0) {
-        error = LastError("unknown revision '" + revision + "'");
+        const ObjectProblem problem = LastObjectProblem();
+        if (problem != ObjectProblem::None && problem != ObjectProblem::Missing) {
+            error = "revision '" + revision + "' cannot be read: " +
+                    (problem == ObjectProblem::OutOfMemory ? "out of memory"
+                                                           : "an object of it is damaged");
+        } else if (git_repository_head_unborn(repository) == 1) {
+            error = "unknown revision '" + revision + "': the repository has no commits yet";
+        } else if (git_repository_is_shallow(repository) == 1) {
+            error = "unknown revision '" + revision +
+                    "': the history is shallow and ends at commit " + ShallowEnd(repository);
+        } else {
+            error = "unknown revision '" + revision + "'";
+        }
         return nullptr;
     }
     git_object* tree = nullptr;
+    ResetObjectProblem();
     const int peeled = git_object_peel(&tree, object, GIT_OBJECT_TREE);
+    const git_object_t type = git_object_type(object);
     git_object_free(object);
     if (peeled != 0) {
-        error = LastError("revision '" + revision + "' has no tree");
+        const ObjectProblem problem = LastObjectProblem();
+        if (problem != ObjectProblem::None) {
+            error = "revision '" + revision + "' cannot be read: " +
+                    (problem == ObjectProblem::Missing ? "its tree is missing from the repository"
+                     : problem == ObjectProblem::OutOfMemory ? "out of memory"
+                                                             : "its tree is damaged");
+        } else {
+            error = "revision '" + revision + "' has no tree: it names " +
+                    (type == GIT_OBJECT_BLOB ? "a file" : "no commit or tree");
+        }
         return nullptr;
     }
     return TreeHandle(reinterpret_cast<git_tree*>(tree));

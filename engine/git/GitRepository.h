@@ -32,6 +32,7 @@ struct FoundRepository {
     std::string gitDirectory;  // to open the same repository again on another thread
     std::string workTree;      // absolute, ending in "/"; empty for a bare repository
     std::string inside;        // the path's place in the repository: "" for its top, "src/a"
+                               // (in a bare repository, below the repository's folder)
 };
 
 // Opens the repository that holds `path` (which need not exist as long as a folder above it does).
@@ -42,6 +43,11 @@ bool FindRepository(const std::string& path, FoundRepository& found, std::string
 // when it names nothing or its objects are missing (a shallow clone).
 TreeHandle RevisionTree(git_repository* repository, const std::string& revision,
                         std::string& error);
+
+enum class ObjectProblem;
+// The end of a file's failure line for an object it could not have ("its object is missing from
+// the repository").
+std::string ObjectProblemText(ObjectProblem problem);
 
 // `path` made absolute and free of "." "..", symbolic links resolved as far as it exists.
 std::string ResolvedPath(const std::string& path);

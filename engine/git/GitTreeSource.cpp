@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "GitRepository.h"
+#include "ObjectStore.h"
 
 namespace mirrel::git {
 
@@ -19,15 +21,21 @@ struct GitTreeSource::State {
     };
 
     FoundRepository found;  // the walk's thread lists trees through this handle
-    std::string prefix;     // "REV:"
+    std::string prefix;     // "REV:", or "REV/" for a revision that names a tree below its top
     std::string rootPattern;
     SkipHandler onSkip;
 
-    std::mutex nodesMutex;  // the walk adds names, workers look them up
-    std::unordered_map<std::string, Node> nodes;
+    // The walk adds names, workers look them up. A damaged tree may hold two entries of one
+    // name: each is taken once, in the order listed (a name looked up again gets its last one).
+    struct Named {
+        Node node;
+        bool taken = false;
+    };
+    std::mutex nodesMutex;
+    std::unordered_map<std::string, std::vector<Named>> nodes;
 
-    // Objects are read under one lock: libgit2 shares a pack's caches between all handles of a
-    // process, so handles of their own per thread only contend there (and cost more to open).
+    // Objects of trees are read under one lock: libgit2 shares a pack's caches between all
+    // handles of a process, so handles of their own per thread only contend there.
     std::mutex readMutex;
     git_odb* odb = nullptr;
 
@@ -36,8 +44,14 @@ struct GitTreeSource::State {
     bool FindNode(const std::string& path, Node& node) {
         std::lock_guard lock(nodesMutex);
         const auto found = nodes.find(path);
-        if (found == nodes.end()) return false;
-        node = found->second;
+        if (found == nodes.end() || found->second.empty()) return false;
+        for (Named& named : found->second) {
+            if (named.taken) continue;
+            named.taken = true;
+            node = named.node;
+            return true;
+        }
+        node = found->second.back().node;
         return true;
     }
 };
@@ -89,7 +103,7 @@ public:
                 return Step::Entry;
         }
         std::lock_guard lock(m_state.nodesMutex);
-        m_state.nodes.insert_or_assign(entry.path, node);
+        m_state.nodes[entry.path].push_back({node});
         return Step::Entry;
     }
 
@@ -113,12 +127,22 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
     if (!FindRepository(path, state->found, error)) return nullptr;
     TreeHandle tree = RevisionTree(state->found.repository.get(), revision, error);
     if (!tree) return nullptr;
-    state->prefix = revision + ":";
+    // "HEAD:src" names its files "HEAD:src/a.cpp", as git show takes them.
+    state->prefix = revision + (revision.find(':') == std::string::npos ? ":" : "/");
     State::Node root{*git_tree_id(tree.get()), true};
     if (!state->found.inside.empty()) {
         git_tree_entry* entry = nullptr;
+        ResetObjectProblem();
         if (git_tree_entry_bypath(&entry, tree.get(), state->found.inside.c_str()) != 0) {
-            error = "'" + state->found.inside + "' is not in revision '" + revision + "'";
+            // A folder on the way whose tree cannot be read is not the same as no such path.
+            const ObjectProblem problem = LastObjectProblem();
+            error =
+                problem == ObjectProblem::None || problem == ObjectProblem::Missing
+                    ? "'" + state->found.inside + "' is not in revision '" + revision + "'"
+                    : "'" + state->found.inside + "' cannot be read in revision '" + revision +
+                          "': " +
+                          (problem == ObjectProblem::OutOfMemory ? "out of memory"
+                                                                 : "a tree on the way is damaged");
             return nullptr;
         }
         const git_filemode_t mode = git_tree_entry_filemode(entry);
@@ -136,7 +160,7 @@ std::unique_ptr<GitTreeSource> GitTreeSource::Open(const std::string& path,
         return nullptr;
     }
     state->rootPattern = state->prefix + state->found.inside;
-    state->nodes.emplace(state->rootPattern, root);
+    state->nodes[state->rootPattern].push_back({root});
     return std::unique_ptr<GitTreeSource>(new GitTreeSource(std::move(state)));
 }
 
@@ -154,9 +178,17 @@ std::unique_ptr<EntryListing> GitTreeSource::List(const std::string& pattern,
     if (!node.tree) return std::make_unique<TreeListing>(*m_state, pattern, nullptr);
     git_tree* tree = nullptr;
     std::unique_lock lock(m_state->readMutex);  // the workers read blobs meanwhile
+    ResetObjectProblem();
     if (git_tree_lookup(&tree, m_state->found.repository.get(), &node.id) != 0) {
-        // A tree the object database does not hold, as in a shallow or damaged clone.
-        failure.failure = {JobFailure::Reason::CannotList, pattern, EIO};
+        // A tree the object database does not hold (a shallow or damaged clone) or cannot read.
+        ObjectProblem problem = LastObjectProblem();
+        if (problem == ObjectProblem::None) problem = ObjectProblem::Missing;
+        failure.failure = {JobFailure::Reason::CannotList, pattern,
+                           problem == ObjectProblem::Missing ? ENOENT : EIO};
+        failure.failure.detail =
+            problem == ObjectProblem::Missing       ? "its tree is missing from the repository"
+            : problem == ObjectProblem::OutOfMemory ? "out of memory"
+                                                    : "its tree in the repository is damaged";
         return nullptr;
     }
     return std::make_unique<TreeListing>(*m_state, pattern, tree);
@@ -172,19 +204,25 @@ std::optional<FileFailure> GitTreeSource::Read(const std::string& path, unsigned
     if (!m_state->FindNode(path, node)) {
         return FileFailure{FileErrorCause::fileNotFound, ENOENT, path};
     }
-    git_odb_object* object = nullptr;
-    {
-        std::lock_guard lock(m_state->readMutex);
-        if (git_odb_read(&object, m_state->odb, &node.id) != 0) {
-            return FileFailure{FileErrorCause::hardIO, EIO, path};
-        }
+    // A loose blob streams from its file; a packed one is whole in memory for a moment.
+    bool wanted = true;
+    ObjectProblem problem = ObjectProblem::None;
+    try {
+        problem = ReadBlob(
+            m_state->odb, node.id,
+            [&](const unsigned char* data, std::size_t count) {
+                if (wanted) wanted = sink.Feed(data, count);
+            },
+            m_state->readMutex);
+    } catch (const std::bad_alloc&) {
+        problem = ObjectProblem::OutOfMemory;
     }
-    // The blob is whole in memory already: one call feeds it all.
-    const auto* data = static_cast<const unsigned char*>(git_odb_object_data(object));
-    const auto bytes = git_odb_object_size(object);
-    if (bytes > 0) sink.Feed(data, bytes);
-    git_odb_object_free(object);
-    return std::nullopt;
+    if (problem == ObjectProblem::None) return std::nullopt;
+    FileFailure failure{
+        problem == ObjectProblem::Missing ? FileErrorCause::fileNotFound : FileErrorCause::hardIO,
+        problem == ObjectProblem::Missing ? ENOENT : EIO, path};
+    failure.reason = ObjectProblemText(problem);
+    return failure;
 }
 
 }  // namespace mirrel::git

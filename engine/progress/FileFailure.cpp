@@ -32,8 +32,13 @@ std::string_view MessageTemplate(FileErrorCause cause) {
 std::string FailureMessage(const FileFailure& failure) {
     const std::string_view name =
         failure.path.empty() ? std::string_view("an unnamed file") : std::string_view(failure.path);
-    const std::string_view pattern = MessageTemplate(failure.cause);
     std::string message;
+    if (!failure.reason.empty()) {
+        message.append(name).append(": ").append(failure.reason);
+        message.resize(platform::CutToDisplayLength(message, kMaxMessageChars).size());
+        return message;
+    }
+    const std::string_view pattern = MessageTemplate(failure.cause);
     const std::size_t at = pattern.find("%1");
     if (at == std::string_view::npos) {
         message = pattern;

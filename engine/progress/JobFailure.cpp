@@ -15,6 +15,7 @@ std::string JobFailureText(const JobFailure& failure) {
         case Reason::NoCurrentDirectory:
             return failure.where + " could not be listed: it is relative and the current directory no longer exists";
         case Reason::CannotList:
+            if (!failure.detail.empty()) return failure.where + " could not be listed: " + failure.detail;
             return failure.where + " could not be listed: " + platform::SystemErrorText(failure.systemError);
         case Reason::Stopped: return "the count was stopped";
         case Reason::ListingBroken:

@@ -19,6 +19,7 @@ struct JobFailure {
     Reason reason = Reason::None;
     std::string where;    // the directory or entry concerned (a pattern without its "/*")
     int systemError = 0;  // the system's error code, for CannotList and ListingBroken
+    std::string detail = {};  // set by a source that knows more than systemError (a git tree)
 };
 
 // One line for the user: what could not be listed and why, e.g.

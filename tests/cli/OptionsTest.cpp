@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/options/Options.h"
-#include "engine/walk/JobLimits.h"
 #include "engine/types/ProjectTypes.h"
+#include "engine/walk/JobLimits.h"
 
 namespace mirrel::cli {
 namespace {
@@ -120,8 +120,8 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"--bogus=1", "p"}, "unknown option '--bogus=1'"},
         {{"-x", "p"}, "unknown option '-x'"},
         {{"-t1", "-rx", "p"}, "unknown option '-x' in '-rx'"},
-        {{"-t", "1", "-j4r", "p"}, "--jobs takes a number from 1 to " +
-                                        std::to_string(kMaxJobs) + ", not '4r'"},
+        {{"-t", "1", "-j4r", "p"},
+         "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not '4r'"},
         {{"-t", "1", "--reports=yes", "p"}, "option '--reports' takes no value"},
         {{"-t", "1", "--strict=1", "p"}, "option '--strict' takes no value"},
         {{"-t", "1", "--rep", "p"}, "unknown option '--rep'"},  // no abbreviations
@@ -147,15 +147,10 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t1", "-rj"}, "option '-j' needs a value"},
         {{"-t", "1", "--diff", "a", "b", "-0"},
          "--diff writes a table or --format records, not --reports or --null"},
-        {{"-t", "1", "--diff", "a", "b", "--format", "html"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
-         "--split or --format html"},
+        {{"-t", "1", "--diff", "a", "b", "--top", "3"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
         {{"-t", "1", "--diff", "a", "b", "--by-dir"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
-         "--split or --format html"},
-        {{"-t", "1", "--diff", "a", "b", "--split"},
-         "--diff writes one row per changed file: it cannot be combined with --by-dir, --top, "
-         "--split or --format html"},
+         "--diff writes one row per changed file: it cannot be combined with --by-dir or --top"},
         {{"-t", "1", "--rev", "HEAD", "--diff", "a", "b"},
          "--rev and --diff cannot be combined: --diff names both revisions"},
         {{"-t", "1", "--show-skipped", "p"},

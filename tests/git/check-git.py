@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """mirrel-count's git options checked against git itself on a fixture repository.
-Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors"""
+Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile"""
 
 import os
 import io
+import random
+import resource
 import subprocess
 import sys
 import tarfile
@@ -35,9 +37,9 @@ def run(*args, cwd=None):
     return result.returncode, result.stdout, result.stderr
 
 
-def admitted(path):
+def admitted(path, extensions=fixture.EXTENSIONS):
     name = path.rsplit(b"/", 1)[-1]
-    return name.rsplit(b".", 1)[-1].decode("latin-1") in fixture.EXTENSIONS
+    return name.rsplit(b".", 1)[-1].decode("latin-1") in extensions
 
 
 def unescape(field):
@@ -122,6 +124,19 @@ def check_rev(root):
                           "symbolic link, not followed" and
                           reasons.get(prefix + b"ext/sub") == "submodule, not entered",
                           what + ": the folder link and the submodule are skipped")
+    # A breakdown of a revision has the folders and names of the same tree written out.
+    with tempfile.TemporaryDirectory() as tree:
+        extract(repo, "HEAD", tree)
+        for where in ("", "src", "src/main.c"):
+            for breakdown in (["--by-dir"], ["--top", "5"]):
+                expected = run(*EXT, *breakdown, os.path.join(tree, where))[1]
+                got = run(*EXT, *breakdown, "--rev", "HEAD", os.path.join(repo, where))[1]
+                check(got == expected and expected, f"--rev HEAD {breakdown} {where or '.'}: "
+                      f"as the extracted tree ({got!r} vs {expected!r})")
+    # A revision that names a tree names its files as git show takes them.
+    code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD:src", repo)
+    files, _ = counted(out, b"HEAD:src/")
+    check(code == 0 and files.get(b"main.c") == 46, f"--rev HEAD:src names HEAD:src/main.c")
     # The working tree and the index are not looked at.
     os.unlink(os.path.join(repo, "src/main.c"))
     fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
@@ -131,8 +146,11 @@ def check_rev(root):
           "--rev reads the commit, not the working tree or the index")
 
 
-def numstat(repo, *args):
+def numstat(repo, *args, extensions=fixture.EXTENSIONS):
     """{path: (added, removed)} from git diff --numstat -z, "-" for binary files."""
+    def admitted(path):
+        return globals()["admitted"](path, extensions)
+
     data = fixture.git(repo, "diff", "--numstat", "-z", *args).split(b"\0")
     result, i = {}, 0
     while i < len(data) and data[i]:
@@ -221,9 +239,48 @@ def check_diff(root):
         check(code == 0 and got == expected, f"--diff {args}: as git diff HEAD counts ({got})")
         status = rows.get(b"src/fresh.c", (b"",))[0]
         check(status == (b"deleted" if swap else b"added"), f"--diff {args}: a new file is {status}")
+    # A working tree that git converts (CRLF to LF) is compared in the form git stores it, and
+    # its lines counted as they stand.
+    crlf = os.path.join(root, "crlf")
+    fixture.git(root, "init", "-q", crlf)
+    fixture.git(crlf, "config", "core.autocrlf", "true")
+    fixture.write(crlf, "a.c", "a\nb\nc\n")
+    fixture.git(crlf, "add", "-A")
+    fixture.git(crlf, "commit", "-qm", "lf")
+    fixture.write(crlf, "a.c", "a\r\nb\r\nc\r\nd\r\n")
+    rows = diff_rows(run(*EXT, "--format", "tsv", "--diff", "HEAD", crlf)[1])
+    check(rows.get(b"a.c", (b"",) * 5)[1:5] == (3, 4) + numstat(crlf, "HEAD")[b"a.c"],
+          f"--diff HEAD of a converted file: as git diff --numstat HEAD ({rows})")
     code, out, _ = run(*EXT, "--diff", "HEAD", ".", cwd=os.path.join(repo, "src"))
     check(code == 0 and b"src/fresh.c" in out and b"big/big.c" not in out,
           "--diff HEAD . in a folder compares that folder")
+    # --split: each side's lines by kind, as a count of that revision splits them.
+    def split_counts(rev):
+        out = run(*EXT, "--split", "--format", "tsv", "--rev", rev, repo)[1]
+        result = {}
+        for row in out.split(b"\n")[1:]:
+            fields = row.split(b"\t")
+            if fields[0] == b"file":
+                result[unescape(fields[2])[len(rev) + 1:]] = fields[4:7]
+        return result
+    code, out, _ = run(*EXT, "--split", "--format", "tsv", "--diff", "v1", "HEAD~1", repo)
+    rows = out.split(b"\n")
+    check(rows[0].endswith(b"\tcode_a\tcomment_a\tblank_a\tcode_b\tcomment_b\tblank_b"),
+          f"--split: the header ({rows[0]!r})")
+    sideA, sideB = split_counts("v1"), split_counts("HEAD~1")
+    for row in rows[1:-2]:
+        fields = row.split(b"\t")
+        path, old = unescape(fields[5]), unescape(fields[6])
+        check(code == 0 and
+              fields[7:10] == sideA.get(old or path, [b"0"] * 3) and
+              fields[10:13] == sideB.get(path, [b"0"] * 3),
+              f"--diff --split {path}: each side as --rev --split counts it ({fields})")
+    code, out, _ = run(*EXT, "--format", "html", "--diff", "v1", "HEAD~1", repo)
+    sums = [sum(int(v[i]) for v in numstat(repo, "v1", "HEAD~1").values()) for i in (0, 1)]
+    check(code == 0 and out.startswith(b"<!DOCTYPE html>") and
+          b"<code>src/util.h</code> &rarr; <code>src/tools.h</code>" in out and
+          f'<td class="n added">{sums[0]}</td><td class="n removed">{sums[1]}</td>'.encode() in
+          out.split(b"<tfoot>")[1], "--format html: the diff's page")
     code, out, _ = run(*EXT, "--format", "json", "--diff", "HEAD~1", "HEAD", repo)
     check(code == 0 and b'"binary":true' in out and b'"total":{"files":' in out, "json output")
 
@@ -243,11 +300,21 @@ def walk_files(repo, skipped_paths):
 
 def check_filters(root):
     repo = fixture.make_repo(root)
+    # A committed link to a file outside: git tracks the link, not what it points at.
+    os.symlink("/etc/passwd", os.path.join(repo, "pw.c"))
+    fixture.git(repo, "add", "pw.c")
+    fixture.git(repo, "commit", "-qm", "link")
+    code, tracked, _ = run(*EXT, "--tracked", repo)
+    code, rev, _ = run(*EXT, "--rev", "HEAD", repo)
+    check(tracked == rev, f"a clean checkout: --tracked counts as --rev HEAD ({tracked} {rev})")
     fixture.add_untracked(repo, root)
+    links = {b"pw.c", b"src/link.c"}
     for option, git_args in (("--gitignore", ("--cached", "--others", "--exclude-standard")),
                              ("--tracked", ())):
         files = fixture.git(repo, "ls-files", "-z", *git_args).split(b"\0")
         expected = {f for f in files if f and admitted(f)}
+        if option == "--tracked":
+            expected -= links
         code, out, err = run(*EXT, "--format", "tsv", option, "--show-skipped", repo)
         got, complete = counted(out, os.fsencode(repo) + b"/")
         check(code == 0 and complete, option + " runs to the end")
@@ -258,6 +325,9 @@ def check_filters(root):
         check(names.get(b".git") == "the repository's .git folder", option + ": .git skipped")
         check(names.get(b"ext/sub") == "submodule, not entered", option + ": submodule skipped")
         check(names.get(b"srclink") == "symbolic link, not followed", option + ": folder link")
+        if option == "--tracked":
+            check(all(names.get(link) == "symbolic link, not followed" for link in links),
+                  option + ": tracked links to files are named, not followed")
         # Nothing disappears: every admitted file is counted or at or below a skipped entry.
         for path in walk_files(repo, names):
             parts = path.split(b"/")
@@ -299,19 +369,266 @@ def check_errors(root):
         (["--diff", "HEAD"], 2, "--diff takes two sides"),
         (["-r", "--diff", "HEAD~1", "HEAD", repo], 2, "not --reports or --null"),
     ]
+    empty = os.path.join(root, "empty")
+    fixture.git(root, "init", "-q", empty)
+    bare = os.path.join(root, "bare.git")
+    fixture.git(root, "clone", "-q", "--bare", repo, bare)
+    cases += [
+        (["--rev", "HEAD", empty], 2, "unknown revision 'HEAD': the repository has no commits yet"),
+        (["--rev", "HEAD~1", shallow], 2, "the history is shallow and ends at commit "),
+        (["--rev", "HEAD:src/main.c", repo], 2, "has no tree: it names a file"),
+        (["--rev", "v1", "--rev", "HEAD", repo], 2, "--rev is given once"),
+        (["--tracked", os.path.join(root, "nonexistent")], 2, "nonexistent' does not exist"),
+        (["--rev", "HEAD", os.path.join(bare, "nosuch")], 2, "'nosuch' is not in revision 'HEAD'"),
+        (["--diff", "HEAD~1", "HEAD", os.path.join(bare, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD~1' or in revision 'HEAD'"),
+        (["--diff", "HEAD~1", "HEAD", os.path.join(repo, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD~1' or in revision 'HEAD'"),
+        (["--diff", "HEAD", repo, os.path.join(repo, "nosuch")], 2,
+         "'nosuch' is not in revision 'HEAD' or in the working tree"),
+    ]
     for args, status, message in cases:
         code, out, err = run(*EXT, *args)
         first = err.split(b"\n")[0]
         check(code == status and message.encode() in first and not out,
               f"{args}: exit {code}, {first!r}")
-    code, out, err = run(*EXT, "-r", "--rev", "HEAD", shallow)
+        # The library's own words never reach the user.
+        for words in (b"revspec", b"git_object_t", b"no match for id", b"object not found"):
+            check(words not in err, f"{args}: {err!r} has no {words!r}")
+    code, out, err = run("-r", *EXT, "--rev", "HEAD", shallow)
     check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
+    # In a bare repository a path is the path inside the revision.
+    for where in ("src", "src/main.c"):
+        expected = run(*EXT, "--rev", "HEAD", os.path.join(repo, where))[1]
+        code, out, err = run(*EXT, "--rev", "HEAD", os.path.join(bare, where))
+        check(code == 0 and out == expected, f"--rev HEAD {where} in a bare clone: {out!r} {err!r}")
+
+
+def diff_against_git(repo, extensions, a, b, what):
+    """--diff A B of `extensions` checked file by file and in total against git diff --numstat."""
+    code, out, err = run("--ext", ",".join(extensions), "--format", "tsv", "--diff", a, b, repo)
+    rows = diff_rows(out)
+    expected = numstat(repo, a, b, extensions=extensions)
+    got = {p: r[3:5] for p, r in rows.items()}
+    check(code == 0 and got == expected, f"{what}: as git diff --numstat "
+          f"(only here {sorted(set(got.items()) - set(expected.items()))}, "
+          f"only git {sorted(set(expected.items()) - set(got.items()))})")
+    total = [r for r in out.split(b"\n") if r.startswith(b"total\t")]
+    sums = [sum(int(v[i]) for v in expected.values() if v[i] != b"-") for i in (0, 1)]
+    check(len(total) == 1 and total[0].split(b"\t")[3:5] == [str(n).encode() for n in sums],
+          f"{what}: the totals are git's {sums}")
+    return rows
+
+
+def check_renames(root):
+    repo = os.path.join(root, "renames")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    rnd = random.Random(0)
+
+    def line(tag, i):
+        return (f"{tag} {rnd.choice(['int', 'long', 'auto'])} v{i} = "
+                f"f{rnd.randint(0, 999)}({rnd.randint(0, 99)});\n")
+
+    # Pairs that keep 0 to all of 20 lines: git pairs from half of the bytes on, by its score.
+    before, after = {}, {}
+    for kept in range(21):
+        old = [line("a", i) for i in range(20)]
+        before[f"old{kept}.cpp"] = "".join(old)
+        after[f"new{kept}.cpp"] = "".join(old[:kept] + [line("b", i) for i in range(20 - kept)])
+    header = "".join(f"// Licensed under the terms of the licence, clause {i}.\n" for i in range(4))
+    before["lic_a.cpp"] = header + "".join(line("c", i) for i in range(30))
+    after["lic_b.cpp"] = header + "".join(line("d", i) for i in range(30))
+    before["keep.cc"] = after["keep.cpp"] = "".join(line("k", i) for i in range(12))
+    for path, text in before.items():
+        fixture.write(repo, path, text)
+    fixture.git(repo, "add", "-A")
+    fixture.git(repo, "commit", "-qm", "before")
+    for path in before:
+        os.unlink(os.path.join(repo, path))
+    for path, text in after.items():
+        fixture.write(repo, path, text)
+    fixture.git(repo, "add", "-A")
+    fixture.git(repo, "commit", "-qm", "after")
+    for a, b in (("HEAD~1", "HEAD"), ("HEAD", "HEAD~1")):
+        diff_against_git(repo, ("cpp", "cc"), a, b, f"--diff {a} {b} of partly kept files")
+    # A file that leaves the admitted ones is deleted, one that enters them added.
+    rows = diff_rows(run("--ext", "cpp", "--format", "tsv", "--diff", "HEAD~1", "HEAD", repo)[1])
+    check(rows.get(b"keep.cpp", (b"",))[0:3] == (b"added", 0, 12) and b"keep.cc" not in rows,
+          f"--ext cpp: keep.cc => keep.cpp is an added file ({rows.get(b'keep.cpp')})")
+
+
+def small_repo(root, name):
+    """A repository of two commits: src/a.cpp and b.cpp change, data.bin (which no test counts)
+    becomes data2.bin, as rename candidates. Its objects stay loose."""
+    repo = os.path.join(root, name)
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    rnd = random.Random(1)
+    for commit in range(2):
+        fixture.write(repo, "src/a.cpp", "".join(
+            f"int a{i} = {rnd.randint(0, 10**9)};\n" for i in range(200 + commit)))
+        fixture.write(repo, "b.cpp", fixture.lines(3 + commit))
+        if commit:
+            os.unlink(os.path.join(repo, "data.bin"))
+        fixture.write(repo, "data2.bin" if commit else "data.bin",
+                      bytes(rnd.randint(0, 255) for _ in range(5000)))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", str(commit))
+    return repo
+
+
+def object_file(repo, spec):
+    oid = fixture.git(repo, "rev-parse", spec).decode().strip()
+    return os.path.join(repo, ".git", "objects", oid[:2], oid[2:])
+
+
+def cut(path, count):
+    os.chmod(path, 0o644)
+    with open(path, "r+b") as f:
+        f.truncate(os.path.getsize(path) - count)
+
+
+def run_bounded(*args):
+    """The command, or None when it did not end within a minute."""
+    try:
+        result = subprocess.run([TOOL, *args], capture_output=True, env=LSAN, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.returncode, result.stdout, result.stderr
+
+
+def sanitized():
+    """Whether the program is built with a sanitizer, which reserves more address space than a
+    limit leaves."""
+    for path in (TOOL, TOOL + "-git"):
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            if b"__asan_init" in data or b"__tsan_init" in data:
+                return True
+    return False
+
+
+def run_limited(address_space, *args):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    result = subprocess.run([TOOL, *args], capture_output=True, preexec_fn=limit, timeout=120)
+    return result.returncode, result.stdout, result.stderr
+
+
+def check_hostile(root):
+    # A damaged loose blob is that file's failure line; the rest is counted.
+    for count in (2, 10, 53):
+        repo = small_repo(root, f"cut{count}")
+        cut(object_file(repo, "HEAD:src/a.cpp"), count)
+        for args, strict_total in ((["--rev", "HEAD"], b"4"), (["--diff", "HEAD~1", "HEAD"], None)):
+            for strict in ([], ["--strict"]):
+                what = f"a blob cut by {count} bytes, {' '.join(args + strict)}"
+                result = run_bounded("--ext", "cpp", *strict, *args, repo)
+                check(result is not None, what + ": ends")
+                if result is None:
+                    continue
+                code, out, err = result
+                check(code == (3 if strict else 0) and
+                      b"src/a.cpp: its object in the repository is damaged" in err,
+                      f"{what}: exit {code}, {err!r}")
+                if strict_total:
+                    check(out.strip() == strict_total, f"{what}: b.cpp counted ({out!r})")
+                else:
+                    check(b"b.cpp" in out and b"a.cpp" not in out, f"{what}: the table ({out!r})")
+    # A damaged tree is the job's failure.
+    repo = small_repo(root, "tree")
+    cut(object_file(repo, "HEAD:src"), 5)
+    for args, where, status in ((["--rev", "HEAD"], "", 1), (["--diff", "HEAD~1", "HEAD"], "", 2),
+                                (["--rev", "HEAD"], "src/a.cpp", 2)):
+        result = run_bounded("--ext", "cpp", *args, os.path.join(repo, where))
+        check(result is not None and result[0] == status and b"damaged" in result[2],
+              f"a damaged tree, {args} {where}: {result}")
+
+    # A missing object that no admitted file needs is not read; one that is, is its file's
+    # failure.
+    repo = small_repo(root, "missing")
+    os.unlink(object_file(repo, "HEAD:data2.bin"))
+    os.unlink(object_file(repo, "HEAD~1:data.bin"))
+    code, out, err = run("--ext", "cpp", "--format", "tsv", "--diff", "HEAD~1", "HEAD", repo)
+    check(code == 0 and b"src/a.cpp" in out and not err, f"a missing unneeded object: {err!r}")
+    os.unlink(object_file(repo, "HEAD:b.cpp"))
+    for args in (["--rev", "HEAD"], ["--diff", "HEAD~1", "HEAD"]):
+        code, out, err = run("--ext", "cpp", "--strict", *args, repo)
+        check(code == 3 and b"b.cpp: its object is missing from the repository" in err and
+              (b"201" in out), f"a missing object, {args}: exit {code}, {err!r}, {out!r}")
+
+    # A working-tree file whose path is too long for the walk is a failure line, as it is there.
+    repo = small_repo(root, "long")
+    deep = os.path.join(repo, *(["d" * 50] * 5))
+    fixture.write(deep, "long.cpp", fixture.lines(5))
+    for strict, status in (([], 0), (["--strict"], 3)):
+        code, out, err = run("--ext", "cpp", *strict, "--diff", "HEAD", repo)
+        check(code == status and b"long.cpp contains an incorrect path" in err and
+              b"long.cpp" not in out, f"--diff HEAD with a long path {strict}: {code} {err!r}")
+
+    # Two directories, each walked as a count walks it: links to files inside and outside the
+    # tree read and named where they stand, a link to a file that would block a failure line.
+    sides = {}
+    for side, lines in (("A", 2), ("B", 3)):
+        top = os.path.join(root, "dirs", side)
+        fixture.write(top, "x.c", fixture.lines(lines))
+        os.makedirs(os.path.join(top, "sub"))
+        os.symlink("../x.c", os.path.join(top, "sub", "link.c"))
+        os.symlink("/etc/passwd" if side == "A" else "/etc/hostname", os.path.join(top, "pw.c"))
+        sides[side] = top
+    os.symlink("/proc/kmsg", os.path.join(sides["A"], "kmsg.c"))
+    result = run_bounded("--ext", "c", "--format", "tsv", "--diff", sides["A"], sides["B"])
+    check(result is not None, "--diff DIR DIR with a link to /proc/kmsg ends")
+    if result is not None:
+        code, out, err = result
+        rows = diff_rows(out)
+        plain = {side: counted(run("--ext", "c", "--format", "tsv", top)[1],
+                               os.fsencode(top) + b"/")[0] for side, top in sides.items()}
+        expected = {path for path in set(plain["A"]) | set(plain["B"])
+                    if path != b"kmsg.c" and plain["A"].get(path) != plain["B"].get(path)}
+        check(code == 0 and set(rows) == expected and
+              all(rows[p][1:3] == (plain["A"].get(p, 0), plain["B"].get(p, 0)) for p in rows),
+              f"--diff DIR DIR: the files and lines of the plain walks ({rows} vs {plain})")
+        check(b"kmsg.c" in err and b"kmsg.c" not in out, f"--diff DIR DIR: kmsg.c fails ({err!r})")
+
+    # A blob larger than the memory the count may have: streamed while it is a loose object,
+    # "out of memory" for that file alone once it is packed.
+    if not sanitized():
+        repo = os.path.join(root, "large")
+        os.makedirs(repo)
+        fixture.git(repo, "init", "-q")
+        fixture.write(repo, "a.cpp", "int a;\n")
+        fixture.write(repo, "large.cpp", b"x\n" * (96 << 20))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", "large")
+        for packed, expected, message in ((False, b"100663297", b""),
+                                          (True, b"1", b"HEAD:large.cpp: out of memory")):
+            if packed:
+                fixture.git(repo, "gc", "-q")
+            code, out, err = run_limited(100 << 20, "--ext", "cpp", "--rev", "HEAD", repo)
+            check(code == 0 and out.strip() == expected and message in err,
+                  f"a 192 MiB blob in 100 MiB, packed {packed}: {code} {out!r} {err!r}")
+
+    # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
+    repo = small_repo(root, "dup")
+    five = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(5)).strip()
+    three = fixture.git(repo, "hash-object", "-w", "--stdin", input=fixture.lines(3)).strip()
+    entries = b"".join(b"100644 dup.cpp\0" + bytes.fromhex(oid.decode()) for oid in (five, three))
+    tree = fixture.git(repo, "hash-object", "-w", "-t", "tree", "--literally", "--stdin",
+                       input=entries).strip().decode()
+    commit = fixture.git(repo, "commit-tree", tree, "-m", "dup").strip().decode()
+    for jobs in ("1", "2", "8", "32"):
+        for _ in range(3):
+            code, out, err = run("--ext", "cpp", "-j", jobs, "--rev", commit, repo)
+            check(code == 0 and out.strip() == b"8", f"duplicate entries, -j {jobs}: {out!r}")
 
 
 def main():
     with tempfile.TemporaryDirectory() as root:
         {"rev": check_rev, "diff": check_diff, "filters": check_filters,
-         "errors": check_errors}[sys.argv[2]](root)
+         "errors": check_errors, "renames": check_renames, "hostile": check_hostile}[sys.argv[2]](root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

@@ -13,8 +13,10 @@ ENV = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@example.org",
            GIT_CONFIG_NOSYSTEM="1", HOME="/nonexistent", LC_ALL="C")
 
 
-def git(repo, *args, check=True):
-    result = subprocess.run(["git", "-C", repo, *args], env=ENV, capture_output=True)
+def git(repo, *args, check=True, input=None):
+    if isinstance(input, str):
+        input = input.encode()
+    result = subprocess.run(["git", "-C", repo, *args], env=ENV, capture_output=True, input=input)
     if check and result.returncode != 0:
         raise RuntimeError(f"git {args}: {result.stderr.decode(errors='replace')}")
     return result.stdout

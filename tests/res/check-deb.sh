@@ -15,7 +15,7 @@ deb=$(ls "$out"/mirrel_*.deb)
 status=0
 [[ $(basename "$deb") == mirrel_${version}_$(dpkg --print-architecture).deb ]] || { echo "name: $deb"; status=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins libgit2-1.5; do
   grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; status=1; }
 done
 # Exactly the installed files: nothing from the tests or benchmarks slips in.
