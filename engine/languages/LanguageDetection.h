@@ -19,6 +19,7 @@
 #include <span>
 #include <string_view>
 
+#include "FileLanguage.h"
 #include "Language.h"
 
 namespace mirrel {
@@ -44,19 +45,6 @@ std::span<const LanguageId> RuleOutcomes(const NameClue& clue);
 // How many bytes of the start of a file the content checks read (or all of a shorter file).
 inline constexpr std::size_t kDetectionHead = 4096;
 
-enum class FileClass : std::uint8_t {
-    Source,     // text in a language of the table
-    NotText,    // a NUL in its first bytes
-    Generated,  // says so in its first lines
-    Unknown,    // no language could be told (an ambiguous .inc, a name without a "#!" line)
-};
-
-struct FileLanguage {
-    LanguageId language = kNoLanguage;  // also set for a file that is not text or is generated
-    FileClass fileClass = FileClass::Unknown;
-    friend bool operator==(const FileLanguage&, const FileLanguage&) = default;
-};
-
 // The language of a file named `fileName` (no directory) whose first bytes are `head` (at most
 // kDetectionHead of them are looked at).
 FileLanguage DetectLanguage(std::string_view fileName, std::string_view head);
@@ -69,8 +57,5 @@ std::string_view InterpreterOf(std::string_view head);
 // Whether a path below the root of a count lies in a vendored tree: a folder named vendor,
 // third_party, node_modules... on the way. `relativePath` uses "/" or the platform's separator.
 bool IsVendoredPath(std::string_view relativePath);
-
-// The text a record and a table show for a file's class ("not text", "generated", ...).
-std::string_view FileClassName(FileClass fileClass);
 
 }  // namespace mirrel
