@@ -1,18 +1,21 @@
 // mirrel-count: the counting engine for scripts and CI.
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "cli/git/GitCommands.h"
 #include "cli/git/GitHandOff.h"
 #include "cli/options/Options.h"
+#include "cli/output/LanguageList.h"
 #include "cli/output/OutputWriter.h"
 #include "cli/terminal/Console.h"
 #include "cli/terminal/ConsoleReceiver.h"
 #include "cli/terminal/ErrorLine.h"
 #include "cli/terminal/OutputCheck.h"
 #include "cli/terminal/StatusLine.h"
+#include "engine/languages/LanguageSelection.h"
 #include "engine/walk/LineCounter.h"
 #include "engine/walk/SearchPattern.h"
 #include "mirrel/Version.h"
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
     if (!options) return UsageError(problem);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
+    }
+    if (options->action == cli::Options::Action::Languages) {
+        std::fputs(cli::LanguageListText().c_str(), stdout);
         return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
     if (options->action == cli::Options::Action::Version) {
@@ -84,6 +91,11 @@ int main(int argc, char** argv) {
     counter.SetExcludedDirectories(options->excludedDirectories);
     if (options->jobs > 0) counter.SetJobs(options->jobs);
     counter.SetSplit(options->split);
+    if (options->everyLanguage) {
+        counter.SetLanguages(std::make_shared<mirrel::LanguageSelection>());
+    } else if (!options->languages.empty()) {
+        counter.SetLanguages(std::make_shared<mirrel::LanguageSelection>(options->languages));
+    }
     cli::JobResult result;
     bool outOfMemory = false;
     try {

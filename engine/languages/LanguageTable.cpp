@@ -489,6 +489,46 @@ std::optional<LanguageId> FindLanguage(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view FamilyName(const LanguageSyntax& syntax) {
+    switch (syntax.family) {
+        case F::ProjectType:
+            switch (syntax.projectSyntax) {
+                case CommentSyntax::CFamily:
+                    return "C/C++";
+                case CommentSyntax::CSharp:
+                    return "C#";
+                case CommentSyntax::Java:
+                    return "Java";
+                case CommentSyntax::VisualBasic:
+                    return "Visual Basic";
+                case CommentSyntax::Assembler:
+                    return "assembler";
+            }
+            break;
+        case F::None:
+            return "no comments";
+        case F::CLike:
+            return "C-like";
+        case F::Hash:
+            return "hash";
+        case F::DoubleDash:
+            return "double dash";
+        case F::Semicolon:
+            return "semicolon";
+        case F::Percent:
+            return "percent";
+        case F::Markup:
+            return "markup";
+        case F::Pascal:
+            return "Pascal";
+        case F::ML:
+            return "ML";
+        case F::Fortran:
+            return "Fortran";
+    }
+    return {};
+}
+
 namespace {
 
 // Edit distance with a swap of two neighbours as one edit ("rsut" for "rust"); names are short,

@@ -24,6 +24,9 @@ std::optional<LanguageId> FindLanguage(std::string_view name);
 // at most `limit`; empty when none is close.
 std::vector<std::string_view> CloseLanguageNames(std::string_view name, std::size_t limit = 5);
 
+// How a syntax reads comments, in a word or two ("C-like", "hash", "C#"), for --languages.
+std::string_view FamilyName(const LanguageSyntax& syntax);
+
 // Calls `each` for every item of a space-separated list of the table.
 template <typename Each>
 void ForEachListed(std::string_view list, Each each) {
