@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     cli::PrepareStandardStreams();
     const auto options = cli::ParseOptions(cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
+    // Fully buffered, so that a write that fails is met again, with its cause, by the last flush
+    // (OutputWritten): the help and the language list fit the buffer whole.
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
         return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
@@ -56,8 +60,6 @@ int main(int argc, char** argv) {
     if (options->git.Any()) cli::HandOffToGit(argv);  // returns only when there is no git build
 #endif
 
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);

@@ -126,12 +126,22 @@ const ProjectTypeInfo* FindProjectType(std::string_view name) {
     return nullptr;
 }
 
-// "unknown type 'pyton' (close names: python)".
+// "unknown type or language 'pyton' (close names: python)": a project type's short name that
+// differs only in case or by one slip comes first.
 std::string UnknownType(std::string_view name) {
-    std::string problem = "unknown type '";
+    std::string problem = "unknown type or language '";
     problem.append(name).append("' (");
-    const auto close = CloseLanguageNames(name);
-    if (close.empty()) return problem + "mirrel-count --languages lists them)";
+    std::vector<std::string_view> close;
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        const bool near =
+            name.size() == type.name.size() &&
+            std::ranges::mismatch(name, type.name, [](char a, char b) {
+                return (a | 0x20) == (b | 0x20);
+            }).in1 == name.end();
+        if (near) close.push_back(type.name);
+    }
+    for (const std::string_view language : CloseLanguageNames(name)) close.push_back(language);
+    if (close.empty()) return problem + "mirrel-count --languages lists the languages)";
     problem += "close names:";
     for (const std::string_view candidate : close) problem.append(" ").append(candidate);
     return problem + ")";

@@ -560,7 +560,8 @@ std::vector<std::string_view> CloseLanguageNames(std::string_view name, std::siz
         std::string_view shortName;
     };
     std::vector<Candidate> candidates;
-    const std::size_t allowed = std::max<std::size_t>(1, lower.size() / 3);
+    // One slip in three letters; a name of one or two letters only by its prefix.
+    const std::size_t allowed = lower.size() < 3 ? 0 : std::max<std::size_t>(1, lower.size() / 3);
     for (const Language& language : kTable) {
         std::string name(language.name);
         for (char& c : name) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -568,7 +569,7 @@ std::vector<std::string_view> CloseLanguageNames(std::string_view name, std::siz
             std::min(EditDistance(lower, language.shortName), EditDistance(lower, name));
         // "pyth" for "python": a prefix is as good as one slip.
         if (lower.size() >= 3 && (language.shortName.starts_with(lower) || name.starts_with(lower)))
-            distance = std::min<std::size_t>(distance, 1);
+            distance = std::min(distance, allowed);
         if (distance <= allowed) candidates.push_back({distance, language.shortName});
     }
     std::ranges::stable_sort(candidates, {}, &Candidate::distance);
