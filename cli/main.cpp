@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
         return cli::kExitGitProblem;
     }
     const auto writer = cli::MakeOutputWriter(*options, stdout, stdoutIsTerminal);
+    if (options->git.showSkipped) {
+        writer->NameFilesApart([&](const std::string& path, std::string_view why) {
+            std::fflush(stdout);
+            if (shownStatus) shownStatus->Clear();
+            cli::PrintErrorLine("apart (" + std::string(why) + "): " + path, options->lineEnd);
+        });
+    }
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
     cli::StatusLine status(writer->WritesEachFile() && stdoutIsTerminal ? nullptr : stderr);

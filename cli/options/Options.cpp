@@ -133,11 +133,10 @@ std::string UnknownType(std::string_view name) {
     problem.append(name).append("' (");
     std::vector<std::string_view> close;
     for (const ProjectTypeInfo& type : kProjectTypes) {
-        const bool near =
-            name.size() == type.name.size() &&
-            std::ranges::mismatch(name, type.name, [](char a, char b) {
-                return (a | 0x20) == (b | 0x20);
-            }).in1 == name.end();
+        const bool near = name.size() == type.name.size() &&
+                          std::ranges::mismatch(name, type.name, [](char a, char b) {
+                              return (a | 0x20) == (b | 0x20);
+                          }).in1 == name.end();
         if (near) close.push_back(type.name);
     }
     for (const std::string_view language : CloseLanguageNames(name)) close.push_back(language);
@@ -400,9 +399,10 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      "--gitignore and --tracked are for directory walks: a revision holds only the files git "
      "keeps"},
     {[](const Options& o) {
-         return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked;
+         return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked &&
+                !CountsLanguages(o);
      },
-     "--show-skipped goes with --rev, --gitignore or --tracked"},
+     "--show-skipped goes with --rev, --gitignore, --tracked or a count by language"},
     {[](const Options& o) {
          return o.breakdown.sortGiven && o.breakdown.byDirectoryDepth < 0 && o.breakdown.top == 0 &&
                 o.format != OutputFormat::Html;

@@ -55,6 +55,11 @@ public:
 
     bool WritesEachFile() const override { return m_records.has_value(); }
 
+    void NameFilesApart(
+        std::function<void(const std::string& path, std::string_view why)> name) override {
+        m_nameApart = std::move(name);
+    }
+
     void WriteFileOfLanguage(const CountedFile& file, std::string_view error) override {
         const FileLanguage& language = file.language;
         const bool vendored = IsVendoredPath(Relative(file.path));
@@ -72,6 +77,7 @@ public:
         }
         if (apart >= 0) {
             Add(m_apart[apart], file);
+            if (m_nameApart) m_nameApart(file.path, kApartNames[apart]);
         } else {
             Add(m_languages[language.language], file);
         }
@@ -151,6 +157,7 @@ private:
     std::vector<LanguageTotal> m_apart;      // by Apart
     LanguageTotal m_total;
     std::optional<report::RecordStream> m_records;
+    std::function<void(const std::string& path, std::string_view why)> m_nameApart;
 };
 
 }  // namespace

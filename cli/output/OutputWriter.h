@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ public:
     virtual void WriteFileOfLanguage(const CountedFile& file, std::string_view error) {
         WriteFile(file.path, file.lines, file.split, error);
     }
+
+    // With --show-skipped in a count by language: `name` is told of each file shown apart, with
+    // why ("generated"). Other writers have none.
+    virtual void NameFilesApart(
+        std::function<void(const std::string& path, std::string_view why)> /*name*/) {}
 
     // The end of the job, once the status line is wiped; also after a job that ran out of memory.
     virtual void Finish(const JobResult& /*result*/) {}

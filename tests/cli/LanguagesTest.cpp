@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -135,6 +136,23 @@ TEST(Languages, TypeTakesAListOfLanguagesAndSaysWhichAreClose) {
     EXPECT_EQ(unknown.err,
               "mirrel-count: unknown type or language 'pyhton' (close names: python cython)\n"
               "Try 'mirrel-count --help' for more information.\n");
+}
+
+// What is shown apart is counted, and --show-skipped names each file of it on standard error.
+TEST(Languages, ShowSkippedNamesTheFilesShownApart) {
+    TempTree tree;
+    MakeMixedTree(tree);
+    const Outcome outcome = RunTool({"--show-skipped", "-j1", tree.Root()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    std::vector<std::string> named;
+    std::istringstream lines(outcome.err);
+    for (std::string line; std::getline(lines, line);) named.push_back(line);
+    std::ranges::sort(named);
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         "mirrel-count: apart (generated): " + tree.Path("gen/gen.go"),
+                         "mirrel-count: apart (not text): " + tree.Path("blob.txt"),
+                         "mirrel-count: apart (vendored): " + tree.Path("third_party/x.js")}));
+    EXPECT_NE(outcome.out.find("(vendored)          1"), std::string::npos);
 }
 
 TEST(Languages, LanguagesListsTheTableOneLanguageALine) {

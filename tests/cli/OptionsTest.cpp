@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/options/Options.h"
-#include "engine/walk/JobLimits.h"
 #include "engine/types/ProjectTypes.h"
+#include "engine/walk/JobLimits.h"
 
 namespace mirrel::cli {
 namespace {
@@ -141,8 +141,8 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"--bogus=1", "p"}, "unknown option '--bogus=1'"},
         {{"-x", "p"}, "unknown option '-x'"},
         {{"-t1", "-rx", "p"}, "unknown option '-x' in '-rx'"},
-        {{"-t", "1", "-j4r", "p"}, "--jobs takes a number from 1 to " +
-                                        std::to_string(kMaxJobs) + ", not '4r'"},
+        {{"-t", "1", "-j4r", "p"},
+         "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not '4r'"},
         {{"-t", "1", "--reports=yes", "p"}, "option '--reports' takes no value"},
         {{"-t", "1", "--strict=1", "p"}, "option '--strict' takes no value"},
         {{"-t", "1", "--rep", "p"}, "unknown option '--rep'"},  // no abbreviations
@@ -180,7 +180,7 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t", "1", "--rev", "HEAD", "--diff", "a", "b"},
          "--rev and --diff cannot be combined: --diff names both revisions"},
         {{"-t", "1", "--show-skipped", "p"},
-         "--show-skipped goes with --rev, --gitignore or --tracked"},
+         "--show-skipped goes with --rev, --gitignore, --tracked or a count by language"},
         // --type all with another type, whichever comes first (--ext: BreakdownTest).
         {{"-t", "all", "-t", "cpp", "p"},
          "--type all names every type's extensions: it takes no other --type or --ext"},
@@ -203,9 +203,10 @@ TEST(Options, HelpListsEachOptionOnce) {
         entries.push_back(line.substr(dashes, stop - dashes));
     }
     for (const char* option :
-         {"--type", "--ext", "--exclude-dir", "--reports", "--jobs", "--null", "--format",
-          "--split", "--strict", "--by-dir", "--top", "--sort", "--rev", "--diff", "--gitignore",
-          "--tracked", "--show-skipped", "--languages", "--help", "--version"}) {
+         {"--type",    "--ext",          "--exclude-dir", "--reports", "--jobs",
+          "--null",    "--format",       "--split",       "--strict",  "--by-dir",
+          "--top",     "--sort",         "--rev",         "--diff",    "--gitignore",
+          "--tracked", "--show-skipped", "--languages",   "--help",    "--version"}) {
         EXPECT_EQ(std::count(entries.begin(), entries.end(), option), 1) << option;
     }
     EXPECT_EQ(entries.size(), 20u) << ::testing::PrintToString(entries);
