@@ -1,5 +1,6 @@
 #include "BreakdownWriter.h"
 
+#include "LanguageTally.h"
 #include "RecordWriter.h"
 #include "cli/options/BreakdownOptions.h"
 #include "cli/terminal/TerminalText.h"
@@ -47,7 +48,23 @@ public:
           m_toTerminal(toTerminal),
           m_records(MakeRecordStream(options.format, out, toTerminal, false, true)),
           m_root(platform::LexicalAbsolute(options.path).value_or(options.path)) {
+        if (CountsLanguages(options)) m_languages.emplace(options.path);
         if (HasRecords()) m_records.Begin();
+    }
+
+    // In a count by language the page and the table for a person carry the languages too.
+    void WriteFileOfLanguage(const CountedFile& file, std::string_view error) override {
+        if (m_languages) {
+            const LanguageTally::Placed placed = m_languages->Add(file);
+            m_fileLanguages.push_back(placed.fileClass == "source" ? placed.language
+                                                                   : std::string_view());
+        }
+        WriteFile(file.path, file.lines, file.split, error);
+    }
+
+    void NameFilesApart(
+        std::function<void(const std::string& path, std::string_view why)> name) override {
+        if (m_languages) m_languages->NameFilesApart(std::move(name));
     }
 
     bool WritesEachFile() const override { return HasRecords(); }
@@ -73,13 +90,22 @@ public:
         m_tree->Finish();
         breakdown::BreakdownReport report{*m_tree, m_choice, result, {}};
         if (m_choice.allTypes) report.types = breakdown::TypeTotals(*m_tree);
+        std::optional<report::LanguageTotals> languages;
+        if (m_languages) languages = m_languages->Totals();
         switch (m_options.format) {
-            case OutputFormat::Html:
-                report::WriteHtmlPage(m_out, report);
+            case OutputFormat::Html: {
+                if (!languages) {
+                    report::WriteHtmlPage(m_out, report);
+                    return;
+                }
+                const report::PageLanguages page{*languages, m_fileLanguages};
+                report::WriteHtmlPage(m_out, report, &page);
                 return;
+            }
             case OutputFormat::Plain: {
-                const std::string text =
-                    report::BreakdownTables(report, m_toTerminal ? OnATerminal : OnALine);
+                std::string text;
+                if (languages) text = report::LanguageTableText(*languages, m_toTerminal) + "\n";
+                text += report::BreakdownTables(report, m_toTerminal ? OnATerminal : OnALine);
                 std::fwrite(text.data(), 1, text.size(), m_out);
                 return;
             }
@@ -140,6 +166,8 @@ private:
     report::RecordStream m_records;
     std::string m_root;
     std::optional<BreakdownTree> m_tree;
+    std::optional<LanguageTally> m_languages;       // in a count by language
+    std::vector<std::string_view> m_fileLanguages;  // each file's, in the tree's order
 };
 
 }  // namespace
