@@ -48,10 +48,26 @@ bool AnyLineStartsWith(std::string_view head, std::initializer_list<std::string_
 // The content rules. Each looks at the lines of a file's first bytes (white space at their start
 // dropped) and answers with a short name of the table; "" leaves the file without a language.
 
+// Objective-C's own directives. Doxygen's @class, @interface and @endcode start lines of
+// comments too, so a directive counts only as Objective-C writes it: "@end" on a line of its own,
+// "@interface Name" with a capital.
+bool HasObjectiveCDirective(std::string_view head) {
+    return AnyLine(head, [](std::string_view line) {
+        while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+        if (line == "@end" || line.starts_with("#import ") || line.starts_with("#import<"))
+            return true;
+        for (const std::string_view directive : {"@interface ", "@implementation ", "@protocol "}) {
+            if (line.starts_with(directive) && line.size() > directive.size() &&
+                line[directive.size()] >= 'A' && line[directive.size()] <= 'Z')
+                return true;
+        }
+        return false;
+    });
+}
+
 // .h: Objective-C by its directives, C++ by words C does not have, else C.
 std::string_view DecideH(std::string_view head) {
-    if (AnyLineStartsWith(head, {"@interface", "@protocol", "@end", "@class", "#import"}))
-        return "objc";
+    if (HasObjectiveCDirective(head)) return "objc";
     const bool cpp =
         AnyLineStartsWith(head, {"class ", "namespace ", "template<", "template <", "public:",
                                  "private:", "protected:", "using namespace", "extern \"C++\""}) ||
@@ -61,10 +77,8 @@ std::string_view DecideH(std::string_view head) {
 
 // .m: Objective-C by its directives or an #include, else MATLAB.
 std::string_view DecideM(std::string_view head) {
-    return AnyLineStartsWith(head, {"@interface", "@implementation", "@protocol", "@end", "@class",
-                                    "#import", "#include"})
-               ? "objc"
-               : "matlab";
+    return HasObjectiveCDirective(head) || AnyLineStartsWith(head, {"#include"}) ? "objc"
+                                                                                 : "matlab";
 }
 
 // .pl: Prolog by a ":-" directive or clause when nothing is Perl's, else Perl.

@@ -88,6 +88,11 @@ TEST(LanguageDetection, EachAmbiguousExtensionBothWays) {
         {"a.h", "#ifdef __cplusplus\nextern \"C\" {\n#endif\n", "C Header"},
         {"a.h", "#import <Foundation/Foundation.h>\n@interface A : NSObject\n@end\n",
          "Objective-C"},
+        {"a.h", "@class NSView;\n@interface A : NSObject\n@end  \n", "Objective-C"},
+        // Doxygen's commands start lines of comments too.
+        {"a.h", "/**\n    @code\n    x;\n    @endcode\n    @class Widget\n*/\nclass B {};\n",
+         "C++ Header"},
+        {"a.h", "/* @interface widget, @end of it */\nint f(void);\n", "C Header"},
         {"a.m", "#import \"A.h\"\n@implementation A\n@end\n", "Objective-C"},
         {"a.m", "function y = f(x)\n  % twice\n  y = 2 * x;\nend\n", "MATLAB"},
         {"a.pl", "use strict;\nmy $x = 1;\n", "Perl"},
