@@ -46,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const std::string_view head(reinterpret_cast<const char*>(data.get()), size);
 
     const mirrel::FileLanguage detected = mirrel::DetectLanguage(name, head);
-    if (detected.language != mirrel::kNoLanguage &&
-        detected.language >= mirrel::Languages().size())
+    if (detected.language != mirrel::kNoLanguage && detected.language >= mirrel::Languages().size())
         Fail("a language beyond the table");
-    if ((detected.fileClass == mirrel::FileClass::Unknown) !=
-        (detected.language == mirrel::kNoLanguage))
+    // Source text has a language and a file of no class has none; one that is not text or is
+    // generated may have either.
+    if ((detected.fileClass == mirrel::FileClass::Source &&
+         detected.language == mirrel::kNoLanguage) ||
+        (detected.fileClass == mirrel::FileClass::Unknown &&
+         detected.language != mirrel::kNoLanguage))
         Fail("a class that disagrees with the language");
     const std::string_view program = mirrel::InterpreterOf(head);
     if (!program.empty() && (program.data() < head.data() ||
