@@ -21,7 +21,7 @@ struct Language {
     // "PY"); one with an upper-case letter matches only as written ("C" for C++, beside "c").
     std::string_view extensions;
     // Whole file names, matched exactly; a name with *, ? or [ is a pattern (NamePattern.h),
-    // tried only after the extensions ("Kconfig.*").
+    // tried after the whole names and before the extensions ("Kconfig.*").
     std::string_view fileNames;
     // The programs a "#!" line names, directly or through env ("python3", "bash").
     std::string_view interpreters;

@@ -202,6 +202,10 @@ NameClue ClueFromName(std::string_view fileName) {
     const Index& index = TheIndex();
     if (const auto name = index.fileNames.find(fileName); name != index.fileNames.end())
         return Known(name->second);
+    // "Makefile.target" is a makefile whatever its extension says.
+    for (const auto& [pattern, id] : index.patterns) {
+        if (MatchesNamePattern(pattern, fileName)) return Known(id);
+    }
     const std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot > 0;  // ".bashrc" has none
     if (hasExtension) {
@@ -220,9 +224,6 @@ NameClue ClueFromName(std::string_view fileName) {
                 found != index.foldedExtensions.end())
                 return Known(found->second);
         }
-    }
-    for (const auto& [pattern, id] : index.patterns) {
-        if (MatchesNamePattern(pattern, fileName)) return Known(id);
     }
     if (!hasExtension) return {NameClue::Kind::Interpreter, kNoLanguage, 0};
     return {};

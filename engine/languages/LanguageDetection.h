@@ -1,10 +1,11 @@
 #pragma once
 // Which language a file is written in, from its name and, where the name cannot tell, its first
 // bytes:
-//  1. a whole file name of the table ("Makefile", "CMakeLists.txt", ".bashrc");
-//  2. its extension: one written with a capital in the table matches as written and settles a
+//  1. a whole file name of the table ("Makefile", "CMakeLists.txt", ".bashrc", "Makefile.am");
+//  2. a file-name pattern of the table ("Kconfig.*", "Makefile.*": Makefile.target is no
+//     systemd unit);
+//  3. its extension: one written with a capital in the table matches as written and settles a
 //     clash by case ("C" is C++, "S" preprocessed assembler), any other in any case ("PY");
-//  3. a file-name pattern of the table ("Kconfig.*", "Makefile.*");
 //  4. a name without an extension: the interpreter of a "#!" first line ("#!/bin/sh",
 //     "#!/usr/bin/env python3"; a version after the name is dropped: "python3.12");
 //  5. the extensions that several languages use are decided by a content check of the first

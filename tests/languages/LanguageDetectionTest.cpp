@@ -45,8 +45,9 @@ TEST(LanguageDetection, ByNameAndExtension) {
         {"index.mjs", "", "JavaScript"},
         {"a.yml", "", "YAML"},
         {"Makefile", "", "Makefile"},
-        {"Makefile.in", "", "Makefile"},  // a pattern, after the extension found nothing
-        {"Makefile.am", "", "Automake"},  // the extension before the pattern
+        {"Makefile.in", "", "Makefile"},      // a pattern
+        {"Makefile.target", "", "Makefile"},  // the pattern before the extension (systemd's)
+        {"Makefile.am", "", "Automake"},      // the whole name before the pattern
         {"Kconfig.debug", "", "Kconfig"},
         {"CMakeLists.txt", "", "CMake"},  // the whole name before the extension
         {"notes.txt", "", "Plain Text"},
