@@ -197,7 +197,7 @@ constexpr Language kTable[] = {
     {"Odin", "odin", "odin", "", "", kCLikeNested},
     {"Org", "org", "org", "", "", kText},
     {"Pascal", "pascal", "pas pp dpr lpr lpk dpk", "", "", kPascal},
-    {"Perl", "perl", "pl pm t perl", "", "perl",
+    {"Perl", "perl", "pl pm t perl", "Makefile.PL", "perl",
      {.family = F::Hash, .quotes = "\"'", .features = kHereDocuments | kPodBlocks}},
     {"PHP", "php", "php phtml php3 php4 php5 phps", "", "php",
      {.family = F::CLike, .lineComment2 = "#", .quotes = "\"'", .features = kHereDocuments}},

@@ -48,6 +48,7 @@ TEST(LanguageDetection, ByNameAndExtension) {
         {"Makefile.in", "", "Makefile"},      // a pattern
         {"Makefile.target", "", "Makefile"},  // the pattern before the extension (systemd's)
         {"Makefile.am", "", "Automake"},      // the whole name before the pattern
+        {"Makefile.PL", "", "Perl"},
         {"Kconfig.debug", "", "Kconfig"},
         {"CMakeLists.txt", "", "CMake"},  // the whole name before the extension
         {"notes.txt", "", "Plain Text"},
