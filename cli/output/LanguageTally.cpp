@@ -29,8 +29,15 @@ LanguageTally::LanguageTally(std::string root)
 }
 
 LanguageTally::Placed LanguageTally::Add(const CountedFile& file) {
-    const FileLanguage& language = file.language;
-    // A file that could not be read has no language told: it counts 0 lines, with no language.
+    FileLanguage language = file.language;
+    // A file that could not be read was never looked into: its name alone tells its language,
+    // where it can. It counts 0 lines there.
+    if (file.failure != nullptr && language.language == kNoLanguage) {
+        const std::size_t slash = file.path.find_last_of("/\\");
+        const NameClue clue =
+            ClueFromName(slash == std::string::npos ? file.path : file.path.substr(slash + 1));
+        if (clue.kind == NameClue::Kind::Language) language = {clue.language, FileClass::Source};
+    }
     int apart = -1;
     if (language.fileClass == FileClass::NotText) {
         apart = kApartNotText;

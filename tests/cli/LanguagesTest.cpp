@@ -2,6 +2,7 @@
 // languages, --languages, and the close names of an unknown one.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -136,6 +137,23 @@ TEST(Languages, TypeTakesAListOfLanguagesAndSaysWhichAreClose) {
     EXPECT_EQ(unknown.err,
               "mirrel-count: unknown type or language 'pyhton' (close names: python cython)\n"
               "Try 'mirrel-count --help' for more information.\n");
+}
+
+// A file that cannot be read is named on standard error and counts 0 lines under the language
+// its name tells; one whose name tells nothing under (no language).
+TEST(Languages, AFileThatCannotBeReadStandsWhereItsNamePutsIt) {
+    TempTree tree;
+    tree.File("a.py", "x = 1\n");
+    ASSERT_EQ(symlink("missing", tree.Path("gone.py").c_str()), 0);
+    ASSERT_EQ(symlink("missing", tree.Path("gone").c_str()), 0);
+    const Outcome outcome = RunTool({"-j1", tree.Root()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_NE(outcome.err.find("gone.py"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "language         files      lines       code    comment      blank\n"
+              "Python               2          1          1          0          0\n"
+              "(no language)        1          0          0          0          0\n"
+              "total                3          1          1          0          0\n");
 }
 
 // What is shown apart is counted, and --show-skipped names each file of it on standard error.
