@@ -156,6 +156,8 @@ LanguageId Id(std::string_view shortName) {
 struct Index {
     std::unordered_map<std::string_view, LanguageId> fileNames;
     std::vector<std::pair<std::string_view, LanguageId>> patterns;
+    std::string patternStarts;  // the first character of each pattern; all of them after a '*'
+
     std::unordered_map<std::string_view, LanguageId> exactExtensions;   // with a capital
     std::unordered_map<std::string_view, LanguageId> foldedExtensions;  // lower case
     std::unordered_map<std::string_view, LanguageId> interpreters;
@@ -180,6 +182,14 @@ struct Index {
             ForEachListed(language.interpreters,
                           [&](std::string_view name) { interpreters.emplace(name, id); });
         }
+        for (const auto& [pattern, id] : patterns) {
+            if (pattern.front() == '*' || pattern.front() == '?' || pattern.front() == '[') {
+                patternStarts.clear();
+                for (int c = 1; c < 256; ++c) patternStarts += static_cast<char>(c);
+                break;
+            }
+            patternStarts += pattern.front();
+        }
         for (std::size_t r = 0; r < std::size(kContentRules); ++r) {
             rules.emplace(kContentRules[r].extension, static_cast<std::uint8_t>(r));
             std::vector<LanguageId>& ids = outcomes.emplace_back();
@@ -202,9 +212,12 @@ NameClue ClueFromName(std::string_view fileName) {
     const Index& index = TheIndex();
     if (const auto name = index.fileNames.find(fileName); name != index.fileNames.end())
         return Known(name->second);
-    // "Makefile.target" is a makefile whatever its extension says.
-    for (const auto& [pattern, id] : index.patterns) {
-        if (MatchesNamePattern(pattern, fileName)) return Known(id);
+    // "Makefile.target" is a makefile whatever its extension says. Most names start with no
+    // pattern's first character: they are passed by at one compare.
+    if (!fileName.empty() && index.patternStarts.find(fileName.front()) != std::string::npos) {
+        for (const auto& [pattern, id] : index.patterns) {
+            if (MatchesNamePattern(pattern, fileName)) return Known(id);
+        }
     }
     const std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot > 0;  // ".bashrc" has none

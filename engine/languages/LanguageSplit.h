@@ -1,8 +1,10 @@
 #pragma once
 // The split of one file read with its own language's syntax: the file's first bytes are held
 // until they are enough to tell its language (DetectLanguage), then the scanner of that language
-// reads them and everything after. Memory is the head and one scanner, whatever the file's size.
+// reads them and everything after; a first block that holds them all is read where it lies.
+// Memory is the head and one scanner, whatever the file's size.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,10 +29,13 @@ public:
     const FileLanguage& Language() const { return m_language; }
 
 private:
-    void Start();  // tells the language from the head and feeds it to its scanner
+    // Tells the language from the `size` bytes of the head and makes its scanner.
+    void Start(const unsigned char* head, std::size_t size);
 
     NameClue m_clue;
-    std::string m_head;  // until the language is known
+    // The first bytes, held until the language is known, unless the first block holds them all.
+    std::array<unsigned char, kDetectionHead> m_head;
+    std::size_t m_headSize = 0;
     FileLanguage m_language;
     std::optional<LineKindCounter> m_kinds;
     bool m_ended = false;  // the line rule ended the file: what follows is not read

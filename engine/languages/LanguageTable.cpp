@@ -110,7 +110,7 @@ constexpr Language kTable[] = {
     {"Dhall", "dhall", "dhall", "", "", kHaskell},
     {"Diff", "diff", "diff patch", "", "", kText},
     {"Dockerfile", "dockerfile", "dockerfile",
-     "Dockerfile Containerfile Dockerfile.* *.Dockerfile", "",
+     "Dockerfile Containerfile Dockerfile.*", "",
      kHashBare},
     {"Dotenv", "dotenv", "env", ".env .env.*", "", kHash},
     {"DTD", "dtd", "dtd", "", "", kMarkup},
