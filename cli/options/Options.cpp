@@ -60,8 +60,7 @@ std::string UsageText() {
            "  -t, --type TYPE        " +
            TypeList() +
            ",\n"
-           "                         or all: every file that any type counts, with a table per "
-           "type,\n"
+           "                         or all: every language, as without --type,\n"
            "                         or a comma list of languages, e.g. python,sh (the types keep "
            "their\n"
            "                         exact extensions; the language C++ is c++, which counts .cc "
@@ -384,7 +383,7 @@ bool RevisionWalk(const Options& o) { return !o.git.revision.empty() || !o.git.d
 // Checked in this order once the whole command line is read; the first that holds is the refusal.
 constexpr RefusedCombination kRefusedCombinations[] = {
     {[](const Options& o) { return o.breakdown.allTypes && !NamesOnlyAllTypes(o); },
-     "--type all names every type's extensions: it takes no other --type or --ext"},
+     "--type all counts every language: it takes no other --type or --ext"},
     {[](const Options& o) {
          return (o.projectType != 0 || !o.languages.empty()) && !o.extensions.empty();
      },
@@ -409,11 +408,9 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      },
      "--sort orders the folders of --by-dir and the files of --top: give one of them"},
     {[](const Options& o) { return WantsBreakdown(o) && o.split; },
-     "--by-dir, --top, --type all and --format html count whole lines: they cannot be combined "
-     "with --split"},
+     "--by-dir, --top and --format html count whole lines: they cannot be combined with --split"},
     {[](const Options& o) { return WantsBreakdown(o) && ReportsOrNull(o); },
-     "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
-     "--null"},
+     "--by-dir, --top and --format html cannot be combined with --reports or --null"},
     {[](const Options& o) { return !o.git.diffFrom.empty() && ReportsOrNull(o); },
      "--diff writes a table or --format records, not --reports or --null"},
     {[](const Options& o) {

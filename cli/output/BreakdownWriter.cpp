@@ -25,7 +25,8 @@ breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     breakdown::BreakdownChoice choice;
     choice.byDirectoryDepth = options.byDirectoryDepth;
     choice.top = options.top;
-    choice.allTypes = options.allTypes;
+    // --type all is a count by language: its table is the languages', not the types'.
+    choice.allTypes = false;
     switch (options.sort) {
         case BreakdownSort::Files:
             choice.sort = breakdown::SortKey::Files;

@@ -55,6 +55,8 @@ TEST(Languages, EveryLanguageIsATableLargestFirstWithWhatIsShownApart) {
               "(generated)         1          2          1          1          0\n"
               "(vendored)          1          1          1          0          0\n"
               "total               7       1210       1206          2          2\n");
+    // --type all is the same count.
+    EXPECT_EQ(RunTool({"--type", "all", tree.Root()}).out, outcome.out);
     // On a terminal the numbers are grouped by thousands.
     const std::string drawn = RunOnTerminal({tree.Root()});
     EXPECT_NE(drawn.find("Python              1      1,201      1,200"), std::string::npos)

@@ -183,9 +183,9 @@ TEST(Options, RefusalsSayWhatIsWrong) {
          "--show-skipped goes with --rev, --gitignore, --tracked or a count by language"},
         // --type all with another type, whichever comes first (--ext: BreakdownTest).
         {{"-t", "all", "-t", "cpp", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
         {{"-t", "cpp", "-tall", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
     };
     for (const auto& [arguments, problem] : cases) EXPECT_EQ(Refusal(arguments), problem);
 }
