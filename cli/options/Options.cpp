@@ -89,7 +89,7 @@ std::string UsageText() {
            "and\n"
            "                         any failure, then the total and whether the tree was counted "
            "whole;\n"
-           "                         html: one page for a browser: the types, the folders, a "
+           "                         html: one page for a browser: the languages, the folders, a "
            "treemap\n"
            "      --split            split the lines into code, comment and blank: three more\n"
            "                         columns (TAB-separated) after each total, or three more\n"
