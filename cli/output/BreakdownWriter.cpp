@@ -1,6 +1,7 @@
 #include "BreakdownWriter.h"
 
 #include "LanguageTally.h"
+#include "RecordFields.h"
 #include "RecordWriter.h"
 #include "cli/options/BreakdownOptions.h"
 #include "cli/terminal/TerminalText.h"
@@ -40,6 +41,18 @@ breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     return choice;
 }
 
+// The records of a breakdown by language: the breakdown's columns, then the language and class
+// (columns are only ever added at the end).
+report::RecordStream LanguageBreakdownStream(OutputFormat format, std::FILE* out, bool toTerminal) {
+    report::Layout layout = report::CountLayout(false, true);
+    layout.insert(layout.end(), {report::Column::Language, report::Column::FileClass});
+    const report::RecordForm form = format == OutputFormat::Json  ? report::RecordForm::Json
+                                    : format == OutputFormat::Csv ? report::RecordForm::Csv
+                                                                  : report::RecordForm::Tsv;
+    return report::RecordStream(form, form == report::RecordForm::Csv ? kCsvRecords : kTsvRecords,
+                                out, toTerminal, std::move(layout));
+}
+
 class BreakdownWriter final : public OutputWriter {
 public:
     BreakdownWriter(const Options& options, std::FILE* out, bool toTerminal)
@@ -47,7 +60,9 @@ public:
           m_choice(ChoiceOf(options.breakdown)),
           m_out(out),
           m_toTerminal(toTerminal),
-          m_records(MakeRecordStream(options.format, out, toTerminal, false, true)),
+          m_records(CountsLanguages(options)
+                        ? LanguageBreakdownStream(options.format, out, toTerminal)
+                        : MakeRecordStream(options.format, out, toTerminal, false, true)),
           m_root(platform::LexicalAbsolute(options.path).value_or(options.path)) {
         if (CountsLanguages(options)) m_languages.emplace(options.path);
         if (HasRecords()) m_records.Begin();
@@ -56,9 +71,9 @@ public:
     // In a count by language the page and the table for a person carry the languages too.
     void WriteFileOfLanguage(const CountedFile& file, std::string_view error) override {
         if (m_languages) {
-            const LanguageTally::Placed placed = m_languages->Add(file);
-            m_fileLanguages.push_back(placed.fileClass == "source" ? placed.language
-                                                                   : std::string_view());
+            m_placed = m_languages->Add(file);
+            m_fileLanguages.push_back(m_placed.fileClass == "source" ? m_placed.language
+                                                                     : std::string_view());
         }
         WriteFile(file.path, file.lines, file.split, error);
     }
@@ -83,7 +98,9 @@ public:
                                .path = path,
                                .message = error,
                                .files = 1,
-                               .type = typeName});
+                               .type = typeName,
+                               .language = m_placed.language,
+                               .fileClass = m_placed.fileClass});
     }
 
     void Finish(const JobResult& result) override {
@@ -123,6 +140,7 @@ public:
                                        .type = type});
             }
         }
+        if (languages) LanguageTally::WriteRecords(m_records, *languages);
         if (m_choice.byDirectoryDepth >= 0) {
             m_records.BeginArray("dirs");
             for (const Node folder :
@@ -169,6 +187,7 @@ private:
     std::optional<BreakdownTree> m_tree;
     std::optional<LanguageTally> m_languages;       // in a count by language
     std::vector<std::string_view> m_fileLanguages;  // each file's, in the tree's order
+    LanguageTally::Placed m_placed;                 // the file being written, by language
 };
 
 }  // namespace

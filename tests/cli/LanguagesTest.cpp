@@ -121,6 +121,30 @@ TEST(Languages, RecordsCarryTheLanguageInEveryForm) {
     EXPECT_EQ(total, 1212);
 }
 
+// With --by-dir or --top the records keep the breakdown's columns and add the language and class
+// after them; the language records come before the folders.
+TEST(Languages, BreakdownRecordsCarryTheLanguageToo) {
+    TempTree tree;
+    MakeMixedTree(tree);
+    const Outcome outcome = RunTool({"--by-dir=0", "--format", "tsv", "-j1", tree.Root()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "kind\tlines\tpath\tmessage\tfiles\ttype\tlanguage\tclass");
+    std::vector<std::string> kinds;
+    std::int64_t languageLines = 0;
+    while (std::getline(lines, line)) {
+        const std::string kind = line.substr(0, line.find('\t'));
+        if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+        if (kind == "language") languageLines += std::stoll(line.substr(kind.size() + 1));
+        if (line.find("/big.py\t") != std::string::npos)
+            EXPECT_TRUE(line.ends_with("\tPython\tsource")) << line;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"file", "language", "dir", "complete"}));
+    EXPECT_EQ(languageLines, 1210);
+}
+
 TEST(Languages, TypeTakesAListOfLanguagesAndSaysWhichAreClose) {
     TempTree tree;
     MakeMixedTree(tree);
