@@ -1,18 +1,21 @@
 // mirrel-count: the counting engine for scripts and CI.
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "cli/git/GitCommands.h"
 #include "cli/git/GitHandOff.h"
 #include "cli/options/Options.h"
+#include "cli/output/LanguageList.h"
 #include "cli/output/OutputWriter.h"
 #include "cli/terminal/Console.h"
 #include "cli/terminal/ConsoleReceiver.h"
 #include "cli/terminal/ErrorLine.h"
 #include "cli/terminal/OutputCheck.h"
 #include "cli/terminal/StatusLine.h"
+#include "engine/languages/LanguageSelection.h"
 #include "engine/walk/LineCounter.h"
 #include "engine/walk/SearchPattern.h"
 #include "mirrel/Version.h"
@@ -36,8 +39,16 @@ int main(int argc, char** argv) {
     cli::PrepareStandardStreams();
     auto options = cli::ParseOptions(cli::CommandLineArguments(argc, argv), problem);
     if (!options) return UsageError(problem);
+    // Fully buffered, so that a write that fails is met again, with its cause, by the last flush
+    // (OutputWritten): the help and the language list fit the buffer whole.
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     if (options->action == cli::Options::Action::Help) {
         std::fputs(cli::Usage().c_str(), stdout);
+        return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
+    }
+    if (options->action == cli::Options::Action::Languages) {
+        std::fputs(cli::LanguageListText().c_str(), stdout);
         return cli::OutputWritten(stdout) ? 0 : cli::kExitWriteFailed;
     }
     if (options->action == cli::Options::Action::Version) {
@@ -49,8 +60,6 @@ int main(int argc, char** argv) {
     if (options->git.Any()) cli::HandOffToGit(argv);  // returns only when there is no git build
 #endif
 
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
@@ -72,6 +81,13 @@ int main(int argc, char** argv) {
     }
     options->git.treeRoot = git.TreeRoot();
     const auto writer = cli::MakeOutputWriter(*options, stdout, stdoutIsTerminal);
+    if (options->git.showSkipped) {
+        writer->NameFilesApart([&](const std::string& path, std::string_view why) {
+            std::fflush(stdout);
+            if (shownStatus) shownStatus->Clear();
+            cli::PrintErrorLine("apart (" + std::string(why) + "): " + path, options->lineEnd);
+        });
+    }
     // Report lines on a terminal already show where the count is; a status line drawn between
     // them would land inside a line that is still in the output buffer.
     cli::StatusLine status(writer->WritesEachFile() && stdoutIsTerminal ? nullptr : stderr);
@@ -85,6 +101,11 @@ int main(int argc, char** argv) {
     counter.SetExcludedDirectories(options->excludedDirectories);
     if (options->jobs > 0) counter.SetJobs(options->jobs);
     counter.SetSplit(options->split);
+    if (options->everyLanguage) {
+        counter.SetLanguages(std::make_shared<mirrel::LanguageSelection>());
+    } else if (!options->languages.empty()) {
+        counter.SetLanguages(std::make_shared<mirrel::LanguageSelection>(options->languages));
+    }
     cli::JobResult result;
     bool outOfMemory = false;
     try {

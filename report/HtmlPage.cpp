@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "BreakdownView.h"
+#include "GroupedNumber.h"
 #include "Treemap.h"
 #include "platform/Utf8.h"
 #include "report/PageResources.h"
@@ -45,7 +46,16 @@ private:
 constexpr std::size_t kMaxRows = 50000;
 constexpr double kMapWidth = 960, kMapHeight = 600;
 
+// In data-* values, which the script reads.
 std::string Number(std::int64_t value) { return std::to_string(value); }
+// In the text a person reads: grouped by thousands.
+std::string Shown(std::int64_t value) { return GroupedNumber(value); }
+
+// Languages beyond this many share one grey in the treemap.
+constexpr std::size_t kLanguageColours = 12;
+constexpr const char* kOtherColour = "#b0b0b0";
+// The largest folders right below the root that get their name on the treemap.
+constexpr std::size_t kFolderLabels = 8;
 
 std::string Fixed(double value) {
     char buffer[32];
@@ -69,14 +79,14 @@ Node TopFolder(const BreakdownTree& tree, Node node) {
 
 std::string Summary(const BreakdownReport& report) {
     const BreakdownTree& tree = report.tree;
-    std::string text = Number(tree.Files(breakdown::kRootFolder)) + " files, " +
-                       Number(report.end.total) + " lines. ";
+    std::string text = Shown(tree.Files(breakdown::kRootFolder)) + " files, " +
+                       Shown(report.end.total) + " lines. ";
     std::int64_t unreadable = 0;
     for (std::size_t i = 0; i < tree.FileCount(); ++i) {
         if (tree.Failed(static_cast<Node>(i) | breakdown::kFileBit)) ++unreadable;
     }
     if (unreadable > 0) {
-        text += "<span class=\"unreadable\">" + Number(unreadable) +
+        text += "<span class=\"unreadable\">" + Shown(unreadable) +
                 (unreadable == 1 ? " file" : " files") + " could not be read.</span> ";
     }
     if (report.end.complete) return text + "Complete!";
@@ -90,11 +100,56 @@ std::string TypeTable(const BreakdownReport& report) {
         "<th>Lines</th><th class=\"share\">Share</th></tr></thead><tbody>\n";
     for (const TypeTotal& type : report.types) {
         html += "<tr><td>" + HtmlEscaped(breakdown::TypeLabel(type.type)) + "</td><td>" +
-                Number(type.files) + "</td><td>" + Number(type.lines) +
-                "</td><td class=\"share\">" + Fixed(SharePercent(type.lines, total)) +
-                " %</td></tr>\n";
+                Shown(type.files) + "</td><td>" + Shown(type.lines) + "</td><td class=\"share\">" +
+                Fixed(SharePercent(type.lines, total)) + " %</td></tr>\n";
     }
     return html + "</tbody></table>\n";
+}
+
+// The languages with their split, largest first, then what is shown apart and the total.
+std::string LanguageTable(const LanguageTotals& totals) {
+    std::string html =
+        "<h2>By language</h2>\n<table id=\"languages\"><thead><tr><th>Language</th>"
+        "<th>Files</th><th>Lines</th><th>Code</th><th>Comment</th><th>Blank</th></tr></thead>"
+        "<tbody>\n";
+    const auto row = [&](const std::string& name, const LanguageTotal& total) {
+        html += "<tr><td>" + HtmlEscaped(name) + "</td><td>" + Shown(total.files) + "</td><td>" +
+                Shown(total.lines) + "</td><td>" + Shown(total.split.code) + "</td><td>" +
+                Shown(total.split.comment) + "</td><td>" + Shown(total.split.blank) +
+                "</td></tr>\n";
+    };
+    for (const LanguageTotal& language : totals.languages) row(language.name, language);
+    for (const LanguageTotal& apart : totals.apart) row("(" + apart.name + ")", apart);
+    row(totals.total.name, totals.total);
+    return html + "</tbody></table>\n";
+}
+
+// The colour of each of the largest languages; the rest share kOtherColour.
+std::unordered_map<std::string_view, std::string> LanguageColours(const LanguageTotals& totals) {
+    std::unordered_map<std::string_view, std::string> colours;
+    for (const LanguageTotal& language : totals.languages) {
+        if (colours.size() == kLanguageColours) break;
+        const int hue = static_cast<int>(colours.size() * 137 % 360);
+        colours.emplace(language.name, "hsl(" + std::to_string(hue) + ",60%,55%)");
+    }
+    return colours;
+}
+
+std::string Legend(const LanguageTotals& totals,
+                   const std::unordered_map<std::string_view, std::string>& colours) {
+    std::string html = "<p id=\"legend\">";
+    bool others = totals.languages.size() > colours.size() || !totals.apart.empty();
+    for (const LanguageTotal& language : totals.languages) {
+        const auto colour = colours.find(language.name);
+        if (colour == colours.end()) continue;
+        html += "<span class=\"key\"><span class=\"swatch\" style=\"background:" + colour->second +
+                "\"></span>" + HtmlEscaped(language.name) + "</span> ";
+    }
+    if (others) {
+        html += std::string("<span class=\"key\"><span class=\"swatch\" style=\"background:") +
+                kOtherColour + "\"></span>other</span>";
+    }
+    return html + "</p>\n";
 }
 
 void TreeTable(PageOut& page, const BreakdownReport& report) {
@@ -153,7 +208,7 @@ void TreeTable(PageOut& page, const BreakdownReport& report) {
                 "\" data-files=\"" + Number(tree.Files(node)) +
                 "\"><td style=\"padding-left:" + std::to_string(8 + 16 * (tree.Depth(node) - 1)) +
                 "px\" title=\"" + title + "\">" + name + (file ? "" : "/") + mark + "</td><td>" +
-                Number(tree.Lines(node)) + "</td><td>" + Number(tree.Files(node)) +
+                Shown(tree.Lines(node)) + "</td><td>" + Shown(tree.Files(node)) +
                 "</td><td class=\"share\"><span class=\"bar\" style=\"width:" + Fixed(share * 0.6) +
                 "px\"></span>" + Fixed(share) + " %</td></tr>\n";
         if (!file) pushChildren(node, id);
@@ -163,9 +218,20 @@ void TreeTable(PageOut& page, const BreakdownReport& report) {
     page.Put(html + "</tbody></table>\n");
 }
 
-std::string Treemap(const BreakdownReport& report) {
+std::string Treemap(const BreakdownReport& report, const PageLanguages* languages) {
     const BreakdownTree& tree = report.tree;
     std::string html = "<h2>Treemap</h2>\n";
+    std::unordered_map<std::string_view, std::string> colours;
+    if (languages) {
+        colours = LanguageColours(languages->totals);
+        html += Legend(languages->totals, colours);
+    }
+    // The largest folders right below the root are named over their area.
+    std::vector<Node> named;
+    for (const Node child : tree.Children(breakdown::kRootFolder, breakdown::SortKey::Lines)) {
+        if (named.size() == kFolderLabels || breakdown::IsFile(child)) break;
+        named.push_back(child);
+    }
     const auto cells = breakdown::LayoutTreemap(tree, breakdown::kRootFolder,
                                                 {0, 0, kMapWidth, kMapHeight}, 1000, 16);
     html += "<svg id=\"treemap\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
@@ -173,31 +239,46 @@ std::string Treemap(const BreakdownReport& report) {
             "\" height=\"" + Fixed(kMapHeight) +
             "\" role=\"img\" aria-label=\"Treemap of the lines\">\n";
     std::unordered_map<Node, int> topIndex;
-    std::string borders, labels;
+    std::string borders, labels, folderLabels;
     for (const breakdown::TreemapCell& cell : cells) {
         const breakdown::Rect& r = cell.rect;
         const std::string geometry = "x=\"" + Fixed(r.x) + "\" y=\"" + Fixed(r.y) + "\" width=\"" +
                                      Fixed(r.width) + "\" height=\"" + Fixed(r.height) + "\"";
         const std::string title = "<title>" + HtmlEscaped(tree.Path(cell.node)) + ": " +
-                                  Number(tree.Lines(cell.node)) + " lines</title>";
+                                  Shown(tree.Lines(cell.node)) + " lines</title>";
         if (!cell.leaf) {
             if (cell.node != breakdown::kRootFolder)
                 borders += "<rect class=\"dir\" " + geometry + "/>\n";
+            const std::string_view name = tree.Name(cell.node);
+            if (std::ranges::find(named, cell.node) != named.end() && r.height >= 28 &&
+                static_cast<double>(name.size() + 1) * 8 + 8 <= r.width) {
+                folderLabels += "<text class=\"dir\" x=\"" + Fixed(r.x + 4) + "\" y=\"" +
+                                Fixed(r.y + 16) + "\">" + HtmlEscaped(name) + "/</text>\n";
+            }
             continue;
         }
         const int index =
             topIndex.try_emplace(TopFolder(tree, cell.node), static_cast<int>(topIndex.size()))
                 .first->second;
+        std::string fill = Colour(tree, cell.node, index);
+        if (languages) {
+            const std::size_t file = cell.node & ~breakdown::kFileBit;
+            const std::string_view language =
+                breakdown::IsFile(cell.node) && file < languages->fileLanguages.size()
+                    ? languages->fileLanguages[file]
+                    : std::string_view();
+            const auto colour = colours.find(language);
+            fill = colour == colours.end() ? kOtherColour : colour->second;
+        }
         html += "<rect class=\"leaf\" data-lines=\"" + Number(tree.Lines(cell.node)) + "\" " +
-                geometry + " fill=\"" + Colour(tree, cell.node, index) + "\">" + title +
-                "</rect>\n";
+                geometry + " fill=\"" + fill + "\">" + title + "</rect>\n";
         const std::string_view name = tree.Name(cell.node);
         if (r.height >= 14 && static_cast<double>(name.size()) * 6.5 + 6 <= r.width) {
             labels += "<text x=\"" + Fixed(r.x + 3) + "\" y=\"" + Fixed(r.y + 12) + "\">" +
                       HtmlEscaped(name) + "</text>\n";
         }
     }
-    return html + borders + labels + "</svg>\n";
+    return html + borders + labels + folderLabels + "</svg>\n";
 }
 
 }  // namespace
@@ -247,6 +328,10 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 void WriteHtmlPage(std::FILE* out, const BreakdownReport& report) {
+    WriteHtmlPage(out, report, nullptr);
+}
+
+void WriteHtmlPage(std::FILE* out, const BreakdownReport& report, const PageLanguages* languages) {
     PageOut page(out);
     const std::string root = HtmlEscaped(report.tree.Root());
     std::string html =
@@ -259,7 +344,8 @@ void WriteHtmlPage(std::FILE* out, const BreakdownReport& report) {
         "</style>\n</head>\n<body>\n<h1>Lines of <bdi>" + root + "</bdi></h1>\n<p id=\"summary\">" +
         Summary(report) + "</p>\n";
     if (!report.types.empty()) html += TypeTable(report);
-    page.Put(html + Treemap(report));
+    if (languages) html += LanguageTable(languages->totals);
+    page.Put(html + Treemap(report, languages));
     TreeTable(page, report);
     // The script sorts the tree's rows on a click of a column head: each folder's rows stay below
     // it, its folders first. It reads only data-* values and moves existing rows.

@@ -18,6 +18,8 @@ std::string_view KindName(RecordKind kind) {
             return "complete";
         case RecordKind::Failed:
             return "failed";
+        case RecordKind::Language:
+            return "language";
     }
     return {};
 }
@@ -68,6 +70,10 @@ std::string_view ColumnName(Column column) {
             return "comment_b";
         case Column::BlankB:
             return "blank_b";
+        case Column::Language:
+            return "language";
+        case Column::FileClass:
+            return "class";
     }
     return {};
 }
@@ -77,6 +83,11 @@ Layout CountLayout(bool split, bool breakdown) {
     if (split) layout.insert(layout.end(), {Column::Code, Column::Comment, Column::Blank});
     if (breakdown) layout.insert(layout.end(), {Column::Files, Column::Type});
     return layout;
+}
+
+Layout LanguageLayout() {
+    return {Column::Kind,    Column::Lines, Column::Path,  Column::Message,  Column::Code,
+            Column::Comment, Column::Blank, Column::Files, Column::Language, Column::FileClass};
 }
 
 Layout DiffLayout(bool json, bool split) {

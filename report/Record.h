@@ -12,9 +12,9 @@
 
 namespace mirrel::report {
 
-enum class RecordKind { File, Folder, Type, Top, Diff, Complete, Failed };
+enum class RecordKind { File, Folder, Type, Top, Diff, Complete, Failed, Language };
 
-// The name of a kind in the "kind" column: file, dir, type, top, diff, complete, failed.
+// The name of a kind in the "kind" column: file, dir, type, top, diff, complete, failed, language.
 std::string_view KindName(RecordKind kind);
 
 // The fields are views: a record lives for the call that writes it.
@@ -26,6 +26,11 @@ struct Record {
     LineSplit split{};           // the lines by kind, when the layout has them
     std::int64_t files = 0;      // the files in a folder or a type; 1 for a file
     std::string_view type{};     // a project type's short name ("cpp"); "" when not known
+    // In a count by language: the language's name ("Python"; "" when none is known) and the
+    // file's class ("source", "not text", "generated", "vendored", "no language"); a language
+    // record has one of the two: a language's total, or the total of a class shown apart.
+    std::string_view language{};
+    std::string_view fileClass{};
     // A row of --diff: how the file differs ("modified"; "total" for the sums), its path in A
     // when it was renamed, its lines in A and B and the lines added and removed between them,
     // which a binary file has none of.
@@ -60,6 +65,8 @@ enum class Column {
     CodeB,
     CommentB,
     BlankB,
+    Language,
+    FileClass,
 };
 
 // The header name of a column ("kind", "lines", ...).
@@ -71,6 +78,10 @@ using Layout = std::vector<Column>;
 // them; with --by-dir, --top or --type all files and type after those. Columns are only ever
 // added at the end, so that a script that reads the first ones finds them in every layout.
 Layout CountLayout(bool split, bool breakdown);
+
+// The layout of a count by language: kind, lines, path, message, code, comment, blank, files,
+// language, class.
+Layout LanguageLayout();
 
 // --diff's layout: status, lines_a, lines_b, added, removed, path, old_path; json adds binary;
 // with --split code_a, comment_a, blank_a, code_b, comment_b and blank_b after them.

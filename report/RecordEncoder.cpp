@@ -103,6 +103,12 @@ std::string DelimitedRecord(const Delimiting& form, const Layout& layout, const 
             case Column::BlankB:
                 line += std::to_string(record.splitB.blank);
                 break;
+            case Column::Language:
+                line += form.field(record.language, toTerminal);
+                break;
+            case Column::FileClass:
+                line += form.field(record.fileClass, toTerminal);
+                break;
         }
     }
     return line.append(form.lineEnd);
@@ -132,7 +138,8 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
         comma();
         AppendJsonName(out, key, value);
     };
-    if (!(record.kind == RecordKind::Type && record.path.empty()))
+    if (!((record.kind == RecordKind::Type || record.kind == RecordKind::Language) &&
+          record.path.empty()))
         name(Column::Path, "path", record.path);
     if (!record.oldPath.empty()) name(Column::OldPath, "old_path", record.oldPath);
     const auto number = [&](Column column, std::int64_t value) {
@@ -163,6 +170,14 @@ void AppendJsonRecord(std::string& out, const Layout& layout, const Record& reco
     if (Has(layout, Column::Type) && !record.type.empty()) {
         member("type");
         AppendJsonString(out, record.type);
+    }
+    if (Has(layout, Column::Language) && !record.language.empty()) {
+        member("language");
+        AppendJsonString(out, record.language);
+    }
+    if (Has(layout, Column::FileClass) && !record.fileClass.empty()) {
+        member("class");
+        AppendJsonString(out, record.fileClass);
     }
     if (Has(layout, Column::Binary)) {
         member("binary");

@@ -14,6 +14,15 @@ RecordStream::RecordStream(RecordForm form, const Delimiting& delimiting, std::F
     if (form == RecordForm::Json && !breakdown) m_layout.erase(m_layout.begin());
 }
 
+RecordStream::RecordStream(RecordForm form, const Delimiting& delimiting, std::FILE* out,
+                           bool toTerminal, Layout layout)
+    : m_form(form),
+      m_delimiting(delimiting),
+      m_out(out),
+      m_toTerminal(toTerminal),
+      m_split(true),
+      m_layout(std::move(layout)) {}
+
 void RecordStream::Begin() {
     Put(m_form == RecordForm::Json ? std::string("{\"files\":[")
                                    : DelimitedHeader(m_delimiting, m_layout));

@@ -23,6 +23,10 @@ public:
     // json records carry "kind" too.
     RecordStream(RecordForm form, const Delimiting& delimiting, std::FILE* out, bool toTerminal,
                  bool split, bool breakdown);
+    // The records of a count by language (LanguageLayout), json's with "kind", and the split's
+    // three figures in the end.
+    RecordStream(RecordForm form, const Delimiting& delimiting, std::FILE* out, bool toTerminal,
+                 Layout layout);
 
     // The header line, or the start of the json document and its "files" array.
     void Begin();

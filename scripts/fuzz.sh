@@ -13,7 +13,7 @@ source scripts/lib/sanitize.sh
 # The fuzzers keep less freed memory in quarantine than the tests: they run for long.
 export ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16
 [[ -f "$build/CMakeCache.txt" ]] || sanitize_configure "$build" -DMIRREL_TESTS=OFF
-targets=(line_rule line_kinds file_names)
+targets=(line_rule line_kinds file_names language_detection)
 cmake --build "$build" -j "${MIRREL_JOBS:-2}" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/fuzz-artifacts"

@@ -17,12 +17,6 @@ bool ParseCount(const std::string& value, int minimum, int maximum, int& number)
     return error == std::errc{} && stop == end && number >= minimum && number <= maximum;
 }
 
-std::size_t AllExtensionCount() {
-    std::size_t count = 0;
-    for (const ProjectTypeInfo& type : kProjectTypes) count += type.extensions.size();
-    return count;
-}
-
 }  // namespace
 
 bool SetByDirectory(Options& options, const std::string& value, std::string& problem) {
@@ -62,21 +56,15 @@ bool SetSort(Options& options, const std::string& value, std::string& problem) {
     return false;
 }
 
-void SetAllTypes(Options& options) {
-    options.breakdown.allTypes = true;
-    for (const ProjectTypeInfo& type : kProjectTypes) {
-        options.extensions.insert(options.extensions.end(), type.extensions.begin(),
-                                  type.extensions.end());
-    }
-}
+void SetAllTypes(Options& options) { options.breakdown.allTypes = true; }
 
 bool NamesOnlyAllTypes(const Options& options) {
-    return options.projectType == 0 && options.extensions.size() == AllExtensionCount();
+    return options.projectType == 0 && options.extensions.empty() && options.languages.empty();
 }
 
 bool WantsBreakdown(const Options& options) {
     const BreakdownOptions& breakdown = options.breakdown;
-    return breakdown.byDirectoryDepth >= 0 || breakdown.top > 0 || breakdown.allTypes ||
+    return breakdown.byDirectoryDepth >= 0 || breakdown.top > 0 ||
            options.format == OutputFormat::Html;
 }
 

@@ -17,7 +17,7 @@ struct BreakdownOptions {
     int top = 0;                // --top N: the N largest files; 0: off
     BreakdownSort sort = BreakdownSort::Lines;
     bool sortGiven = false;
-    bool allTypes = false;  // --type all: every file any project type admits
+    bool allTypes = false;  // --type all: every language, as without --type or --ext
 };
 
 inline constexpr std::string_view kAllTypesName = "all";
@@ -26,8 +26,8 @@ inline constexpr std::string_view kAllTypesName = "all";
 bool SetByDirectory(Options& options, const std::string& value, std::string& problem);
 bool SetTop(Options& options, const std::string& value, std::string& problem);
 bool SetSort(Options& options, const std::string& value, std::string& problem);
-// --type all: every type's extensions (whether another --type or --ext came with it is checked
-// once the command line is read).
+// --type all: every language of the table (whether another --type or --ext came with it is
+// checked once the command line is read).
 void SetAllTypes(Options& options);
 
 // With --type all: whether no other --type or --ext was given beside it.

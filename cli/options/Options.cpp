@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/languages/LanguageTable.h"
 #include "engine/types/ProjectTypes.h"
 #include "engine/walk/JobLimits.h"
 
@@ -50,14 +51,24 @@ std::string TypeList() {
 }
 
 std::string UsageText() {
-    return "Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH\n"
-           "Counts the lines of the source files of one project type in the tree below PATH.\n"
+    return "Usage: mirrel-count [--type TYPE | --ext LIST] [OPTION]... PATH\n"
+           "Counts the lines of the source files in the tree below PATH: of every language, a "
+           "table\n"
+           "with a row per language, or of one project type, or of the languages or extensions "
+           "given.\n"
            "\n"
            "  -t, --type TYPE        " +
            TypeList() +
            ",\n"
-           "                         or all: every file that any type counts, with a table per "
-           "type\n"
+           "                         or all: every language, as without --type,\n"
+           "                         or a comma list of languages, e.g. python,sh (the types keep "
+           "their\n"
+           "                         exact extensions; the language C++ is c++, which counts .cc "
+           "too)\n"
+           "      --languages        list the languages: name, short name, extensions, file "
+           "names,\n"
+           "                         the programs of a \"#!\" line and the comment syntax; then "
+           "exit\n"
            "      --ext LIST         count the files with one of these extensions instead, e.g. "
            "c,h\n"
            "                         (matched exactly, case and all; a leading \".\" is dropped)\n"
@@ -78,7 +89,7 @@ std::string UsageText() {
            "and\n"
            "                         any failure, then the total and whether the tree was counted "
            "whole;\n"
-           "                         html: one page for a browser: the types, the folders, a "
+           "                         html: one page for a browser: the languages, the folders, a "
            "treemap\n"
            "      --split            split the lines into code, comment and blank: three more\n"
            "                         columns (TAB-separated) after each total, or three more\n"
@@ -89,9 +100,15 @@ std::string UsageText() {
            "  -V, --version          show the version and exit\n"
            "\n"
            "PATH: a directory is counted with its whole tree; any other path stands for itself.\n"
-           "Without --reports or --format the final total alone is printed. Files that cannot be "
-           "read\n"
-           "are named on standard error, one line each, and count 0.\n"
+           "Without --type or --ext every file of a language is counted, and each language's "
+           "files,\n"
+           "lines, code, comment and blank lines are printed, largest first, then the total; "
+           "files\n"
+           "that are not text, say they are generated or lie in a vendored folder have rows of "
+           "their own.\n"
+           "With a type or --ext and without --reports or --format the final total alone is "
+           "printed.\n"
+           "Files that cannot be read are named on standard error, one line each, and count 0.\n"
            "Exit status: 0 when the whole tree was counted; 1 when a directory could not be "
            "listed\n"
            "(its name and the reason, then \"Failed!\", on standard error; the output printed "
@@ -101,19 +118,63 @@ std::string UsageText() {
            "whole tree was counted but some files could not be read.\n";
 }
 
+const ProjectTypeInfo* FindProjectType(std::string_view name) {
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        if (name == type.name || name == std::to_string(type.number)) return &type;
+    }
+    return nullptr;
+}
+
+// "unknown type or language 'pyton' (close names: python)": a project type's short name that
+// differs only in case or by one slip comes first.
+std::string UnknownType(std::string_view name) {
+    std::string problem = "unknown type or language '";
+    problem.append(name).append("' (");
+    std::vector<std::string_view> close;
+    for (const ProjectTypeInfo& type : kProjectTypes) {
+        const bool near = name.size() == type.name.size() &&
+                          std::ranges::mismatch(name, type.name, [](char a, char b) {
+                              return (a | 0x20) == (b | 0x20);
+                          }).in1 == name.end();
+        if (near) close.push_back(type.name);
+    }
+    for (const std::string_view language : CloseLanguageNames(name)) close.push_back(language);
+    if (close.empty()) return problem + "mirrel-count --languages lists the languages)";
+    problem += "close names:";
+    for (const std::string_view candidate : close) problem.append(" ").append(candidate);
+    return problem + ")";
+}
+
+// A project type (its short name or number), all, or a comma list of languages of the table.
 bool SetType(Options& options, const std::string& value, std::string& problem) {
     if (value == kAllTypesName) {
         SetAllTypes(options);
         return true;
     }
-    for (const ProjectTypeInfo& type : kProjectTypes) {
-        if (value == type.name || value == std::to_string(type.number)) {
-            options.projectType = type.number;
-            return true;
-        }
+    if (const ProjectTypeInfo* type = FindProjectType(value)) {
+        options.projectType = type->number;
+        return true;
     }
-    problem = "unknown project type '" + value + "'";
-    return false;
+    std::vector<std::uint16_t> languages;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        const std::string_view item = std::string_view(value).substr(start, comma - start);
+        if (FindProjectType(item)) {
+            problem = "the project type '" + std::string(item) +
+                      "' counts on its own: it cannot be listed with languages";
+            return false;
+        }
+        const auto language = FindLanguage(item);
+        if (!language) {
+            problem = UnknownType(item);
+            return false;
+        }
+        languages.push_back(*language);
+        if (comma == value.size()) break;
+        start = comma + 1;
+    }
+    options.languages.insert(options.languages.end(), languages.begin(), languages.end());
+    return true;
 }
 
 bool SetJobs(Options& options, const std::string& value, std::string& problem) {
@@ -195,6 +256,11 @@ constexpr OptionSpec kOptions[] = {
     {"-V", "--version", false,
      [](Options& o, const std::string&, std::string&) {
          o.action = Options::Action::Version;
+         return true;
+     }},
+    {"", "--languages", false,
+     [](Options& o, const std::string&, std::string&) {
+         o.action = Options::Action::Languages;
          return true;
      }},
     {"-r", "--reports", false,
@@ -317,9 +383,13 @@ bool RevisionWalk(const Options& o) { return !o.git.revision.empty() || !o.git.d
 // Checked in this order once the whole command line is read; the first that holds is the refusal.
 constexpr RefusedCombination kRefusedCombinations[] = {
     {[](const Options& o) { return o.breakdown.allTypes && !NamesOnlyAllTypes(o); },
-     "--type all names every type's extensions: it takes no other --type or --ext"},
-    {[](const Options& o) { return o.projectType != 0 && !o.extensions.empty(); },
+     "--type all counts every language: it takes no other --type or --ext"},
+    {[](const Options& o) {
+         return (o.projectType != 0 || !o.languages.empty()) && !o.extensions.empty();
+     },
      "--type and --ext cannot be combined: --ext names every extension to count"},
+    {[](const Options& o) { return o.projectType != 0 && !o.languages.empty(); },
+     "a project type counts on its own: it cannot be given with languages"},
     {[](const Options& o) { return o.format != OutputFormat::Plain && ReportsOrNull(o); },
      "--format cannot be combined with --reports or --null: it writes names intact"},
     {[](const Options& o) { return !o.git.revision.empty() && !o.git.diffFrom.empty(); },
@@ -328,20 +398,19 @@ constexpr RefusedCombination kRefusedCombinations[] = {
      "--gitignore and --tracked are for directory walks: a revision holds only the files git "
      "keeps"},
     {[](const Options& o) {
-         return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked;
+         return o.git.showSkipped && o.git.revision.empty() && !o.git.gitignore && !o.git.tracked &&
+                !CountsLanguages(o);
      },
-     "--show-skipped goes with --rev, --gitignore or --tracked"},
+     "--show-skipped goes with --rev, --gitignore, --tracked or a count by language"},
     {[](const Options& o) {
          return o.breakdown.sortGiven && o.breakdown.byDirectoryDepth < 0 && o.breakdown.top == 0 &&
                 o.format != OutputFormat::Html;
      },
      "--sort orders the folders of --by-dir and the files of --top: give one of them"},
     {[](const Options& o) { return WantsBreakdown(o) && o.split; },
-     "--by-dir, --top, --type all and --format html count whole lines: they cannot be combined "
-     "with --split"},
+     "--by-dir, --top and --format html count whole lines: they cannot be combined with --split"},
     {[](const Options& o) { return WantsBreakdown(o) && ReportsOrNull(o); },
-     "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
-     "--null"},
+     "--by-dir, --top and --format html cannot be combined with --reports or --null"},
     {[](const Options& o) { return !o.git.diffFrom.empty() && ReportsOrNull(o); },
      "--diff writes a table or --format records, not --reports or --null"},
     {[](const Options& o) {
@@ -388,10 +457,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
         options.path = argument;
         havePath = true;
     }
-    if (options.projectType == 0 && options.extensions.empty()) {
-        problem = "no project type given (--type or --ext)";
-        return std::nullopt;
-    }
+    options.everyLanguage =
+        options.projectType == 0 && options.extensions.empty() && options.languages.empty();
     if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
     for (const RefusedCombination& refusal : kRefusedCombinations) {
         if (refusal.holds(options)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of mirrel-count.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,13 @@ namespace mirrel::cli {
 enum class OutputFormat { Plain, Tsv, Csv, Json, Html };
 
 struct Options {
-    enum class Action { Count, Help, Version };
+    enum class Action { Count, Help, Version, Languages };
     Action action = Action::Count;
     int projectType = 0;
+    // -t with language names: their ids in the language table (LanguageTable.h)
+    std::vector<std::uint16_t> languages;
+    // neither --type nor --ext: every language of the table, a table of them at the end
+    bool everyLanguage = false;
     bool reports = false;
     char lineEnd = '\n';  // '\0' with --null, for paths that hold a newline
     std::string path;
@@ -43,5 +48,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
 
 // The text of --help.
 const std::string& Usage();
+
+// Whether the count tells every file's language (neither --type nor --ext, or -t with languages).
+inline bool CountsLanguages(const Options& options) {
+    return options.everyLanguage || !options.languages.empty();
+}
 
 }  // namespace mirrel::cli

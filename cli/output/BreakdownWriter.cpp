@@ -1,5 +1,7 @@
 #include "BreakdownWriter.h"
 
+#include "LanguageTally.h"
+#include "RecordFields.h"
 #include "RecordWriter.h"
 #include "cli/options/BreakdownOptions.h"
 #include "cli/terminal/TerminalText.h"
@@ -24,7 +26,8 @@ breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     breakdown::BreakdownChoice choice;
     choice.byDirectoryDepth = options.byDirectoryDepth;
     choice.top = options.top;
-    choice.allTypes = options.allTypes;
+    // --type all is a count by language: its table is the languages', not the types'.
+    choice.allTypes = false;
     switch (options.sort) {
         case BreakdownSort::Files:
             choice.sort = breakdown::SortKey::Files;
@@ -38,6 +41,18 @@ breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     return choice;
 }
 
+// The records of a breakdown by language: the breakdown's columns, then the language and class
+// (columns are only ever added at the end).
+report::RecordStream LanguageBreakdownStream(OutputFormat format, std::FILE* out, bool toTerminal) {
+    report::Layout layout = report::CountLayout(false, true);
+    layout.insert(layout.end(), {report::Column::Language, report::Column::FileClass});
+    const report::RecordForm form = format == OutputFormat::Json  ? report::RecordForm::Json
+                                    : format == OutputFormat::Csv ? report::RecordForm::Csv
+                                                                  : report::RecordForm::Tsv;
+    return report::RecordStream(form, form == report::RecordForm::Csv ? kCsvRecords : kTsvRecords,
+                                out, toTerminal, std::move(layout));
+}
+
 class BreakdownWriter final : public OutputWriter {
 public:
     BreakdownWriter(const Options& options, std::FILE* out, bool toTerminal)
@@ -45,11 +60,29 @@ public:
           m_choice(ChoiceOf(options.breakdown)),
           m_out(out),
           m_toTerminal(toTerminal),
-          m_records(MakeRecordStream(options.format, out, toTerminal, false, true)),
+          m_records(CountsLanguages(options)
+                        ? LanguageBreakdownStream(options.format, out, toTerminal)
+                        : MakeRecordStream(options.format, out, toTerminal, false, true)),
           m_root(!options.git.treeRoot.empty()
                      ? options.git.treeRoot
                      : platform::LexicalAbsolute(options.path).value_or(options.path)) {
+        if (CountsLanguages(options)) m_languages.emplace(options.path);
         if (HasRecords()) m_records.Begin();
+    }
+
+    // In a count by language the page and the table for a person carry the languages too.
+    void WriteFileOfLanguage(const CountedFile& file, std::string_view error) override {
+        if (m_languages) {
+            m_placed = m_languages->Add(file);
+            m_fileLanguages.push_back(m_placed.fileClass == "source" ? m_placed.language
+                                                                     : std::string_view());
+        }
+        WriteFile(file.path, file.lines, file.split, error);
+    }
+
+    void NameFilesApart(
+        std::function<void(const std::string& path, std::string_view why)> name) override {
+        if (m_languages) m_languages->NameFilesApart(std::move(name));
     }
 
     bool WritesEachFile() const override { return HasRecords(); }
@@ -67,7 +100,9 @@ public:
                                .path = path,
                                .message = error,
                                .files = 1,
-                               .type = typeName});
+                               .type = typeName,
+                               .language = m_placed.language,
+                               .fileClass = m_placed.fileClass});
     }
 
     void Finish(const JobResult& result) override {
@@ -75,13 +110,22 @@ public:
         m_tree->Finish();
         breakdown::BreakdownReport report{*m_tree, m_choice, result, {}};
         if (m_choice.allTypes) report.types = breakdown::TypeTotals(*m_tree);
+        std::optional<report::LanguageTotals> languages;
+        if (m_languages) languages = m_languages->Totals();
         switch (m_options.format) {
-            case OutputFormat::Html:
-                report::WriteHtmlPage(m_out, report);
+            case OutputFormat::Html: {
+                if (!languages) {
+                    report::WriteHtmlPage(m_out, report);
+                    return;
+                }
+                const report::PageLanguages page{*languages, m_fileLanguages};
+                report::WriteHtmlPage(m_out, report, &page);
                 return;
+            }
             case OutputFormat::Plain: {
-                const std::string text =
-                    report::BreakdownTables(report, m_toTerminal ? OnATerminal : OnALine);
+                std::string text;
+                if (languages) text = report::LanguageTableText(*languages, m_toTerminal) + "\n";
+                text += report::BreakdownTables(report, m_toTerminal ? OnATerminal : OnALine);
                 std::fwrite(text.data(), 1, text.size(), m_out);
                 return;
             }
@@ -98,6 +142,7 @@ public:
                                        .type = type});
             }
         }
+        if (languages) LanguageTally::WriteRecords(m_records, *languages);
         if (m_choice.byDirectoryDepth >= 0) {
             m_records.BeginArray("dirs");
             for (const Node folder :
@@ -142,6 +187,9 @@ private:
     report::RecordStream m_records;
     std::string m_root;
     std::optional<BreakdownTree> m_tree;
+    std::optional<LanguageTally> m_languages;       // in a count by language
+    std::vector<std::string_view> m_fileLanguages;  // each file's, in the tree's order
+    LanguageTally::Placed m_placed;                 // the file being written, by language
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "OutputWriter.h"
 
 #include "BreakdownWriter.h"
+#include "LanguageWriter.h"
 #include "PlainWriter.h"
 #include "RecordWriter.h"
 #include "ReportsWriter.h"
@@ -10,6 +11,8 @@ namespace mirrel::cli {
 std::unique_ptr<OutputWriter> MakeOutputWriter(const Options& options, std::FILE* out,
                                                bool toTerminal) {
     if (WantsBreakdown(options)) return MakeBreakdownWriter(options, out, toTerminal);
+    if (CountsLanguages(options) && !options.reports && options.lineEnd == '\n')
+        return MakeLanguageWriter(options, out, toTerminal);
     switch (options.format) {
         case OutputFormat::Tsv:
         case OutputFormat::Csv:

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "cli/options/Options.h"
 #include "engine/lines/LineSplit.h"
+#include "engine/progress/CountProgress.h"
 #include "report/BreakdownFigures.h"
 
 namespace mirrel::cli {
@@ -36,6 +38,17 @@ public:
     // message about it.
     virtual void WriteFile(std::string_view /*path*/, std::int64_t /*lines*/,
                            const LineSplit& /*split*/, std::string_view /*error*/) {}
+
+    // The same file with its language, when the count tells languages; the default writes it
+    // as any file.
+    virtual void WriteFileOfLanguage(const CountedFile& file, std::string_view error) {
+        WriteFile(file.path, file.lines, file.split, error);
+    }
+
+    // With --show-skipped in a count by language: `name` is told of each file shown apart, with
+    // why ("generated"). Other writers have none.
+    virtual void NameFilesApart(
+        std::function<void(const std::string& path, std::string_view why)> /*name*/) {}
 
     // The end of the job, once the status line is wiped; also after a job that ran out of memory.
     virtual void Finish(const JobResult& /*result*/) {}

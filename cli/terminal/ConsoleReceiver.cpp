@@ -24,7 +24,7 @@ void ConsoleReceiver::OnFileCounted(const CountedFile& file) {
     m_split.code += file.split.code;
     m_split.comment += file.split.comment;
     m_split.blank += file.split.blank;
-    m_writer.WriteFile(file.path, file.lines, file.split, message);
+    m_writer.WriteFileOfLanguage(file, message);
 }
 
 }  // namespace mirrel::cli

@@ -3,9 +3,11 @@
 #include <new>
 #include <optional>
 
-#include "engine/walk/FileSystemSource.h"
 #include "LineKinds.h"
 #include "LineRule.h"
+#include "engine/languages/LanguageSplit.h"
+#include "engine/walk/FileSystemSource.h"
+#include "platform/Paths.h"
 
 namespace mirrel {
 namespace {
@@ -14,16 +16,23 @@ namespace {
 template <typename KeepGoing>
 class LineSink final : public ByteSink {
 public:
-    LineSink(KeepGoing& keepGoing, const CountOptions& options, DiskWaits* waits)
+    LineSink(KeepGoing& keepGoing, const CountOptions& options, const std::string& path,
+             DiskWaits* waits)
         : m_keepGoing(keepGoing), m_waits(waits) {
-        if (options.split) m_kinds.emplace(options.projectType);
+        if (options.languages) {
+            const std::size_t slash = platform::LastPathSeparator(path);
+            m_language.emplace(slash == std::string::npos ? path : path.substr(slash + 1));
+        } else if (options.split) {
+            m_kinds.emplace(options.projectType);
+        }
     }
     bool HearsDiskWaits() const override { return m_waits != nullptr; }
     void WaitsForDisk(bool waiting) override { m_waits->OnDiskWait(waiting); }
     bool Feed(const unsigned char* data, std::size_t size) override {
         const bool more = m_counter.Feed(data, size);
         if (m_kinds) m_kinds->Feed(data, size);  // the same block: it ends where the rule does
-        if (!more) return false;                 // the rest is never read
+        if (m_language) m_language->Feed(data, size);
+        if (!more) return false;  // the rest is never read
         if (m_keepGoing()) return true;
         m_abandoned = true;
         return false;
@@ -35,12 +44,17 @@ public:
     }
     bool Abandoned() const { return m_abandoned; }
     // The lines, and their split when one was asked for; once, after the last Feed.
-    std::int64_t Finish(LineSplit& split) {
+    std::int64_t Finish(LineSplit& split, FileLanguage& language) {
         if (m_abandoned) return 0;
         m_counter.Finish();
         if (m_kinds) {
             m_kinds->Finish();
             split = m_kinds->Split();
+        }
+        if (m_language) {
+            m_language->Finish();
+            split = m_language->Split();
+            language = m_language->Language();
         }
         return m_counter.Lines();
     }
@@ -50,17 +64,18 @@ private:
     DiskWaits* m_waits;
     LineRuleCounter m_counter;
     std::optional<LineKindCounter> m_kinds;
+    std::optional<LanguageSplit> m_language;
     bool m_abandoned = false;
 };
 
 template <typename KeepGoing>
 SilentCount Count(EntrySource& source, const std::string& path, ReadBuffer& buffer,
                   const CountOptions& options, KeepGoing keepGoing, DiskWaits* waits = nullptr) {
-    LineSink<KeepGoing> sink(keepGoing, options, waits);
+    LineSink<KeepGoing> sink(keepGoing, options, path, waits);
     SilentCount result;
     result.failure = source.Read(path, buffer.Data(), ReadBuffer::kSize, sink);
     if (sink.Abandoned()) return {};  // a wait given up is no failure of the file's
-    if (!result.failure) result.lines = sink.Finish(result.split);
+    if (!result.failure) result.lines = sink.Finish(result.split, result.language);
     return result;
 }
 

@@ -8,17 +8,22 @@
 #include <optional>
 #include <string>
 
-#include "engine/progress/CountProgress.h"
-#include "engine/walk/EntrySource.h"
-#include "engine/progress/FileFailure.h"
 #include "LineSplit.h"
+#include "engine/languages/FileLanguage.h"
+#include "engine/progress/CountProgress.h"
+#include "engine/progress/FileFailure.h"
+#include "engine/walk/EntrySource.h"
 
 namespace mirrel {
 
 // What is counted of each file besides its lines.
+class LanguageSelection;
+
 struct CountOptions {
     bool split = false;   // its lines split into code, comment and blank (LineKinds.h)
     int projectType = 0;  // whose comment syntax the split reads
+    // Set: each file's language is told (LanguageSplit.h) and its lines split by its syntax.
+    const LanguageSelection* languages = nullptr;
 };
 
 // The block that one thread reads files through. Each thread that counts has its own, allocated
@@ -41,6 +46,7 @@ private:
 struct SilentCount {
     std::int64_t lines = 0;
     LineSplit split;                     // with CountOptions::split; all zero otherwise
+    FileLanguage language;               // with CountOptions::languages
     std::optional<FileFailure> failure;  // set when the file could not be opened or read
 };
 

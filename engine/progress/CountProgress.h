@@ -9,6 +9,7 @@
 
 #include "FileFailure.h"
 #include "JobFailure.h"
+#include "engine/languages/FileLanguage.h"
 #include "engine/lines/LineSplit.h"
 
 namespace mirrel {
@@ -19,6 +20,7 @@ struct CountedFile {
     std::int64_t lines = 0;      // 0 when it failed
     const FileFailure* failure;  // null when the file was read to its end
     LineSplit split{};           // when the job splits lines: code + comment + blank = lines
+    FileLanguage language{};     // when the job tells languages (LineCounter::SetLanguages)
 };
 
 // How a job ended. After a failed job `total` holds the lines of the files counted before.

@@ -134,8 +134,8 @@ CountWorkers::Step CountWorkers::DeliverOldest(CountProgressReceiver& receiver, 
     if (file.retry != Retry::None) return CountHere(file, receiver, total);
     m_window.Pop();
     if (file.exception) std::rethrow_exception(std::exchange(file.exception, nullptr));
-    receiver.OnFileCounted(
-        {file.path, file.lines, file.failure ? &*file.failure : nullptr, file.split});
+    receiver.OnFileCounted({file.path, file.lines, file.failure ? &*file.failure : nullptr,
+                            file.split, file.language});
     total += file.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
@@ -152,8 +152,8 @@ CountWorkers::Step CountWorkers::CountHere(QueuedFile& file, CountProgressReceiv
     }
     if (rerun != Rerun::No) count = CountWithWorkersOut(file, receiver, rerun, stopped);
     if (stopped || receiver.StopRequested()) return Step::Stop;
-    receiver.OnFileCounted(
-        {file.path, count.lines, count.failure ? &*count.failure : nullptr, count.split});
+    receiver.OnFileCounted({file.path, count.lines, count.failure ? &*count.failure : nullptr,
+                            count.split, count.language});
     total += count.lines;
     return receiver.StopRequested() ? Step::Stop : Step::Delivered;
 }
@@ -257,6 +257,7 @@ void CountWorkers::Count(QueuedFile& file, ReadBuffer& buffer) {
                                                    m_pool.Abandoned(), &m_pool);
         file.lines = count.lines;
         file.split = count.split;
+        file.language = count.language;
         file.retry =
             WorkerFallback::RetryFor(count.failure ? count.failure->cause : FileErrorCause::none);
         if (file.retry == Retry::None) file.failure = std::move(count.failure);

@@ -43,7 +43,7 @@ bool LineCounter::Run(CountProgressReceiver& receiver, EntrySource& source) {
 bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
     // Owned by this job: whichever way the walk is left, the workers are stopped and joined.
     std::optional<CountWorkers> workers;
-    const CountOptions options{m_bSplit, m_rule.ProjectType()};
+    const CountOptions options{m_bSplit, m_rule.ProjectType(), m_languages.get()};
     if (m_nJobs > 1) workers.emplace(source, m_buffer, options, m_nJobs, &m_rule);
     CountWorkers* const pool = workers ? &*workers : nullptr;
     m_bListingAhead = pool && pool->ListsAhead();
@@ -140,11 +140,11 @@ bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing,
     if (workers) return workers->Add(text, receiver, m_nTotal) || Stop();
     receiver.OnFileReport(text, m_nTotal);
     if (receiver.StopRequested()) return Stop();
-    const SilentCount count =
-        CountFileLinesPulsing(source, text, m_buffer, {m_bSplit, m_rule.ProjectType()}, receiver);
+    const SilentCount count = CountFileLinesPulsing(
+        source, text, m_buffer, {m_bSplit, m_rule.ProjectType(), m_languages.get()}, receiver);
     if (receiver.StopRequested()) return Stop();
-    receiver.OnFileCounted(
-        {text, count.lines, count.failure ? &*count.failure : nullptr, count.split});
+    receiver.OnFileCounted({text, count.lines, count.failure ? &*count.failure : nullptr,
+                            count.split, count.language});
     m_nTotal += count.lines;
     return !receiver.StopRequested() || Stop();
 }

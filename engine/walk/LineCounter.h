@@ -3,6 +3,7 @@
 // project type admits, reporting each file before it is counted and the end of the job.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,14 @@ public:
     // instead of the project type's. Empty: the project type decides again.
     void SetExtensions(std::vector<std::string> extensions) {
         m_rule.SetExtensions(std::move(extensions));
+    }
+
+    // Counts the files of these languages (every one of the table by default) instead of the
+    // project type's or the extensions': each file's language is on its result, with its lines
+    // split by the language's syntax. Null: the project type or extensions decide again.
+    void SetLanguages(std::shared_ptr<const LanguageSelection> languages) {
+        m_rule.SetLanguages(languages);
+        m_languages = std::move(languages);
     }
 
     // Subdirectories whose names match one of these shell-style patterns (NamePattern.h) are not
@@ -109,7 +118,8 @@ private:
     int m_nJobs = DefaultJobs();            // threads that read files
     ReadBuffer m_buffer;                    // the calling thread's, kept from job to job
     bool m_bSplit = false;                  // files' lines are split by kind too
-    bool m_bListingAhead = false;           // this job's workers list directories ahead
+    std::shared_ptr<const LanguageSelection> m_languages;  // set: every file's language is told
+    bool m_bListingAhead = false;  // this job's workers list directories ahead
 };
 
 }  // namespace mirrel

@@ -14,6 +14,7 @@ void OrderedWindow::Push(std::string& path, bool listed) {
     file.listed = listed;
     file.lines = 0;
     file.split = {};
+    file.language = {};
     file.failure.reset();
     file.exception = nullptr;
     m_queued.store(queued + 1, std::memory_order_seq_cst);

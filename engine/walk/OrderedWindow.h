@@ -17,6 +17,7 @@
 #include <string>
 
 #include "WorkerFallback.h"
+#include "engine/languages/FileLanguage.h"
 #include "engine/lines/LineSplit.h"
 #include "engine/progress/FileFailure.h"
 
@@ -30,6 +31,7 @@ struct QueuedFile {
     WorkerFallback::Retry retry = WorkerFallback::Retry::None;
     std::int64_t lines = 0;
     LineSplit split;
+    FileLanguage language;
     std::optional<FileFailure> failure;
     std::exception_ptr exception;  // what the count threw, thrown again on the walk's thread
 };

@@ -14,6 +14,7 @@ WalkRule::Role WalkRule::RoleOf(const Entry& entry) const {
         case EntryKind::File:
             break;
     }
+    if (m_languages) return m_languages->Admits(entry.name) ? Role::File : Role::Skip;
     const std::string_view extension = ExtensionOf(entry.name);
     if (!m_extensions.empty()) {
         for (const std::string& admitted : m_extensions) {

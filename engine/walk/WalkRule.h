@@ -3,12 +3,14 @@
 // that the project type (or an explicit list of extensions) admits. One rule for the walk's thread
 // and for the workers that list directories ahead of it; read-only while a job runs.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "EntrySource.h"
+#include "engine/languages/LanguageSelection.h"
 
 namespace mirrel {
 
@@ -26,6 +28,10 @@ public:
     void SetExtensions(std::vector<std::string> extensions) {
         m_extensions = std::move(extensions);
     }
+    // Set: the files these languages may be written in are counted instead (LanguageSelection.h).
+    void SetLanguages(std::shared_ptr<const LanguageSelection> languages) {
+        m_languages = std::move(languages);
+    }
     void SetExcludedDirectories(std::vector<std::string> patterns) {
         m_excluded = std::move(patterns);
     }
@@ -38,6 +44,7 @@ private:
     int m_projectType = 0;
     std::vector<std::string> m_extensions;  // when not empty, admitted instead of the type's
     std::vector<std::string> m_excluded;    // name patterns of directories not walked
+    std::shared_ptr<const LanguageSelection> m_languages;
 };
 
 }  // namespace mirrel

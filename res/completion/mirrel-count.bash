@@ -47,7 +47,8 @@ _mirrel_count() {
     if [[ $cur == -* && -z $pathsOnly ]]; then
         COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --split --strict
                                  --by-dir --top --sort --jobs --rev --diff --gitignore --tracked
-                                 --show-skipped --help --version -t -r -0 -j -h -V --" -- "$cur"))
+                                 --show-skipped --languages --help --version -t -r -0 -j -h -V
+                                 --" -- "$cur"))
         return 0
     fi
     local IFS=$'\n'

@@ -1,4 +1,4 @@
-// --by-dir, --top, --sort and --type all: what the options take and refuse, and the folder, file
+// --by-dir, --top, --sort and --type all: what the options take and refuse, and the folder and file
 // and type records checked against the per-file records of the same run.
 
 #include <gtest/gtest.h>
@@ -54,15 +54,14 @@ TEST(BreakdownOptions, TakesItsValuesAndRefusesWhatCannotWork) {
         {{"-t", "cpp", "--sort", "name", "p"},
          "--sort orders the folders of --by-dir and the files of --top: give one of them"},
         {{"--ext", "c", "-t", "all", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
         {{"-t", "all", "--ext", "c", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
         {{"-t", "cpp", "--top", "3", "--split", "p"},
-         "--by-dir, --top, --type all and --format html count whole lines: they cannot be "
-         "combined with --split"},
+         "--by-dir, --top and --format html count whole lines: they cannot be combined with "
+         "--split"},
         {{"-t", "cpp", "--by-dir", "-r", "p"},
-         "--by-dir, --top, --type all and --format html cannot be combined with --reports or "
-         "--null"},
+         "--by-dir, --top and --format html cannot be combined with --reports or --null"},
     };
     for (const auto& [arguments, message] : refused) {
         std::string problem;
@@ -101,6 +100,9 @@ std::vector<Row> TsvRows(const std::string& text) {
     return rows;
 }
 
+// The extensions of the five project types.
+constexpr const char* kEveryType = "cpp,CPP,h,H,cs,CS,java,JAVA,vb,VB,asm,ASM";
+
 // A tree with every type, files at several depths, and equal totals that only the name orders.
 void MakeProject(const TempTree& tree) {
     const std::pair<const char*, int> files[] = {
@@ -116,19 +118,18 @@ void MakeProject(const TempTree& tree) {
     }
 }
 
-TEST(Breakdown, FolderFileAndTypeRecordsAgreeWithTheFileRecords) {
+TEST(Breakdown, FolderAndTopRecordsAgreeWithTheFileRecords) {
     TempTree tree;
     MakeProject(tree);
     const auto outcome =
-        RunTool({"-t", "all", "--by-dir=9", "--top", "3", "--format", "tsv", tree.Root()});
+        RunTool({"--ext", kEveryType, "--by-dir=9", "--top", "3", "--format", "tsv", tree.Root()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    std::vector<Row> files, dirs, top, types;
+    std::vector<Row> files, dirs, top;
     long long total = -1;
     for (const Row& row : TsvRows(outcome.out)) {
         if (row.kind == "file") files.push_back(row);
         if (row.kind == "dir") dirs.push_back(row);
         if (row.kind == "top") top.push_back(row);
-        if (row.kind == "type") types.push_back(row);
         if (row.kind == "complete") total = row.lines;
     }
     ASSERT_EQ(files.size(), 10u);  // readme.txt is no type's
@@ -144,19 +145,9 @@ TEST(Breakdown, FolderFileAndTypeRecordsAgreeWithTheFileRecords) {
     EXPECT_EQ(dirs.front().path, tree.Root());
     EXPECT_EQ(dirs.front().lines, total);
 
-    std::map<std::string, long long> linesByType, filesByType;
-    for (const Row& file : files) linesByType[file.type] += file.lines, ++filesByType[file.type];
-    ASSERT_EQ(types.size(), 5u);
-    for (const Row& type : types) {
-        EXPECT_EQ(type.lines, linesByType[type.type]) << type.type;
-        EXPECT_EQ(type.files, filesByType[type.type]) << type.type;
-    }
-    EXPECT_EQ(linesByType["cpp"], 2 + 50 + 9 + 1 + 35 + 36);
-
     std::vector<std::string> topPaths;
     for (const Row& row : top) topPaths.push_back(row.path.substr(tree.Root().size() + 1));
     EXPECT_EQ(topPaths, (std::vector<std::string>{"lib/f.asm", "src/a.cpp", "docs/deep/er/i.h"}));
-    EXPECT_EQ(top.front().type, "asm");
 }
 
 TEST(Breakdown, DepthAndSortChooseTheFoldersAndTheirOrder) {
@@ -179,7 +170,7 @@ TEST(Breakdown, DepthAndSortChooseTheFoldersAndTheirOrder) {
          {"", "src", "src/net", "src/ui", "docs", "docs/deep", "docs/deep/er", "lib"}},
     };
     for (const Case& c : cases) {
-        Arguments arguments = {"-t", "all", "--format", "tsv"};
+        Arguments arguments = {"--ext", kEveryType, "--format", "tsv"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.push_back(tree.Root());
         const auto outcome = RunTool(arguments);

@@ -312,12 +312,11 @@ TEST(TerminalText, ControlCharactersOfEveryKindAreShownAsQuestionMarks) {
 TEST(MirrelCount, UsageErrorsAreOneLineAndWhereToReadMore) {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"/tmp"},
         {"--type", "1"},
         {"--type"},
         {"--type", "0", "/tmp"},
         {"--type", "6", "/tmp"},
-        {"--type", "c", "/tmp"},
+        {"--type", "pyton", "/tmp"},
         {"--type", "1", "/tmp", "/usr"},
         {"--type", "1", "--bogus", "/tmp"},
         // An extension is the text after the last ".", so these could never match.
@@ -364,7 +363,7 @@ TEST(MirrelCount, UsageErrorsShowArgumentsSafelyOnATerminal) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-t", "1", clipboard}, "unknown option '-?]52;c;aGVsbG8=?'"},
         {{"-t", "1", "--exclude-dir", "a/\x1b[2J", "/tmp"}, "not 'a/?[2J'"},
-        {{"-t", "cpp\xe2\x80\xaetxt", "/tmp"}, "unknown project type 'cpp<U+202E>txt'"},
+        {{"-t", "cpp\xe2\x80\xaetxt", "/tmp"}, "unknown type or language 'cpp<U+202E>txt'"},
     };
     for (const auto& [arguments, shown] : cases) {
         const std::string drawn = RunOnTerminal(arguments);
@@ -438,7 +437,7 @@ TEST(MirrelCount, DiffOfTwoFoldersNamesEachFileWhereItStands) {
 TEST(MirrelCount, HelpAndVersion) {
     const Outcome help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: mirrel-count (--type TYPE | --ext LIST) [OPTION]... PATH"),
+    EXPECT_NE(help.out.find("Usage: mirrel-count [--type TYPE | --ext LIST] [OPTION]... PATH"),
               std::string::npos);
     const Outcome version = RunTool({"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -94,10 +94,31 @@ TEST(Options, TypesAreTheEnginesByNumberAndByName) {
         EXPECT_NE(Usage().find(listed + ")"), std::string::npos) << listed;
     }
     const std::string beyond = std::to_string(kProjectTypes.size() + 1);
-    for (const std::string& name : {std::string("0"), beyond, std::string("01"), std::string("CPP"),
-                                    std::string("c"), std::string("")}) {
-        EXPECT_EQ(Refusal({"-t", name, "p"}), "unknown project type '" + name + "'");
+    const std::string none = " (mirrel-count --languages lists the languages)";
+    for (const auto& [name, close] : std::vector<std::pair<std::string, std::string>>{
+             {"0", none},
+             {beyond, none},
+             {"01", none},
+             {"", none},
+             {"CPP", " (close names: cpp cppasm)"},
+             {"pyton", " (close names: python)"},
+             {"python,rsut", " (close names: rst rust)"}}) {
+        const std::string item = name.substr(name.find(',') + 1);
+        EXPECT_EQ(Refusal({"-t", name, "p"}), "unknown type or language '" + item + "'" + close);
     }
+    // Languages by short name or name, in a list; a type counts on its own.
+    const Options languages = Parsed({"-t", "python,sh", "--type=C++", "p"});
+    EXPECT_EQ(languages.languages.size(), 3u);
+    EXPECT_EQ(languages.projectType, 0);
+    EXPECT_TRUE(Parsed({"p"}).everyLanguage);
+    EXPECT_FALSE(Parsed({"-t", "c", "p"}).everyLanguage);
+    EXPECT_EQ(Refusal({"-t", "python,cpp", "p"}),
+              "the project type 'cpp' counts on its own: it cannot be listed with languages");
+    EXPECT_EQ(Refusal({"-t", "python", "-t", "cpp", "p"}),
+              "a project type counts on its own: it cannot be given with languages");
+    EXPECT_EQ(Refusal({"-t", "python", "--ext", "c", "p"}),
+              "--type and --ext cannot be combined: --ext names every extension to count");
+    EXPECT_EQ(Parsed({"--languages"}).action, Options::Action::Languages);
 }
 
 TEST(Options, JobsRunFromOneToTheEnginesLimit) {
@@ -126,7 +147,8 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t", "1", "--strict=1", "p"}, "option '--strict' takes no value"},
         {{"-t", "1", "--rep", "p"}, "unknown option '--rep'"},  // no abbreviations
         {{"--bogus", "--help"}, "unknown option '--bogus'"},
-        {{"-t", "9", "-V"}, "unknown project type '9'"},
+        {{"-t", "9", "-V"},
+         "unknown type or language '9' (mirrel-count --languages lists the languages)"},
         {{"-t"}, "option '-t' needs a value"},
         {{"-t", "1", "p", "--jobs"}, "option '--jobs' needs a value"},
         {{"-t", "1", "p", "--exclude-dir"}, "option '--exclude-dir' needs a value"},
@@ -138,7 +160,6 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t", "1", "p", "q"}, "only one PATH can be counted"},
         {{"-t", "1"}, "no PATH given"},
         {{"-t", "1", ""}, "no PATH given"},
-        {{"p"}, "no project type given (--type or --ext)"},
         {{"-t", "1", "--ext", "c", "p"},
          "--type and --ext cannot be combined: --ext names every extension to count"},
         {{"-t", "1", "--format", "csv", "-0", "p"},
@@ -154,12 +175,12 @@ TEST(Options, RefusalsSayWhatIsWrong) {
         {{"-t", "1", "--rev", "HEAD", "--diff", "a", "b"},
          "--rev and --diff cannot be combined: --diff names both revisions"},
         {{"-t", "1", "--show-skipped", "p"},
-         "--show-skipped goes with --rev, --gitignore or --tracked"},
+         "--show-skipped goes with --rev, --gitignore, --tracked or a count by language"},
         // --type all with another type, whichever comes first (--ext: BreakdownTest).
         {{"-t", "all", "-t", "cpp", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
         {{"-t", "cpp", "-tall", "p"},
-         "--type all names every type's extensions: it takes no other --type or --ext"},
+         "--type all counts every language: it takes no other --type or --ext"},
     };
     for (const auto& [arguments, problem] : cases) EXPECT_EQ(Refusal(arguments), problem);
 }
@@ -177,12 +198,13 @@ TEST(Options, HelpListsEachOptionOnce) {
         entries.push_back(line.substr(dashes, stop - dashes));
     }
     for (const char* option :
-         {"--type", "--ext", "--exclude-dir", "--reports", "--jobs", "--null", "--format",
-          "--split", "--strict", "--by-dir", "--top", "--sort", "--rev", "--diff", "--gitignore",
-          "--tracked", "--show-skipped", "--help", "--version"}) {
+         {"--type",    "--ext",          "--exclude-dir", "--reports", "--jobs",
+          "--null",    "--format",       "--split",       "--strict",  "--by-dir",
+          "--top",     "--sort",         "--rev",         "--diff",    "--gitignore",
+          "--tracked", "--show-skipped", "--languages",   "--help",    "--version"}) {
         EXPECT_EQ(std::count(entries.begin(), entries.end(), option), 1) << option;
     }
-    EXPECT_EQ(entries.size(), 19u) << ::testing::PrintToString(entries);
+    EXPECT_EQ(entries.size(), 20u) << ::testing::PrintToString(entries);
 }
 
 }  // namespace

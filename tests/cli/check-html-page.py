@@ -106,6 +106,54 @@ def check_order(table, key, ascending):
                  (parent, key, "ascending" if ascending else "descending", shown))
 
 
+LANGUAGE_FILES = {"big.py": 1500, "lib/a.rs": 600, "lib/b.rs": 300, "x.c": 5}
+
+
+def check_language_page(browser, work):
+    """A count by language: the table of languages with the split and thousands grouped, the
+    treemap coloured by language as its legend says, the largest folder named on it."""
+    tree = os.path.join(work, "languages")
+    for path, lines in LANGUAGE_FILES.items():
+        full = os.path.join(tree, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write("x\n" * lines)
+    page = os.path.join(work, "languages.html")
+    with open(page, "wb") as out:
+        subprocess.run([sys.argv[1], "--format", "html", tree], stdout=out, check=True)
+    browser.log("browser")
+    browser.call("POST", browser.session + "/url", {"url": "file://" + page})
+    errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
+    if errors:
+        fail("console errors on the language page: %s" % errors)
+    shown = browser.run(
+        "var swatches = {};"
+        "document.querySelectorAll('#legend .key').forEach(k => swatches[k.innerText.trim()] ="
+        " getComputedStyle(k.querySelector('.swatch')).backgroundColor);"
+        "var cells = {};"
+        "document.querySelectorAll('#treemap rect.leaf').forEach(r => cells["
+        "r.querySelector('title').textContent.split(':')[0]] = getComputedStyle(r).fill);"
+        "return {rows: Array.from(document.querySelectorAll('#languages tbody tr'))"
+        ".map(r => Array.from(r.cells).map(c => c.innerText)), swatches: swatches, cells: cells,"
+        " folders: Array.from(document.querySelectorAll('#treemap text.dir'))"
+        ".map(t => t.textContent), summary: document.getElementById('summary').innerText};")
+    if shown["rows"] != [["Python", "1", "1,500", "1,500", "0", "0"],
+                         ["Rust", "2", "900", "900", "0", "0"],
+                         ["C", "1", "5", "5", "0", "0"],
+                         ["total", "4", "2,405", "2,405", "0", "0"]]:
+        fail("the table of languages: %s" % shown["rows"])
+    if not shown["summary"].startswith("4 files, 2,405 lines."):
+        fail("the summary's numbers are not grouped: %s" % shown["summary"])
+    languages = {"big.py": "Python", "lib/a.rs": "Rust", "lib/b.rs": "Rust", "x.c": "C"}
+    for path, language in languages.items():
+        if shown["cells"].get(path) != shown["swatches"].get(language):
+            fail("%s is not coloured as %s in the legend: %s" % (path, language, shown))
+    if len(set(shown["swatches"].values())) != len(shown["swatches"]):
+        fail("two languages share a colour: %s" % shown["swatches"])
+    if shown["folders"] != ["lib/"]:
+        fail("the folders named on the treemap: %s" % shown["folders"])
+
+
 def main():
     chromium, driver = shutil.which("chromium"), shutil.which("chromedriver")
     if not chromium or not driver:
@@ -216,6 +264,8 @@ def main():
                                 tree], stdout=out, check=True)
             browser.call("POST", browser.session + "/url", {"url": "file://" + by_name})
             check_order(rows(browser), "name", True)
+
+            check_language_page(browser, work)
         finally:
             browser.close()
     finally:
