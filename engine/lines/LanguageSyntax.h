@@ -46,6 +46,8 @@ enum SyntaxFeature : std::uint32_t {
     kRawStrings = 1u << 10,          // r"..." / r#"..."# (Rust), R"(...)" (C++)
     kCharLiterals = 1u << 11,        // '...' is a character, not a string that spans (C-like)
     kSingleQuoteLiteral = 1u << 12,  // '...' is a string without escapes (shell, SQL, Pascal)
+    kMultilineStrings = 1u << 13,    // quoted strings run on over line ends (shell, Perl, Ruby,
+                                     // SQL, Lisp); without it one ends with its line
 };
 
 struct LanguageSyntax {
