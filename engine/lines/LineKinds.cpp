@@ -664,10 +664,18 @@ bool LineKindCounter::FamilyStopped(const MarkerScanner::Result& result, const u
                                     std::size_t size, std::uint64_t base, const unsigned char* rest,
                                     std::size_t restSize) {
     if (result.stop == MarkerScanner::Stop::NeedMore) {
+        // A NUL or 0x1A ahead ends the text where it stands: nothing after it can decide.
+        const unsigned char* tail = data + result.at;
+        const std::size_t tailSize = size - result.at;
+        if (std::memchr(tail, kNul, tailSize) || std::memchr(tail, kEndOfFile, tailSize)) {
+            return FamilyStopped(m_family->Scan(data, result.at, size, base, true, m_tally), data,
+                                 size, base, rest, restSize);
+        }
         m_carryLength = size - result.at;  // less than kCarry: the scanner looks no further
         std::memmove(m_carry.data(), data + result.at, m_carryLength);
         return true;
     }
+    if (result.stop == MarkerScanner::Stop::End) return true;
     m_consumed = base + result.at;
     if (result.stop == MarkerScanner::Stop::EndOfFile) {
         m_ended = true;

@@ -291,5 +291,182 @@ TEST(LineKindFamilies, FileRulesHoldForEveryFamily) {
     }
 }
 
+// Whole lines whose kind is known, for random sources of a family.
+struct Piece {
+    std::string text;
+    LineSplit split;
+};
+
+struct FamilyPieces {
+    const char* name;
+    LanguageSyntax syntax;
+    std::vector<Piece> pieces;
+};
+
+std::vector<FamilyPieces> KnownPieces() {
+    const Piece blank{"  \t\n", {0, 0, 1}};
+    return {
+        {"Rust",
+         kRust,
+         {blank,
+          {"let s = \"/* // \\\" \";\n", {1, 0, 0}},
+          {"/* a /* b */\n\n c */\n", {0, 3, 0}},
+          {"// a \"\n", {0, 1, 0}},
+          {"let r = r#\"\n// \"\n\"#; // c\n", {3, 0, 0}},
+          {"fn f<'a>(x: &'a str) {} // '\n", {1, 0, 0}},
+          {"let c = '\"'; /* a\n*/\n", {1, 1, 0}}}},
+        {"Python",
+         kPython,
+         {blank,
+          {"x = 1  # a\n", {1, 0, 0}},
+          {"# a '''\n", {0, 1, 0}},
+          {"    '''doc\n\n    # b\n    '''\n", {0, 4, 0}},
+          {"s = \"\"\"\n# a\n\"\"\"\n", {3, 0, 0}},
+          {"f(\n  'a'\n)\n", {3, 0, 0}},
+          {"t = '#' \"#\"\n", {1, 0, 0}}}},
+        {"shell",
+         kShell,
+         {blank,
+          {"echo $# 'a\\' # b\n", {1, 0, 0}},
+          {"# it's\n", {0, 1, 0}},
+          {"cat <<EOF\n# a\n\nEOF\n", {4, 0, 0}},
+          {"echo \"a\n# b\"\n", {2, 0, 0}},
+          {"echo don\\'t\n", {1, 0, 0}}}},
+        {"Ruby",
+         kRuby,
+         {blank,
+          {"=begin\n# a\n\n=end\n", {0, 4, 0}},
+          {"x = <<~SQL\n  # a\n  SQL\n", {3, 0, 0}},
+          {"list << item # a\n", {1, 0, 0}}}},
+        {"Perl",
+         kPerl,
+         {blank, {"=head1 A\n\nb\n=cut\n", {0, 4, 0}}, {"my $n = $#a; # b\n", {1, 0, 0}}}},
+        {"SQL",
+         kSql,
+         {blank,
+          {"SELECT 'it''s -- no' -- a\n", {1, 0, 0}},
+          {"/* a\n-- b */\n", {0, 2, 0}},
+          {"-- a '\n", {0, 1, 0}}}},
+        {"Lua",
+         kLua,
+         {blank,
+          {"--[==[ a\n]]\n]==]\n", {0, 3, 0}},
+          {"s = [[\n-- a\n]] -- b\n", {3, 0, 0}},
+          {"-- a [[\n", {0, 1, 0}},
+          {"t[i[1]] = '--'\n", {1, 0, 0}}}},
+        {"Haskell",
+         kHaskell,
+         {blank,
+          {"{- a {- b -}\n-}\n", {0, 2, 0}},
+          {"f x' = '\"' -- a\n", {1, 0, 0}},
+          {"-- {-\n", {0, 1, 0}}}},
+        {"Lisp",
+         kLisp,
+         {blank,
+          {"(list #\\; #\\\") ; a\n", {1, 0, 0}},
+          {"#| a #| b |#\n|#\n", {0, 2, 0}},
+          {"(f \"\n;\")\n", {2, 0, 0}}}},
+        {"MATLAB",
+         kMatlab,
+         {blank,
+          {"%{\n%{\n%}\nx\n%}\n", {0, 5, 0}},
+          {"y = x' + 'a%'; % b\n", {1, 0, 0}},
+          {"%{ a\n", {0, 1, 0}}}},
+        {"HTML", kHtml, {blank, {"<p>don't</p>\n", {1, 0, 0}}, {"<!-- a\n\n--->\n", {0, 3, 0}}}},
+        {"Pascal",
+         kPascal,
+         {blank,
+          {"s := '{ (* //''';\n", {1, 0, 0}},
+          {"{ a\n}\n", {0, 2, 0}},
+          {"(* a { *)\n", {0, 1, 0}},
+          {"// a '\n", {0, 1, 0}}}},
+        {"OCaml",
+         kOCaml,
+         {blank,
+          {"(* a (* b *)\n\n*)\n", {0, 3, 0}},
+          {"type 'a t = 'a list\n", {1, 0, 0}},
+          {"let s = \"(*\" (* a *)\n", {1, 0, 0}}}},
+        {"Fortran 77",
+         kFortranFixed,
+         {blank,
+          {"C a '\n", {0, 1, 0}},
+          {"      S = 'a!b' ! c\n", {1, 0, 0}},
+          {"* a\n", {0, 1, 0}}}},
+        {"batch",
+         kBatchFile,
+         {blank, {"@REM a\n", {0, 1, 0}}, {"remark\n", {1, 0, 0}}, {":: a\n", {0, 1, 0}}}},
+    };
+}
+
+TEST(LineKindFamilies, RandomSourcesOfKnownLinesSplitAsBuilt) {
+    std::mt19937 random(28);
+    for (const FamilyPieces& family : KnownPieces()) {
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            LineSplit expected;
+            const int count = static_cast<int>(random() % 30);
+            for (int k = 0; k < count; ++k) {
+                const Piece& piece = family.pieces[random() % family.pieces.size()];
+                text += piece.text;
+                expected.code += piece.split.code;
+                expected.comment += piece.split.comment;
+                expected.blank += piece.split.blank;
+            }
+            if (round % 3 == 1) {  // CR LF line ends
+                std::string crlf;
+                for (const char c : text)
+                    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                text = crlf;
+            }
+            ASSERT_EQ(SplitWhole(family.syntax, text), expected) << family.name << ": " << text;
+            const std::size_t step = 1 + random() % 80;
+            ASSERT_EQ(SplitInBlocks(family.syntax, text, step), expected)
+                << family.name << ", blocks of " << step << ": " << text;
+        }
+    }
+}
+
+// Random bytes built from every family's markers: whatever they make of them, the figures add up
+// to the rule's count and do not depend on where the blocks end.
+std::string RandomSource(std::mt19937& random) {
+    static const char* const kPieces[] = {
+        "//",   "/*",   "*/",   "#",     "--",  "[[",    "]]",   "[==[",        "]==]", "{-",
+        "-}",   "(*",   "*)",   "{",     "}",   "%{",    "%}",   "<!--",        "-->",  "=begin",
+        "=end", "=pod", "=cut", "<<EOF", "EOF", "<<'X'", "X",    "\"\"\"",      "'''",  "\"",
+        "'",    "`",    "\\",   "r#\"",  "\"#", "R\"x(", ")x\"", "REM",         "@",    "$",
+        "#|",   "|#",   ";",    "%",     "!",   "C",     "(",    ")",           "\n",   "\n",
+        "\n",   "\r\n", "\r",   " ",     "\t",  "x",     "a'",   "\xEF\xBB\xBF"};
+    std::uniform_int_distribution<int> pick(0, 999);
+    std::string text;
+    const int pieces = pick(random) % 60;
+    for (int i = 0; i < pieces; ++i) {
+        const int roll = pick(random);
+        if (roll < 6) {
+            text += Nul();
+        } else if (roll < 9) {
+            text += '\x1A';
+        } else if (roll < 15) {
+            text += std::string(60 + pick(random) % 200, "x -*"[pick(random) % 4]);
+        } else {
+            text += kPieces[pick(random) % std::size(kPieces)];
+        }
+    }
+    return text;
+}
+
+TEST(LineKindFamilies, RandomBytesSplitIntoTheRulesLinesInAnyBlocks) {
+    std::mt19937 random(280);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string text = RandomSource(random);
+        const SampleSyntax& sample = kSampleSyntaxes[round % kSampleSyntaxes.size()];
+        const LineSplit whole = SplitWhole(sample.syntax, text);
+        ASSERT_EQ(whole.Lines(), CountLinesInBytes(Bytes(text), text.size()))
+            << "round " << round << ", " << sample.name;
+        const std::size_t step = 1 + random() % 70;
+        ASSERT_EQ(SplitInBlocks(sample.syntax, text, step), whole)
+            << "round " << round << ", " << sample.name << ", blocks of " << step;
+    }
+}
+
 }  // namespace
 }  // namespace mirrel
