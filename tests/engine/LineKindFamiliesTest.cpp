@@ -120,6 +120,7 @@ TEST(LineKindFamilies, Hash) {
             {"a string statement in plain quotes", "'doc'\n", {0, 1, 0}},
             {"string assigned is code", "s = \"\"\"\n# a\n\"\"\"\n", {3, 0, 0}},
             {"string then code", "\"\"\"a\nb\"\"\".strip()\n", {2, 0, 0}},
+            {"string, space, code", "'''a\n''' + b\n", {2, 0, 0}},
             {"string argument on its own line", "f(\n    \"\"\"a\n    \"\"\",\n)\n", {4, 0, 0}},
             {"two strings on a line", "'''a''' '''b'''\n", {1, 0, 0}},
             {"unterminated docstring", "\"\"\"a\n\nb\n", {3, 0, 0}},

@@ -435,7 +435,8 @@ std::size_t MarkerScanner::OpenQuote(const Cursor& c, std::size_t i, LineTally& 
 std::size_t MarkerScanner::StepCode(const Cursor& c, std::size_t i, std::uint64_t base,
                                     LineTally& tally) {
     const unsigned char byte = c.data[i];
-    if (m_doc == Doc::AfterClose && !IsWhiteSpace(byte)) {
+    if (m_doc == Doc::AfterClose) {
+        if (IsWhiteSpace(byte)) return i + 1;
         // Only a comment may follow a docstring on its line.
         int comment = kNo;
         for (const Marker& marker : m_rules.lineMarkers) {
