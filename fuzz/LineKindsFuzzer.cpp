@@ -31,8 +31,6 @@ std::uint32_t NextRandom(std::uint32_t& state) {
     return state;
 }
 
-// Each block sits in a buffer of its own exact size, so that a read past its end (or a look back
-// before its start) is caught.
 // The counter the seed picks: a project type (0 and 6 stand for a count by extension), or one of
 // the sample syntaxes of the families.
 mirrel::LineKindCounter MakeCounter(std::uint8_t seed) {
@@ -49,6 +47,8 @@ mirrel::LineSplit SplitWhole(std::uint8_t seed, const unsigned char* data, std::
     return kinds.Split();
 }
 
+// Each block sits in a buffer of its own exact size, so that a read past its end (or a look back
+// before its start) is caught.
 mirrel::LineSplit SplitInBlocks(const unsigned char* data, std::size_t size, std::uint8_t seed) {
     std::uint32_t state = 0x9E3779B9u ^ (seed * 0x01000193u) ^ static_cast<std::uint32_t>(size);
     if (state == 0) state = 1;

@@ -49,6 +49,26 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
     return kCFamilyCodeSet;
 }
 
+constexpr InlineLiterals kCFamilyInline{true, {'R', 'R'}, true, true};
+constexpr InlineLiterals kCSharpInline{false, {'@', '$'}, false, true};
+constexpr InlineLiterals kJavaInline{false, {}, false, true};
+
+// The literals the code loop passes over by itself: those whose rules need no state.
+const InlineLiterals* InlineLiteralsOf(CommentSyntax syntax) {
+    switch (syntax) {
+        case CommentSyntax::CFamily:
+            return &kCFamilyInline;
+        case CommentSyntax::CSharp:
+            return &kCSharpInline;
+        case CommentSyntax::Java:
+            return &kJavaInline;
+        case CommentSyntax::VisualBasic:
+        case CommentSyntax::Assembler:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 LineKindCounter::LineKindCounter(const LanguageSyntax& syntax)
@@ -589,7 +609,8 @@ std::size_t LineKindCounter::SkipQuiet(const unsigned char* data, std::size_t i,
         case State::Code:
             // In VB a line starts a statement, where REM may stand: the LF is the state machine's.
             return RunCode(data, i, size, *m_codeSet, m_syntax != CommentSyntax::VisualBasic,
-                           m_consumed, m_tally);
+                           m_consumed, m_tally,
+                           m_holeCount == 0 ? InlineLiteralsOf(m_syntax) : nullptr);
         case State::StatementStart:
             while (i < size && IsWhiteSpace(data[i])) ++i;
             return i;

@@ -292,6 +292,32 @@ TEST(LineKindFamilies, FileRulesHoldForEveryFamily) {
     }
 }
 
+// The code loop takes 32 bytes at a time and passes some comments and literals by itself; fed one
+// byte at a time it never does. So each family's markers at every position of a few chunks must
+// split alike both ways.
+TEST(LineKindFamilies, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
+    std::string run(90, ' ');
+    for (std::size_t k = 3; k < run.size(); k += 7) run[k] = 'a';
+    const std::vector<std::string> inserts = {
+        "\n",     "\n  \n",   "// a\n", "//\n\n",     "/* a */", "\"a\" ",
+        "\"\" ",  "\"\\\"\"", "'x' ",   "'a ",        "\"a\n",   "# a\n",
+        "-- a\n", "; a\n",    "% a\n",  "<!-- a -->", "(* a *)", "{ a }",
+        "`a`",    "[[a]]",    "\"\"\"", "\\\" ",      "\x1A",    std::string("\"\0\"", 3)};
+    for (const SampleSyntax& sample : kSampleSyntaxes) {
+        for (const std::string prefix : {"", "\n\n"}) {
+            for (const std::string& insert : inserts) {
+                for (std::size_t at = 0; at <= 66; at += 3) {
+                    std::string text = prefix + run + "\n";
+                    text.insert(prefix.size() + at, insert);
+                    ASSERT_EQ(SplitWhole(sample.syntax, text),
+                              SplitInBlocks(sample.syntax, text, 1))
+                        << sample.name << ", '" << insert << "' at " << at;
+                }
+            }
+        }
+    }
+}
+
 // Whole lines whose kind is known, for random sources of a family.
 struct Piece {
     std::string text;
@@ -393,6 +419,14 @@ std::vector<FamilyPieces> KnownPieces() {
           {"C a '\n", {0, 1, 0}},
           {"      S = 'a!b' ! c\n", {1, 0, 0}},
           {"* a\n", {0, 1, 0}}}},
+        {"JavaScript",
+         kJavaScript,
+         {blank,
+          {"        const url = \"http://example.org/*\"; // the address, with its // and /*\n",
+           {1, 0, 0}},
+          {"        // a whole-line comment about the statement that follows it here\n", {0, 1, 0}},
+          {"        s = 'it\\'s' + `a\n// b\n` + \"\\\"\"; /* c\n d */\n", {3, 1, 0}},
+          {"/**\n * A documentation block.\n */\n", {0, 3, 0}}}},
         {"batch",
          kBatchFile,
          {blank, {"@REM a\n", {0, 1, 0}}, {"remark\n", {1, 0, 0}}, {":: a\n", {0, 1, 0}}}},

@@ -82,6 +82,22 @@ MarkerScanner::MarkerScanner(const LanguageSyntax& syntax) : m_rules(RulesOf(syn
         }
     }
     m_codeSet = MakeScanSet(m_codeClasses);
+    const FamilyRules& r = m_rules;
+    m_lineFeedsInCode = !r.fixedForm && !r.beginEndBlocks && !r.podBlocks && !r.percentBlocks &&
+                        !r.hereDocuments && !r.docstrings;
+    // The code loop's own reading of // comments and literals (LineKindScan.h) is this
+    // scanner's when the comment is the only line marker and every quote opens a plain literal
+    // with backslash escapes that ends with its line.
+    const Marker& line = r.lineMarkers[0];
+    bool plainQuotes = r.escapes && !r.multilineStrings && !r.tripleQuotes && !r.rawStrings;
+    for (unsigned q = 0; q < r.quoteCount; ++q) {
+        const unsigned char quote = r.quotes[q];
+        plainQuotes = plainQuotes && (quote == '"' || (quote == '\'' && !r.rawSingleQuotes));
+    }
+    m_inline = m_lineFeedsInCode && r.comments && plainQuotes && !r.codeEscapes &&
+               r.characterMark == 0 && !r.primes && r.lineMarkers[1].Empty() && line.size == 2 &&
+               line.bytes[0] == '/' && line.bytes[1] == '/';
+    m_inlineLiterals.singleQuotes = !r.charLiterals;
     m_blockSet = MakeScanSet(m_blockClasses);
     m_literalSet = MakeScanSet(m_literalClasses);
 }
@@ -448,8 +464,11 @@ std::size_t MarkerScanner::StepCode(const Cursor& c, std::size_t i, std::uint64_
         if (comment == kUndecided) return kMore;
         if (comment == kNo) ResolveDoc(false, tally);
     }
-    if (m_codeClasses[byte] != kSpecial) {
-        return RunCode(c.data, i, c.size, m_codeSet, false, base, tally);
+    if (m_codeClasses[byte] != kSpecial ||
+        (m_inline && (byte == '/' || byte == '"' || byte == '\''))) {
+        const std::size_t next = RunCode(c.data, i, c.size, m_codeSet, m_lineFeedsInCode, base,
+                                         tally, m_inline ? &m_inlineLiterals : nullptr);
+        if (next != i) return next;
     }
     for (unsigned k = 0; k < m_rules.blocks.size(); ++k) {
         const Marker& open = m_rules.blocks[k].open;

@@ -106,6 +106,9 @@ private:
     ByteClasses m_blockClasses{};
     ByteClasses m_literalClasses{};
     ScanSet m_codeSet;
+    bool m_lineFeedsInCode = false;  // no rule looks at a line's start: the code loop ends lines
+    bool m_inline = false;           // the code loop passes // comments and plain literals
+    InlineLiterals m_inlineLiterals;
     ScanSet m_blockSet;
     ScanSet m_literalSet;
 
