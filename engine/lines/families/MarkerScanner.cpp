@@ -24,21 +24,6 @@ bool EndsLine(unsigned char byte) {
     return byte == kLineFeed || byte == kNul || byte == kEndOfFile;
 }
 
-void Quiet(ByteClasses& classes, std::uint8_t ordinary) {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        classes[byte] =
-            IsWhiteSpace(static_cast<unsigned char>(byte)) ? std::uint8_t{kQuiet} : ordinary;
-    }
-    classes[kLineFeed] = classes[kNul] = classes[kEndOfFile] = kSpecial;
-}
-
-void Special(ByteClasses& classes, const Marker& marker) {
-    if (marker.Empty()) return;
-    const unsigned char first = marker.bytes[0];
-    classes[first] = kSpecial;
-    if (marker.word) classes[first ^ 0x20] = kSpecial;
-}
-
 bool FirstMatches(unsigned char byte, const Marker& marker) {
     if (marker.Empty()) return false;
     return marker.word ? (byte | 0x20) == (marker.bytes[0] | 0x20) : byte == marker.bytes[0];
@@ -46,60 +31,9 @@ bool FirstMatches(unsigned char byte, const Marker& marker) {
 
 }  // namespace
 
-MarkerScanner::MarkerScanner(const LanguageSyntax& syntax) : m_rules(RulesOf(syntax)) {
+MarkerScanner::MarkerScanner(const LanguageSyntax& syntax)
+    : m_tables(FamilyTables::Of(syntax)), m_rules(m_tables->rules) {
     m_history.fill(' ');
-    Quiet(m_codeClasses, kCodeByte);
-    Quiet(m_blockClasses, kQuiet);
-    Quiet(m_literalClasses, kQuiet);
-    if (m_rules.comments) {
-        for (const Marker& marker : m_rules.lineMarkers) {
-            Special(m_codeClasses, marker);
-            if (marker.word) m_codeClasses['@'] = kSpecial;
-        }
-        for (const BlockMarkers& block : m_rules.blocks) {
-            Special(m_codeClasses, block.open);
-            Special(m_blockClasses, block.close);
-            if (m_rules.nestedBlocks) Special(m_blockClasses, block.open);
-        }
-        for (unsigned q = 0; q < m_rules.quoteCount; ++q) {
-            m_codeClasses[m_rules.quotes[q]] = m_literalClasses[m_rules.quotes[q]] = kSpecial;
-        }
-        const auto special = [](ByteClasses& classes, bool on, unsigned char byte) {
-            if (on) classes[byte] = kSpecial;
-        };
-        special(m_codeClasses, m_rules.backticks, '`');
-        special(m_codeClasses, m_rules.charLiterals, '\'');
-        special(m_codeClasses, m_rules.codeEscapes, '\\');
-        special(m_codeClasses, m_rules.characterMark != 0, m_rules.characterMark);
-        special(m_codeClasses, m_rules.longBrackets, '[');
-        special(m_codeClasses, m_rules.hereDocuments, '<');
-        for (const unsigned char bracket : {'(', '[', '{', ')', ']', '}'}) {
-            special(m_codeClasses, m_rules.docstrings, bracket);
-        }
-        special(m_blockClasses, m_rules.longBrackets, ']');
-        for (const unsigned char stop : {'`', '\'', '\\', ')', ']', '"'}) {
-            m_literalClasses[stop] = kSpecial;
-        }
-    }
-    m_codeSet = MakeScanSet(m_codeClasses);
-    const FamilyRules& r = m_rules;
-    m_lineFeedsInCode = !r.fixedForm && !r.beginEndBlocks && !r.podBlocks && !r.percentBlocks &&
-                        !r.hereDocuments && !r.docstrings;
-    // The code loop's own reading of // comments and literals (LineKindScan.h) is this
-    // scanner's when the comment is the only line marker and every quote opens a plain literal
-    // with backslash escapes that ends with its line.
-    const Marker& line = r.lineMarkers[0];
-    bool plainQuotes = r.escapes && !r.multilineStrings && !r.tripleQuotes && !r.rawStrings;
-    for (unsigned q = 0; q < r.quoteCount; ++q) {
-        const unsigned char quote = r.quotes[q];
-        plainQuotes = plainQuotes && (quote == '"' || (quote == '\'' && !r.rawSingleQuotes));
-    }
-    m_inline = m_lineFeedsInCode && r.comments && plainQuotes && !r.codeEscapes &&
-               r.characterMark == 0 && !r.primes && r.lineMarkers[1].Empty() && line.size == 2 &&
-               line.bytes[0] == '/' && line.bytes[1] == '/';
-    m_inlineLiterals.singleQuotes = !r.charLiterals;
-    m_blockSet = MakeScanSet(m_blockClasses);
-    m_literalSet = MakeScanSet(m_literalClasses);
 }
 
 unsigned char MarkerScanner::Before(const unsigned char* data, std::size_t i, unsigned back) const {
@@ -464,10 +398,11 @@ std::size_t MarkerScanner::StepCode(const Cursor& c, std::size_t i, std::uint64_
         if (comment == kUndecided) return kMore;
         if (comment == kNo) ResolveDoc(false, tally);
     }
-    if (m_codeClasses[byte] != kSpecial ||
-        (m_inline && (byte == '/' || byte == '"' || byte == '\''))) {
-        const std::size_t next = RunCode(c.data, i, c.size, m_codeSet, m_lineFeedsInCode, base,
-                                         tally, m_inline ? &m_inlineLiterals : nullptr);
+    if (m_tables->codeClasses[byte] != kSpecial ||
+        (m_tables->inlineLiterals && (byte == '/' || byte == '"' || byte == '\''))) {
+        const std::size_t next =
+            RunCode(c.data, i, c.size, m_tables->codeSet, m_tables->lineFeedsInCode, base, tally,
+                    m_tables->inlineLiterals ? &m_tables->inlineRules : nullptr);
         if (next != i) return next;
     }
     for (unsigned k = 0; k < m_rules.blocks.size(); ++k) {
@@ -575,7 +510,7 @@ std::size_t MarkerScanner::StepBlock(const Cursor& c, std::size_t i) {
             }
         }
     }
-    return FindSpecial(c.data, i + 1, c.size, m_blockSet);
+    return FindSpecial(c.data, i + 1, c.size, m_tables->blockSet);
 }
 
 std::size_t MarkerScanner::StepString(const Cursor& c, std::size_t i, LineTally& tally) {
@@ -645,7 +580,7 @@ std::size_t MarkerScanner::StepString(const Cursor& c, std::size_t i, LineTally&
             break;
     }
     (void)tally;
-    return FindSpecial(c.data, i + 1, c.size, m_literalSet);
+    return FindSpecial(c.data, i + 1, c.size, m_tables->literalSet);
 }
 
 std::size_t MarkerScanner::Step(const Cursor& c, std::size_t i, std::uint64_t base,

@@ -16,11 +16,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "../LanguageSyntax.h"
 #include "../LineKindScan.h"
 #include "FamilyRules.h"
+#include "FamilyTables.h"
 
 namespace mirrel::line_kinds {
 
@@ -40,7 +42,7 @@ public:
     };
 
     explicit MarkerScanner(const LanguageSyntax& syntax);
-    MarkerScanner(const MarkerScanner&) = delete;  // the scan sets point into the object
+    MarkerScanner(const MarkerScanner&) = delete;
     MarkerScanner& operator=(const MarkerScanner&) = delete;
 
     // Reads data[i, size), where data[0] lies at file offset `base`.
@@ -99,16 +101,8 @@ private:
     unsigned char Before(const unsigned char* data, std::size_t i, unsigned back) const;
     void KeepHistory(const unsigned char* data, std::size_t size);
 
-    FamilyRules m_rules;
-    // The bytes each kind of state stops at; the literal and comment sets are shared by all
-    // strings and all blocks, so that a stop is sometimes a byte that changes nothing.
-    ByteClasses m_codeClasses{};
-    ByteClasses m_blockClasses{};
-    ByteClasses m_literalClasses{};
-    ScanSet m_codeSet;
-    bool m_lineFeedsInCode = false;  // no rule looks at a line's start: the code loop ends lines
-    bool m_inline = false;           // the code loop passes // comments and plain literals
-    InlineLiterals m_inlineLiterals;
+    std::shared_ptr<const FamilyTables> m_tables;
+    const FamilyRules& m_rules;
     ScanSet m_blockSet;
     ScanSet m_literalSet;
 
