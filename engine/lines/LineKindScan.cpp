@@ -129,47 +129,56 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         const __m256i bytes = SplitNibbles(data + i, low, high);
         const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
         const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
-        std::uint32_t lineFeeds =
+        const std::uint32_t allLineFeeds =
             lineFeedsStayInCode ? static_cast<std::uint32_t>(
                                       _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
                                 : 0;
-        const std::uint32_t stops = special & ~lineFeeds;
-        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
-        lineFeeds &= BitsBetween(0, limit);
-        unsigned from = 0;
-        if (lineFeeds != 0) {
-            // The first line may have begun before this chunk: it carries the tally's flags.
-            const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
-            tally.hasCode |= (code & BitsBetween(0, first)) != 0;
-            tally.EndLine();
-            // The lines between two LFs of the chunk are code or blank. A line is blank when the
-            // byte after its white space is the next LF: adding a bit just past each LF to the
-            // white space runs carries it to the next byte that is not white space.
-            const std::uint32_t solid = code | special;
-            const auto landing = static_cast<std::uint32_t>(
-                static_cast<std::uint64_t>(~solid) + (static_cast<std::uint64_t>(lineFeeds) << 1));
-            const auto blank =
-                static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
-            const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
-            tally.kinds[0] += inside - blank;
-            tally.kinds[2] += blank;
-            from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
-            tally.lineStart = base + i + from;
-        }
-        tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
-        if (stops != 0) {
+        const std::uint32_t solid = code | special;
+        // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
+        // hold for the bytes beyond it.
+        unsigned begin = 0;
+        std::size_t next;
+        for (;;) {
+            const std::uint32_t stops = special & ~allLineFeeds & ~BitsBetween(0, begin);
+            const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
+            const std::uint32_t lineFeeds = allLineFeeds & BitsBetween(begin, limit);
+            unsigned from = begin;
+            if (lineFeeds != 0) {
+                // The first line may have begun before: it carries the tally's flags.
+                const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
+                tally.hasCode |= (code & BitsBetween(begin, first)) != 0;
+                tally.EndLine();
+                // The lines between two LFs are code or blank. A line is blank when the byte
+                // after its white space is the next LF: adding a bit just past each LF to the
+                // white space runs carries it to the next byte that is not white space.
+                const auto landing =
+                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(~solid) +
+                                               (static_cast<std::uint64_t>(lineFeeds) << 1));
+                const auto blank =
+                    static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
+                const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
+                tally.kinds[0] += inside - blank;
+                tally.kinds[2] += blank;
+                from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+                tally.lineStart = base + i + from;
+            }
+            tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
+            if (stops == 0) {
+                next = i + 32;
+                break;
+            }
             const std::size_t stop = i + limit;
-            const std::size_t next = inlineLiterals != nullptr ? PassLiteral(data, stop, size, base,
-                                                                             tally, *inlineLiterals)
-                                                               : stop;
+            next = inlineLiterals != nullptr
+                       ? PassLiteral(data, stop, size, base, tally, *inlineLiterals)
+                       : stop;
             if (next == stop) {
                 shared = tally;
                 return stop;
             }
-            i = next;  // past the literal: on from there
-            continue;
+            if (next >= i + 32) break;  // past the literal, in a later chunk
+            begin = static_cast<unsigned>(next - i);
         }
-        i += 32;
+        i = next;
     }
     shared = tally;
     return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, shared);
