@@ -10,8 +10,12 @@
 //    at the start of the file);
 //  - a file that holds a NUL before its end is not text: its lines are counted by the rule and
 //    every one of them is code.
-// The scanner is a byte-class state machine: no regular expressions, no line buffer, a few bytes
-// of look-back kept across blocks, so memory does not grow with line length or file size.
+//  - a docstring (a string that stands as a statement of its own, in a language that has them)
+//    is a comment, every line of it.
+// The five project types are read by their own state machine here; a language of the table by
+// its family's scanner (families/MarkerScanner.h). Both are byte-class state machines: no regular
+// expressions, no line buffer, a few bytes of look-back and look-ahead kept across blocks, so
+// memory does not grow with line length or file size.
 
 #include <array>
 #include <cstddef>
