@@ -55,7 +55,8 @@ std::size_t PassLiteral(const unsigned char* data, std::size_t p, std::size_t si
     if (byte != '"' && byte != '\'') return p;
     if (p == 0) return p;  // the byte before is in another block
     const unsigned char before = data[p - 1];
-    if (byte == '"' && (before == rules.quotePrefixes[0] || before == rules.quotePrefixes[1])) {
+    if (byte == '"' && (before == rules.quotePrefixes[0] || before == rules.quotePrefixes[1] ||
+                        before == rules.quotePrefixes[2])) {
         return p;
     }
     if (byte == '\'' && (!rules.singleQuotes || (rules.digitSeparators && IsWordByte(before)))) {

@@ -65,8 +65,8 @@ constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
 // machine reads it from the start.
 struct InlineLiterals {
     bool splices = false;  // C: a backslash may carry a // comment or a literal over the line end
-    std::array<unsigned char, 2> quotePrefixes{};  // a byte before a " that makes another kind
-                                                   // of literal (R"(...)", @"...", $"...")
+    std::array<unsigned char, 3> quotePrefixes{};  // a byte before a " that makes another kind
+                                                   // of literal (R"(...)", r#"..."#, @"...")
     bool digitSeparators = false;                  // C++: a ' after a word may be 1'000 or L'a'
     bool singleQuotes = true;  // ' opens a literal the loop may pass ('a is no lifetime)
 };

@@ -49,8 +49,8 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
     return kCFamilyCodeSet;
 }
 
-constexpr InlineLiterals kCFamilyInline{true, {'R', 'R'}, true, true};
-constexpr InlineLiterals kCSharpInline{false, {'@', '$'}, false, true};
+constexpr InlineLiterals kCFamilyInline{true, {'R', 'R', 'R'}, true, true};
+constexpr InlineLiterals kCSharpInline{false, {'@', '$', '$'}, false, true};
 constexpr InlineLiterals kJavaInline{false, {}, false, true};
 
 // The literals the code loop passes over by itself: those whose rules need no state.

@@ -298,11 +298,33 @@ TEST(LineKindFamilies, FileRulesHoldForEveryFamily) {
 TEST(LineKindFamilies, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
     std::string run(90, ' ');
     for (std::size_t k = 3; k < run.size(); k += 7) run[k] = 'a';
-    const std::vector<std::string> inserts = {
-        "\n",     "\n  \n",   "// a\n", "//\n\n",     "/* a */", "\"a\" ",
-        "\"\" ",  "\"\\\"\"", "'x' ",   "'a ",        "\"a\n",   "# a\n",
-        "-- a\n", "; a\n",    "% a\n",  "<!-- a -->", "(* a *)", "{ a }",
-        "`a`",    "[[a]]",    "\"\"\"", "\\\" ",      "\x1A",    std::string("\"\0\"", 3)};
+    const std::vector<std::string> inserts = {"\n",
+                                              "\n  \n",
+                                              "// a\n",
+                                              "//\n\n",
+                                              "/* a */",
+                                              "\"a\" ",
+                                              "\"\" ",
+                                              "\"\\\"\"",
+                                              "'x' ",
+                                              "'a ",
+                                              "\"a\n",
+                                              "# a\n",
+                                              "-- a\n",
+                                              "; a\n",
+                                              "% a\n",
+                                              "<!-- a -->",
+                                              "(* a *)",
+                                              "{ a }",
+                                              "`a`",
+                                              "[[a]]",
+                                              "\"\"\"",
+                                              "\\\" ",
+                                              "\x1A",
+                                              "R\"(a\" /*)\"\nx\n*/",
+                                              "r#\"a\" /*\"#\nx\n*/",
+                                              "u8\"a\"",
+                                              std::string("\"\0\"", 3)};
     for (const SampleSyntax& sample : kSampleSyntaxes) {
         for (const std::string prefix : {"", "\n\n"}) {
             for (const std::string& insert : inserts) {

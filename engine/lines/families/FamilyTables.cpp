@@ -91,9 +91,9 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
                       !r.hereDocuments && !r.docstrings;
     // The code loop's own reading of // comments and literals (LineKindScan.h) is the scanner's
     // when that comment is the only line marker and every quote opens a plain literal with
-    // backslash escapes that ends with its line.
+    // backslash escapes that ends with its line; a raw literal stays the scanner's.
     const Marker& line = r.lineMarkers[0];
-    bool plainQuotes = r.escapes && !r.multilineStrings && !r.tripleQuotes && !r.rawStrings;
+    bool plainQuotes = r.escapes && !r.multilineStrings && !r.tripleQuotes;
     for (unsigned q = 0; q < r.quoteCount; ++q) {
         const unsigned char quote = r.quotes[q];
         plainQuotes = plainQuotes && (quote == '"' || (quote == '\'' && !r.rawSingleQuotes));
@@ -102,6 +102,7 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
                      r.characterMark == 0 && !r.primes && r.lineMarkers[1].Empty() &&
                      line.size == 2 && line.bytes[0] == '/' && line.bytes[1] == '/';
     inlineRules.singleQuotes = !r.charLiterals;
+    if (r.rawStrings) inlineRules.quotePrefixes = {'R', 'r', '#'};  // R"(, r"", r#""#: not plain
 }
 
 std::shared_ptr<const FamilyTables> FamilyTables::Of(const LanguageSyntax& syntax) {
