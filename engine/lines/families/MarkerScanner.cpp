@@ -311,6 +311,27 @@ std::size_t MarkerScanner::OpenCppRaw(const Cursor& c, std::size_t i, LineTally&
     return kNo;
 }
 
+// r"""...""", u'...': the quote at i follows a string prefix with only white space before it
+// on its line.
+bool MarkerScanner::PrefixStartsLine(const Cursor& c, std::size_t i, const LineTally& tally) const {
+    const auto isPrefix = [](unsigned char byte) {
+        byte |= 0x20;
+        return byte == 'r' || byte == 'u' || byte == 'b' || byte == 'f';
+    };
+    const std::size_t reach = i - m_scanFrom + kHistory;  // bytes Before can give
+    unsigned back = 1;
+    while (back <= 2 && back <= reach && isPrefix(Before(c.data, i, back))) ++back;
+    if (back == 1) return false;
+    const std::uint64_t quote = m_base + i;
+    for (std::uint64_t at = quote - (back - 1);; ++back) {  // `at`: the first byte checked so far
+        if (at == tally.lineStart) return true;
+        if (at < tally.lineStart || back > reach || !IsWhiteSpace(Before(c.data, i, back))) {
+            return false;
+        }
+        --at;
+    }
+}
+
 std::size_t MarkerScanner::OpenQuote(const Cursor& c, std::size_t i, LineTally& tally) {
     const unsigned char byte = c.data[i];
     const unsigned char before = Before(c.data, i, 1);
@@ -366,10 +387,11 @@ std::size_t MarkerScanner::OpenQuote(const Cursor& c, std::size_t i, LineTally& 
             if (raw != kNo) return raw;
         }
     }
-    if (m_rules.docstrings && m_doc == Doc::None && !tally.hasCode && !tally.hasComment &&
-        m_brackets == 0) {
+    if (m_rules.docstrings && m_doc == Doc::None && !tally.hasComment && m_brackets == 0 &&
+        (!tally.hasCode || PrefixStartsLine(c, i, tally))) {
         m_doc = Doc::InString;  // maybe a docstring: its lines wait for its end
         m_docLines = 0;
+        tally.hasCode = false;  // nothing but its prefix came before it
     } else {
         tally.hasCode = true;
     }
@@ -609,6 +631,7 @@ MarkerScanner::Result MarkerScanner::Scan(const unsigned char* data, std::size_t
                                           LineTally& tally) {
     const Cursor c{data, size, final};
     m_scanFrom = i;
+    m_base = base;
     while (i < size) {
         const unsigned char byte = data[i];
         if (byte == kLineFeed) {

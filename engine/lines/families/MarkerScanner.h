@@ -84,6 +84,7 @@ private:
     std::size_t Step(const Cursor& c, std::size_t i, std::uint64_t base, LineTally& tally);
     std::size_t StepCode(const Cursor& c, std::size_t i, std::uint64_t base, LineTally& tally);
     std::size_t OpenQuote(const Cursor& c, std::size_t i, LineTally& tally);
+    bool PrefixStartsLine(const Cursor& c, std::size_t i, const LineTally& tally) const;
     std::size_t StepString(const Cursor& c, std::size_t i, LineTally& tally);
     std::size_t StepBlock(const Cursor& c, std::size_t i);
     std::size_t HereHeader(const Cursor& c, std::size_t i);
@@ -114,6 +115,7 @@ private:
     std::uint32_t m_depth = 0;     // nested block comments or %{ blocks
     std::uint32_t m_brackets = 0;  // brackets open in code, for docstrings
     std::size_t m_scanFrom = 0;    // where the current Scan began, for the look-back
+    std::uint64_t m_base = 0;      // the file offset of the current Scan's data[0]
     unsigned m_level = 0;
     unsigned char m_quote = 0;
     bool m_triple = false;
