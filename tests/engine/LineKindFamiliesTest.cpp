@@ -139,6 +139,7 @@ TEST(LineKindFamilies, Hash) {
             {"dollar hash", "echo $# ${#a} # b\n# c\n", {1, 1, 0}},
             {"escaped quote", "echo don\\'t # a\n# b\n", {1, 1, 0}},
             {"single quotes keep backslashes", "echo 'a\\' # b\n# c\n", {1, 1, 0}},
+            {"dollar quotes take escapes", "echo $'it\\'s' # b\n# c\n", {1, 1, 0}},
             {"strings span lines", "echo \"a\n# b\n\"\n", {3, 0, 0}},
             {"here-document", "cat <<EOF\n# not a comment\n\nEOF\n# c\n", {4, 1, 0}},
             {"quoted here-document word", "cat <<'END_1' | x\n# a\n  END_1\n# b\n", {3, 1, 0}},

@@ -398,8 +398,10 @@ std::size_t MarkerScanner::OpenQuote(const Cursor& c, std::size_t i, LineTally& 
     m_state = State::String;
     m_quote = byte;
     m_triple = triple;
+    // $'...' takes backslash escapes even where '...' does not (shell).
     m_stringEscapes =
-        charLiteral || backtick || (m_rules.escapes && !(byte == '\'' && m_rules.rawSingleQuotes));
+        charLiteral || backtick ||
+        (m_rules.escapes && !(byte == '\'' && m_rules.rawSingleQuotes && before != '$'));
     m_stringSpans = triple || backtick || (m_rules.multilineStrings && !charLiteral);
     return next;
 }
