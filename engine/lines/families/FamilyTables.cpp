@@ -102,6 +102,13 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
                      r.characterMark == 0 && !r.primes && r.lineMarkers[1].Empty() &&
                      line.size == 2 && line.bytes[0] == '/' && line.bytes[1] == '/';
     inlineRules.singleQuotes = !r.charLiterals;
+    for (unsigned k = 0; k < r.blocks.size(); ++k) {
+        const BlockMarkers& block = r.blocks[k];
+        starBlocks[k] = r.comments && !r.nestedBlocks && block.open.size == 2 &&
+                        block.open.bytes[0] == '/' && block.open.bytes[1] == '*' &&
+                        block.close.size == 2 && block.close.bytes[0] == '*' &&
+                        block.close.bytes[1] == '/';
+    }
     if (r.rawStrings) inlineRules.quotePrefixes = {'R', 'r', '#'};  // R"(, r"", r#""#: not plain
 }
 

@@ -3,6 +3,7 @@
 // of that language: its rules, and the bytes each kind of state stops at. A thread keeps the
 // tables of the syntaxes it met last, so that a file costs no table building.
 
+#include <array>
 #include <memory>
 
 #include "../LanguageSyntax.h"
@@ -28,8 +29,9 @@ struct FamilyTables {
     ScanSet codeSet;
     ScanSet blockSet;
     ScanSet literalSet;
-    bool lineFeedsInCode = false;  // no rule looks at a line's start: the code loop ends lines
-    bool inlineLiterals = false;   // the code loop passes // comments and plain literals
+    bool lineFeedsInCode = false;      // no rule looks at a line's start: the code loop ends lines
+    bool inlineLiterals = false;       // the code loop passes // comments and plain literals
+    std::array<bool, 2> starBlocks{};  // the pair is /* */ and does not nest
     InlineLiterals inlineRules;
 };
 

@@ -503,7 +503,8 @@ std::size_t MarkerScanner::StepCode(const Cursor& c, std::size_t i, std::uint64_
     return i + 1;
 }
 
-std::size_t MarkerScanner::StepBlock(const Cursor& c, std::size_t i) {
+std::size_t MarkerScanner::StepBlock(const Cursor& c, std::size_t i, std::uint64_t base,
+                                     LineTally& tally) {
     const unsigned char byte = c.data[i];
     if (m_state == State::LongComment) {
         if (byte == ']') {
@@ -517,6 +518,11 @@ std::size_t MarkerScanner::StepBlock(const Cursor& c, std::size_t i) {
         }
     } else {
         const BlockMarkers& block = m_rules.blocks[m_block];
+        if (m_tables->starBlocks[m_block] && m_doc == Doc::None) {
+            // A /* */ that does not nest: the vector loop of the five types' block comments.
+            const std::size_t next = RunBlockComment(c.data, i, c.size, base, tally);
+            if (next != i) return next;
+        }
         if (FirstMatches(byte, block.close)) {
             const int found = Match(c, i, block.close);
             if (found == kUndecided) return kMore;
@@ -614,7 +620,7 @@ std::size_t MarkerScanner::Step(const Cursor& c, std::size_t i, std::uint64_t ba
             return StepCode(c, i, base, tally);
         case State::BlockComment:
         case State::LongComment:
-            return StepBlock(c, i);
+            return StepBlock(c, i, base, tally);
         case State::String:
         case State::RustRaw:
         case State::CppRaw:

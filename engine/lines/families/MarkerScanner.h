@@ -86,7 +86,7 @@ private:
     std::size_t OpenQuote(const Cursor& c, std::size_t i, LineTally& tally);
     bool PrefixStartsLine(const Cursor& c, std::size_t i, const LineTally& tally) const;
     std::size_t StepString(const Cursor& c, std::size_t i, LineTally& tally);
-    std::size_t StepBlock(const Cursor& c, std::size_t i);
+    std::size_t StepBlock(const Cursor& c, std::size_t i, std::uint64_t base, LineTally& tally);
     std::size_t HereHeader(const Cursor& c, std::size_t i);
     std::size_t OpenCppRaw(const Cursor& c, std::size_t i, LineTally& tally);
     int Match(const Cursor& c, std::size_t i, const Marker& marker) const;
