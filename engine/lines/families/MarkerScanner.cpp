@@ -318,7 +318,8 @@ bool MarkerScanner::PrefixStartsLine(const Cursor& c, std::size_t i, const LineT
         byte |= 0x20;
         return byte == 'r' || byte == 'u' || byte == 'b' || byte == 'f';
     };
-    const std::size_t reach = i - m_scanFrom + kHistory;  // bytes Before can give
+    // As far back as Before reaches wherever the blocks end, so that the verdict is the same.
+    constexpr std::size_t reach = kHistory;
     unsigned back = 1;
     while (back <= 2 && back <= reach && isPrefix(Before(c.data, i, back))) ++back;
     if (back == 1) return false;

@@ -72,7 +72,7 @@ private:
     enum class LineBlockKind : std::uint8_t { BeginEnd, Pod, Percent };
     enum class Doc : std::uint8_t { None, InString, AfterClose };
     static constexpr std::size_t kMore = ~std::size_t{0};
-    static constexpr unsigned kHistory = 8;
+    static constexpr unsigned kHistory = 64;  // an indented string prefix, r#"'s hashes
     static constexpr unsigned kMaxDelimiter = 32;
 
     struct Cursor {
