@@ -1,6 +1,7 @@
 // The code/comment/blank split against the plain line count on the same block of source text in
 // the cache: what the split adds when it runs beside the count on every block a worker reads.
-// Built into mirrel-bench-scan; compare BM_CountAndSplit/N with BM_PlainCount/N.
+// Built into mirrel-bench-scan; compare BM_CountAndSplit/N with BM_PlainCount/N. BM_SplitFamily/N
+// runs the split alone for each family's sample syntax.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
+#include "tests/support/SampleSyntaxes.h"
 
 namespace {
 
@@ -74,8 +76,7 @@ const std::vector<std::string>& LinesOf(int projectType) {
     }
 }
 
-std::string SourceOf(int projectType) {
-    const std::vector<std::string>& lines = LinesOf(projectType);
+std::string SourceOfLines(const std::vector<std::string>& lines) {
     std::string text;
     std::uint64_t state = 7;
     while (text.size() < kBlock) {
@@ -85,6 +86,8 @@ std::string SourceOf(int projectType) {
     text.resize(kBlock);
     return text;
 }
+
+std::string SourceOf(int projectType) { return SourceOfLines(LinesOf(projectType)); }
 
 const unsigned char* Bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
@@ -117,6 +120,95 @@ void BM_CountAndSplit(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+// Lines typical of a family's languages, markers in strings and the family's oddities among them.
+const std::vector<std::string>& LinesOfFamily(mirrel::SyntaxFamily family) {
+    using mirrel::SyntaxFamily;
+    static const std::vector<std::string> kCLike = {
+        "    let value = compute(first, second); // keep the sign\n",
+        "/*\n * Licence text that runs over a few lines of prose.\n */\n",
+        "        name = \"text with // and /* inside\";\n",
+        "\n",
+        "    for (i, item) in items.iter().enumerate() { visit(i, item); }\n",
+        "    const SEPARATOR: char = ',';\n",
+    };
+    static const std::vector<std::string> kHash = {
+        "import os  # the one module we need\n",
+        "def compute(first, second):\n",
+        "    \"\"\"Why the loop starts at one.\n\n    More prose.\n    \"\"\"\n",
+        "    name = 'text with # inside'\n",
+        "\n",
+        "    # a whole-line comment about the next statement\n",
+        "    return [item for item in items if item.ready]\n",
+    };
+    static const std::vector<std::string> kDoubleDash = {
+        "SELECT name, value FROM items WHERE kind = 'a -- b'; -- the first\n",
+        "--[[ a long comment\n over two lines ]]\n",
+        "\n",
+        "    local total = 0 -- running sum\n",
+        "INSERT INTO log VALUES ('it''s', 1);\n",
+    };
+    static const std::vector<std::string> kSemicolon = {
+        "(defun compute (first second) ; keep the sign\n",
+        "  (+ first second))\n",
+        ";;; A section header comment\n",
+        "\n",
+        "(format t \"text with ; inside~%\")\n",
+    };
+    static const std::vector<std::string> kPercent = {
+        "compute(First, Second) -> First + Second. % keep the sign\n",
+        "%% A whole-line comment\n",
+        "\n",
+        "Name = \"text with % inside\",\n",
+        "    y = x' * A; % transpose\n",
+    };
+    static const std::vector<std::string> kMarkup = {
+        "<div class=\"item\">Text that isn't a comment</div>\n",
+        "<!-- a comment\n  over lines -->\n",
+        "\n",
+        "  <p>More running text, with quotes \"here\".</p>\n",
+    };
+    static const std::vector<std::string> kOther = {
+        "  x := Compute(First, Second); { keep the sign }\n",
+        "(* a comment\n   over lines *)\n",
+        "\n",
+        "  Name := 'text with { inside';\n",
+        "      X = Y + 1 ! trailing\n",
+    };
+    switch (family) {
+        case SyntaxFamily::CLike:
+            return kCLike;
+        case SyntaxFamily::Hash:
+            return kHash;
+        case SyntaxFamily::DoubleDash:
+            return kDoubleDash;
+        case SyntaxFamily::Semicolon:
+            return kSemicolon;
+        case SyntaxFamily::Percent:
+            return kPercent;
+        case SyntaxFamily::Markup:
+            return kMarkup;
+        default:
+            return kOther;
+    }
+}
+
+// The split alone, for each sample syntax of the families (tests/support/SampleSyntaxes.h).
+void BM_SplitFamily(benchmark::State& state) {
+    const mirrel::testing::SampleSyntax& sample =
+        mirrel::testing::kSampleSyntaxes[static_cast<std::size_t>(state.range(0))];
+    const std::string text = SourceOfLines(LinesOfFamily(sample.syntax.family));
+    state.SetLabel(sample.name);
+    for (auto _ : state) {
+        mirrel::LineKindCounter kinds(sample.syntax);
+        kinds.Feed(Bytes(text), text.size());
+        kinds.Finish();
+        benchmark::DoNotOptimize(kinds.Split());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_SplitFamily)->DenseRange(0, mirrel::testing::kSampleSyntaxes.size() - 1);
 
 BENCHMARK(BM_PlainCount)->DenseRange(1, 5);
 BENCHMARK(BM_CountAndSplit)->DenseRange(1, 5);

@@ -1,7 +1,9 @@
-// The code/comment/blank split against the literal model of the line rule: for any bytes and any
-// project type the three figures add up to the rule's count, the same bytes fed in blocks of
-// random sizes split the same way, and Feed stops exactly where the rule stops.
-// Input: one byte that picks the project type and seeds the block sizes, then the file's bytes.
+// The code/comment/blank split against the literal model of the line rule: for any bytes, any
+// project type and any family of the language table (with its oddities switched on), the three
+// figures add up to the rule's count, the same bytes fed in blocks of random sizes split the same
+// way, and Feed stops exactly where the rule stops.
+// Input: one byte that picks the project type or family syntax and seeds the block sizes, then
+// the file's bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
 #include "tests/support/LiteralLineModel.h"
+#include "tests/support/SampleSyntaxes.h"
 
 namespace {
 
@@ -28,14 +31,29 @@ std::uint32_t NextRandom(std::uint32_t& state) {
     return state;
 }
 
+// The counter the seed picks: a project type (0 and 6 stand for a count by extension), or one of
+// the sample syntaxes of the families.
+mirrel::LineKindCounter MakeCounter(std::uint8_t seed) {
+    constexpr unsigned kTypes = 7;
+    const unsigned pick = seed % (kTypes + mirrel::testing::kSampleSyntaxes.size());
+    if (pick < kTypes) return mirrel::LineKindCounter(static_cast<int>(pick));
+    return mirrel::LineKindCounter(mirrel::testing::kSampleSyntaxes[pick - kTypes].syntax);
+}
+
+mirrel::LineSplit SplitWhole(std::uint8_t seed, const unsigned char* data, std::size_t size) {
+    mirrel::LineKindCounter kinds = MakeCounter(seed);
+    kinds.Feed(data, size);
+    kinds.Finish();
+    return kinds.Split();
+}
+
 // Each block sits in a buffer of its own exact size, so that a read past its end (or a look back
 // before its start) is caught.
-mirrel::LineSplit SplitInBlocks(int projectType, const unsigned char* data, std::size_t size,
-                                std::uint8_t seed) {
+mirrel::LineSplit SplitInBlocks(const unsigned char* data, std::size_t size, std::uint8_t seed) {
     std::uint32_t state = 0x9E3779B9u ^ (seed * 0x01000193u) ^ static_cast<std::uint32_t>(size);
     if (state == 0) state = 1;
     const std::uint32_t maxBlock = seed % 5 == 0 ? 1u : 1u << (seed % 11);
-    mirrel::LineKindCounter kinds(projectType);
+    mirrel::LineKindCounter kinds = MakeCounter(seed);
     mirrel::LineRuleCounter rule;
     std::size_t at = 0;
     while (at < size) {
@@ -57,18 +75,17 @@ mirrel::LineSplit SplitInBlocks(int projectType, const unsigned char* data, std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize) {
     if (inputSize == 0) return 0;
     const std::uint8_t seed = input[0];
-    const int projectType = seed % 7;  // 0 and 6 stand for a count by extension
     const std::size_t size = inputSize - 1;
     // The file's bytes in a buffer of their own, so that nothing can read the seed byte before it.
     const std::unique_ptr<unsigned char[]> data(new unsigned char[size == 0 ? 1 : size]);
     std::copy(input + 1, input + inputSize, data.get());
 
     const std::int64_t expected = mirrel::testing::LiteralCountLines(data.get(), size);
-    const mirrel::LineSplit whole = mirrel::SplitLinesInBytes(projectType, data.get(), size);
+    const mirrel::LineSplit whole = SplitWhole(seed, data.get(), size);
     if (whole.Lines() != expected) Fail("code + comment + blank", whole.Lines(), expected);
     if (whole.code < 0 || whole.comment < 0 || whole.blank < 0) Fail("a negative figure", 0, 0);
 
-    const mirrel::LineSplit blocks = SplitInBlocks(projectType, data.get(), size, seed);
+    const mirrel::LineSplit blocks = SplitInBlocks(data.get(), size, seed);
     if (blocks.code != whole.code) Fail("code in blocks", blocks.code, whole.code);
     if (blocks.comment != whole.comment) Fail("comment in blocks", blocks.comment, whole.comment);
     if (blocks.blank != whole.blank) Fail("blank in blocks", blocks.blank, whole.blank);

@@ -46,6 +46,10 @@ enum SyntaxFeature : std::uint32_t {
     kRawStrings = 1u << 10,          // r"..." / r#"..."# (Rust), R"(...)" (C++)
     kCharLiterals = 1u << 11,        // '...' is a character, not a string that spans (C-like)
     kSingleQuoteLiteral = 1u << 12,  // '...' is a string without escapes (shell, SQL, Pascal)
+    kMultilineStrings = 1u << 13,    // quoted strings run on over line ends (shell, Ruby, SQL,
+                                     // Lisp); without it one ends with its line, so that a quote
+                                     // that opens no string (in a regular expression, an
+                                     // apostrophe in text) takes at most the rest of its line
 };
 
 struct LanguageSyntax {

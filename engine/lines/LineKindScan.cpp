@@ -29,6 +29,62 @@ bool PassInBlockComment(const unsigned char* data, std::size_t p, std::size_t si
     return byte == '*' && p + 1 < size && data[p + 1] != '/';
 }
 
+constexpr ScanSet kLineCommentEndSet = MakeScanSet(kLineComment);
+constexpr ScanSet kLineCommentSplicedEndSet = MakeScanSet(kLineCommentSpliced);
+constexpr ScanSet kDoubleQuotedEndSet = MakeScanSet(kDoubleQuotedEscaped);
+constexpr ScanSet kSingleQuotedEndSet = MakeScanSet(kSingleQuotedEscaped);
+
+std::size_t FindSpecialFast(const unsigned char* data, std::size_t i, std::size_t size,
+                            const ScanSet& set);
+
+// The stop at p, a '/', '"' or '\'' in code: where code goes on when RunCode can pass over what
+// it opens (see InlineLiterals), else p.
+std::size_t PassLiteral(const unsigned char* data, std::size_t p, std::size_t size,
+                        std::uint64_t base, LineTally& tally, const InlineLiterals& rules) {
+    const unsigned char byte = data[p];
+    if (byte == '/') {
+        if (p + 2 >= size || data[p + 1] != '/') return p;
+        const std::size_t end = FindSpecialFast(
+            data, p + 2, size, rules.splices ? kLineCommentSplicedEndSet : kLineCommentEndSet);
+        if (end == size || data[end] != kLineFeed) return p;
+        tally.hasComment = true;
+        tally.EndLine();
+        tally.lineStart = base + end + 1;
+        return end + 1;
+    }
+    if (byte != '"' && byte != '\'') return p;
+    if (p == 0) return p;  // the byte before is in another block
+    const unsigned char before = data[p - 1];
+    if (byte == '"' && (before == rules.quotePrefixes[0] || before == rules.quotePrefixes[1] ||
+                        before == rules.quotePrefixes[2])) {
+        return p;
+    }
+    if (byte == '\'' && (!rules.singleQuotes || (rules.digitSeparators && IsWordByte(before)))) {
+        return p;
+    }
+    if (p + 2 >= size) return p;
+    if (data[p + 1] == byte) {  // "" is empty, but """ opens a text block or a raw literal
+        if (data[p + 2] == byte) return p;
+        tally.hasCode = true;
+        return p + 2;
+    }
+    const ScanSet& set = byte == '"' ? kDoubleQuotedEndSet : kSingleQuotedEndSet;
+    for (std::size_t at = p + 1;;) {
+        at = FindSpecialFast(data, at, size, set);
+        if (at + 1 >= size) return p;
+        if (data[at] == byte) {
+            tally.hasCode = true;
+            return at + 1;
+        }
+        if (data[at] != '\\') return p;  // an LF, NUL or 0x1A: the state machine decides
+        const unsigned char escaped = data[at + 1];
+        if (IsWhiteSpace(escaped) || escaped == kLineFeed || escaped == 0x00 || escaped == 0x1A) {
+            return p;  // perhaps a line splice
+        }
+        at += 2;
+    }
+}
+
 #ifdef MIRREL_HAVE_AVX2_PATH
 struct Masks {
     std::uint32_t special;
@@ -61,50 +117,69 @@ __attribute__((target("avx2"))) __m256i SplitNibbles(const unsigned char* data, 
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
                                                         bool lineFeedsStayInCode,
-                                                        std::uint64_t base, LineTally& shared) {
+                                                        std::uint64_t base, LineTally& shared,
+                                                        const InlineLiterals* inlineLiterals) {
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
     const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
     const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
-    for (; i + 32 <= size; i += 32) {
+    while (i + 32 <= size) {
         __m256i low, high;
         const __m256i bytes = SplitNibbles(data + i, low, high);
         const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
         const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
-        std::uint32_t lineFeeds =
+        const std::uint32_t allLineFeeds =
             lineFeedsStayInCode ? static_cast<std::uint32_t>(
                                       _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
                                 : 0;
-        const std::uint32_t stops = special & ~lineFeeds;
-        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
-        lineFeeds &= BitsBetween(0, limit);
-        unsigned from = 0;
-        if (lineFeeds != 0) {
-            // The first line may have begun before this chunk: it carries the tally's flags.
-            const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
-            tally.hasCode |= (code & BitsBetween(0, first)) != 0;
-            tally.EndLine();
-            // The lines between two LFs of the chunk are code or blank. A line is blank when the
-            // byte after its white space is the next LF: adding a bit just past each LF to the
-            // white space runs carries it to the next byte that is not white space.
-            const std::uint32_t solid = code | special;
-            const auto landing = static_cast<std::uint32_t>(
-                static_cast<std::uint64_t>(~solid) + (static_cast<std::uint64_t>(lineFeeds) << 1));
-            const auto blank =
-                static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
-            const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
-            tally.kinds[0] += inside - blank;
-            tally.kinds[2] += blank;
-            from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
-            tally.lineStart = base + i + from;
+        const std::uint32_t solid = code | special;
+        // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
+        // hold for the bytes beyond it.
+        unsigned begin = 0;
+        std::size_t next;
+        for (;;) {
+            const std::uint32_t stops = special & ~allLineFeeds & ~BitsBetween(0, begin);
+            const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
+            const std::uint32_t lineFeeds = allLineFeeds & BitsBetween(begin, limit);
+            unsigned from = begin;
+            if (lineFeeds != 0) {
+                // The first line may have begun before: it carries the tally's flags.
+                const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
+                tally.hasCode |= (code & BitsBetween(begin, first)) != 0;
+                tally.EndLine();
+                // The lines between two LFs are code or blank. A line is blank when the byte
+                // after its white space is the next LF: adding a bit just past each LF to the
+                // white space runs carries it to the next byte that is not white space.
+                const auto landing =
+                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(~solid) +
+                                               (static_cast<std::uint64_t>(lineFeeds) << 1));
+                const auto blank =
+                    static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
+                const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
+                tally.kinds[0] += inside - blank;
+                tally.kinds[2] += blank;
+                from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+                tally.lineStart = base + i + from;
+            }
+            tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
+            if (stops == 0) {
+                next = i + 32;
+                break;
+            }
+            const std::size_t stop = i + limit;
+            next = inlineLiterals != nullptr
+                       ? PassLiteral(data, stop, size, base, tally, *inlineLiterals)
+                       : stop;
+            if (next == stop) {
+                shared = tally;
+                return stop;
+            }
+            if (next >= i + 32) break;  // past the literal, in a later chunk
+            begin = static_cast<unsigned>(next - i);
         }
-        tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
-        if (stops != 0) {
-            shared = tally;
-            return i + limit;
-        }
+        i = next;
     }
     shared = tally;
     return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, shared);
@@ -169,6 +244,16 @@ bool HaveAvx2() {
 const bool kAvx2 = HaveAvx2();
 #endif
 
+std::size_t FindSpecialFast(const unsigned char* data, std::size_t i, std::size_t size,
+                            const ScanSet& set) {
+#ifdef MIRREL_HAVE_AVX2_PATH
+    if (kAvx2) return FindSpecialAvx2(data, i, size, set);
+#endif
+    const ByteClasses& classes = *set.classes;
+    while (i < size && classes[data[i]] != kSpecial) ++i;
+    return i;
+}
+
 }  // namespace
 
 std::size_t RunCodePortable(const unsigned char* data, std::size_t i, std::size_t size,
@@ -206,8 +291,10 @@ std::size_t RunBlockCommentPortable(const unsigned char* data, std::size_t i, st
 
 #ifdef MIRREL_HAVE_AVX2_PATH
 std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
-                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally) {
-    return kAvx2 ? RunCodeAvx2(data, i, size, set, lineFeedsStayInCode, base, tally)
+                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
+                    const InlineLiterals* inlineLiterals) {
+    return kAvx2 ? RunCodeAvx2(data, i, size, set, lineFeedsStayInCode, base, tally,
+                               lineFeedsStayInCode ? inlineLiterals : nullptr)
                  : RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
 }
 
@@ -226,7 +313,8 @@ std::size_t FindSpecial(const unsigned char* data, std::size_t i, std::size_t si
 }
 #else
 std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
-                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally) {
+                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
+                    const InlineLiterals*) {
     return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
 }
 

@@ -59,11 +59,25 @@ constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
     return set;
 }
 
+// What RunCode may pass over by itself, without handing the stop to the state machine: a //
+// comment that ends at an LF in the block, and a literal in " or ' closed on its line with only
+// plain escapes inside. Any other case stops as before, at its first byte, so that the state
+// machine reads it from the start.
+struct InlineLiterals {
+    bool splices = false;  // C: a backslash may carry a // comment or a literal over the line end
+    std::array<unsigned char, 3> quotePrefixes{};  // a byte before a " that makes another kind
+                                                   // of literal (R"(...)", r#"..."#, @"...")
+    bool digitSeparators = false;                  // C++: a ' after a word may be 1'000 or L'a'
+    bool singleQuotes = true;  // ' opens a literal the loop may pass ('a is no lifetime)
+};
+
 // Code: passes over code and white space, noting code in the tally, as far as the next special
 // byte. An LF is passed over too when `lineFeedsStayInCode` (its line is ended and the next one
-// begins in code). `base` is the file offset of data[0]. Returns where it stopped.
+// begins in code); then so are the literals `inlineLiterals` names. `base` is the file offset of
+// data[0]. Returns where it stopped.
 std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
-                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally);
+                    bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
+                    const InlineLiterals* inlineLiterals = nullptr);
 
 // Inside a block comment: passes over its text and the lines it ends, as far as a "*/" (at its
 // '*'), a '*' that is the block's last byte, a NUL or a 0x1A.

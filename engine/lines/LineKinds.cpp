@@ -8,6 +8,7 @@
 namespace mirrel {
 
 using namespace line_kinds;
+using line_kinds::MarkerScanner;
 
 namespace {
 
@@ -48,12 +49,33 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
     return kCFamilyCodeSet;
 }
 
+constexpr InlineLiterals kCFamilyInline{true, {'R', 'R', 'R'}, true, true};
+constexpr InlineLiterals kCSharpInline{false, {'@', '$', '$'}, false, true};
+constexpr InlineLiterals kJavaInline{false, {}, false, true};
+
+// The literals the code loop passes over by itself: those whose rules need no state.
+const InlineLiterals* InlineLiteralsOf(CommentSyntax syntax) {
+    switch (syntax) {
+        case CommentSyntax::CFamily:
+            return &kCFamilyInline;
+        case CommentSyntax::CSharp:
+            return &kCSharpInline;
+        case CommentSyntax::Java:
+            return &kJavaInline;
+        case CommentSyntax::VisualBasic:
+        case CommentSyntax::Assembler:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-// Until every family has its scanner, a language outside the five project types is read as C.
 LineKindCounter::LineKindCounter(const LanguageSyntax& syntax)
     : LineKindCounter(syntax.family == SyntaxFamily::ProjectType ? syntax.projectSyntax
-                                                                 : CommentSyntax::CFamily) {}
+                                                                 : CommentSyntax::CFamily) {
+    if (syntax.family != SyntaxFamily::ProjectType) m_family.emplace(syntax);
+}
 
 CommentSyntax CommentSyntaxOf(int projectType) {
     switch (projectType) {
@@ -587,7 +609,8 @@ std::size_t LineKindCounter::SkipQuiet(const unsigned char* data, std::size_t i,
         case State::Code:
             // In VB a line starts a statement, where REM may stand: the LF is the state machine's.
             return RunCode(data, i, size, *m_codeSet, m_syntax != CommentSyntax::VisualBasic,
-                           m_consumed, m_tally);
+                           m_consumed, m_tally,
+                           m_holeCount == 0 ? InlineLiteralsOf(m_syntax) : nullptr);
         case State::StatementStart:
             while (i < size && IsWhiteSpace(data[i])) ++i;
             return i;
@@ -656,12 +679,89 @@ void LineKindCounter::EnterBinary(std::uint64_t nulOffset) {
     }
 }
 
+// Where the family's scanner stopped short of a block's end: true when the file goes on.
+// `rest` is what follows data[size) in the file so far (after a carry, the block itself).
+bool LineKindCounter::FamilyStopped(const MarkerScanner::Result& result, const unsigned char* data,
+                                    std::size_t size, std::uint64_t base, const unsigned char* rest,
+                                    std::size_t restSize) {
+    if (result.stop == MarkerScanner::Stop::NeedMore) {
+        // A NUL or 0x1A ahead ends the text where it stands: nothing after it can decide.
+        const unsigned char* tail = data + result.at;
+        const std::size_t tailSize = size - result.at;
+        if (std::memchr(tail, kNul, tailSize) || std::memchr(tail, kEndOfFile, tailSize)) {
+            return FamilyStopped(m_family->Scan(data, result.at, size, base, true, m_tally), data,
+                                 size, base, rest, restSize);
+        }
+        m_carryLength = size - result.at;  // less than kCarry: the scanner looks no further
+        std::memmove(m_carry.data(), data + result.at, m_carryLength);
+        return true;
+    }
+    if (result.stop == MarkerScanner::Stop::End) return true;
+    m_consumed = base + result.at;
+    if (result.stop == MarkerScanner::Stop::EndOfFile) {
+        m_ended = true;
+        return false;
+    }
+    m_family->Settle(m_tally);
+    EnterBinary(m_consumed);
+    m_ended = !m_binaryRest->Feed(data + result.at, size - result.at);
+    if (!m_ended && restSize > 0) m_ended = !m_binaryRest->Feed(rest, restSize);
+    return !m_ended;
+}
+
+// The bytes carried over from the last block first, with enough of this one for the scanner to
+// decide on them; then the rest of the block.
+bool LineKindCounter::FeedFamily(const unsigned char* data, std::size_t size) {
+    std::size_t i = m_pastByteOrderMark ? 0 : MatchByteOrderMark(data, size);
+    const std::uint64_t start = m_consumed;
+    m_consumed += size;  // the file offset of the next block's first byte
+    if (m_carryLength > 0) {
+        const std::size_t carried = m_carryLength;
+        const std::size_t taken = std::min(size, kCarry);
+        std::memcpy(m_carry.data() + carried, data, taken);
+        m_carryLength = 0;
+        const std::uint64_t base = start - carried;
+        const MarkerScanner::Result result =
+            m_family->Scan(m_carry.data(), 0, carried + taken, base, false, m_tally);
+        if (result.stop != MarkerScanner::Stop::End &&
+            !(result.stop == MarkerScanner::Stop::NeedMore && result.at >= carried &&
+              taken < size)) {
+            return FamilyStopped(result, m_carry.data(), carried + taken, base, data + taken,
+                                 size - taken);
+        }
+        i = result.at - carried;
+    }
+    const MarkerScanner::Result result = m_family->Scan(data, i, size, start, false, m_tally);
+    if (result.stop == MarkerScanner::Stop::End) return true;
+    return FamilyStopped(result, data, size, start, nullptr, 0);
+}
+
+// The carried bytes, now that nothing follows them.
+void LineKindCounter::FinishFamily() {
+    if (m_carryLength > 0) {
+        const std::size_t carried = m_carryLength;
+        m_carryLength = 0;
+        const std::uint64_t base = m_consumed - carried;
+        const MarkerScanner::Result result =
+            m_family->Scan(m_carry.data(), 0, carried, base, true, m_tally);
+        if (result.stop != MarkerScanner::Stop::End) {
+            FamilyStopped(result, m_carry.data(), carried, base, nullptr, 0);
+            if (m_binaryRest) {
+                m_binaryRest->Finish();
+                return;
+            }
+        }
+    }
+    m_family->Finish(m_tally);
+}
+
 bool LineKindCounter::Feed(const unsigned char* data, std::size_t size) {
     if (m_ended) return false;
     if (m_binaryRest) {
         m_ended = !m_binaryRest->Feed(data, size);
         return !m_ended;
     }
+    if (m_family) return FeedFamily(data, size);
     std::size_t i = m_pastByteOrderMark ? 0 : MatchByteOrderMark(data, size);
     i = Scan(data, i, size);
     if (i == size) {
@@ -688,6 +788,12 @@ void LineKindCounter::Finish() {
         return;
     }
     if (!m_pastByteOrderMark && m_byteOrderMark > 0 && m_byteOrderMark < 3) m_tally.hasCode = true;
+    if (m_family) {
+        FinishFamily();
+        if (m_binaryRest) return;
+        if (m_consumed > m_tally.lineStart) m_tally.EndLine();
+        return;
+    }
     switch (m_state) {
         case State::Slash:
         case State::RemR:
@@ -710,6 +816,14 @@ LineSplit LineKindCounter::Split() const {
 
 LineSplit SplitLinesInBytes(int projectType, const unsigned char* data, std::size_t size) {
     LineKindCounter counter(projectType);
+    counter.Feed(data, size);
+    counter.Finish();
+    return counter.Split();
+}
+
+LineSplit SplitLinesInBytes(const LanguageSyntax& syntax, const unsigned char* data,
+                            std::size_t size) {
+    LineKindCounter counter(syntax);
     counter.Feed(data, size);
     counter.Finish();
     return counter.Split();

@@ -10,8 +10,12 @@
 //    at the start of the file);
 //  - a file that holds a NUL before its end is not text: its lines are counted by the rule and
 //    every one of them is code.
-// The scanner is a byte-class state machine: no regular expressions, no line buffer, a few bytes
-// of look-back kept across blocks, so memory does not grow with line length or file size.
+//  - a docstring (a string that stands as a statement of its own, in a language that has them)
+//    is a comment, every line of it.
+// The five project types are read by their own state machine here; a language of the table by
+// its family's scanner (families/MarkerScanner.h). Both are byte-class state machines: no regular
+// expressions, no line buffer, a few bytes of look-back and look-ahead kept across blocks, so
+// memory does not grow with line length or file size.
 
 #include <array>
 #include <cstddef>
@@ -22,6 +26,7 @@
 #include "LineKindScan.h"
 #include "LineRule.h"
 #include "LineSplit.h"
+#include "families/MarkerScanner.h"
 
 namespace mirrel {
 
@@ -34,7 +39,8 @@ class LineKindCounter {
 public:
     explicit LineKindCounter(int projectType) : LineKindCounter(CommentSyntaxOf(projectType)) {}
     explicit LineKindCounter(CommentSyntax syntax);
-    // A language of the language table, read by its family's scanner.
+    // A language of the language table, read by its family's scanner (families/); a project
+    // type's syntax by that type's own rules.
     explicit LineKindCounter(const LanguageSyntax& syntax);
 
     // Feeds the next bytes. Returns false once the line rule has ended the file, exactly when
@@ -116,6 +122,12 @@ private:
     unsigned char Before(const unsigned char* data, std::size_t i, unsigned back) const;
     void KeepHistory(const unsigned char* data, std::size_t size);
     void EnterBinary(std::uint64_t nulOffset);
+    bool FeedFamily(const unsigned char* data, std::size_t size);
+    bool ScanFamily(const unsigned char* data, std::size_t size);
+    bool FamilyStopped(const line_kinds::MarkerScanner::Result& result, const unsigned char* data,
+                       std::size_t size, std::uint64_t base, const unsigned char* rest,
+                       std::size_t restSize);
+    void FinishFamily();
     State LineStartState() const;
 
     CommentSyntax m_syntax;
@@ -137,6 +149,13 @@ private:
     std::array<Hole, kMaxHoles> m_holes{};
     unsigned m_holeCount = 0;
 
+    // A language of the table: its family's scanner, and the bytes it could not yet decide on
+    // at the end of the last block, handed back in front of the next one.
+    std::optional<line_kinds::MarkerScanner> m_family;
+    static constexpr std::size_t kCarry = line_kinds::MarkerScanner::kLookAhead;
+    std::array<unsigned char, 2 * kCarry> m_carry{};
+    std::size_t m_carryLength = 0;
+
     // Once a NUL is read, the rest of the file is counted by the rule itself.
     std::optional<LineRuleCounter> m_binaryRest;
     std::int64_t m_linesBeforeBinary = 0;
@@ -144,5 +163,7 @@ private:
 
 // The split of a whole byte string, as a file of these bytes would be split.
 LineSplit SplitLinesInBytes(int projectType, const unsigned char* data, std::size_t size);
+LineSplit SplitLinesInBytes(const LanguageSyntax& syntax, const unsigned char* data,
+                            std::size_t size);
 
 }  // namespace mirrel

@@ -1,11 +1,10 @@
-#include "engine/lines/LineKinds.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
 
 namespace mirrel {
@@ -225,18 +224,41 @@ TEST(LineKinds, EveryCaseSplitsTheSameInBlocksOfAnySize) {
 }
 
 // The vector loops take 32 bytes at a time; feeding one byte at a time never reaches them. So a
-// line end, a comment end or a stop byte at every position of a few chunks must split alike.
+// line end, a comment end, a stop byte, or a comment or literal the code loop passes over itself,
+// at every position of a few chunks must split alike.
 TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
     std::string run(100, ' ');
     for (std::size_t k = 3; k < run.size(); k += 7) run[k] = 'a';
     for (const std::string prefix : {"", "/*", "\n\n"}) {
-        for (const std::string insert : {"\n", "\n\n", "\n  \n", "*/", "*", "/", "\"", "\x1A"}) {
+        for (const std::string& insert : std::vector<std::string>{"\n",
+                                                                  "\n\n",
+                                                                  "\n  \n",
+                                                                  "*/",
+                                                                  "*",
+                                                                  "/",
+                                                                  "\"",
+                                                                  "\x1A",
+                                                                  "// a\n",
+                                                                  "//\n\n",
+                                                                  "// a\\\n",
+                                                                  "\"a\" ",
+                                                                  "\"\" ",
+                                                                  "\"\"\"",
+                                                                  "\"\\\"\"",
+                                                                  "\"\\ \n\"",
+                                                                  "'x'",
+                                                                  "1'0'",
+                                                                  "@\"a\\\"",
+                                                                  "$\"{a}\"",
+                                                                  "R\"(a)\"",
+                                                                  "\"a\n",
+                                                                  std::string("\"a\0\"", 4)}) {
             for (std::size_t at = 0; at <= 70; ++at) {
                 std::string text = prefix + run + "\n";
                 text.insert(prefix.size() + at, insert);
                 std::vector<std::size_t> bytes(text.size());
                 for (std::size_t end = 1; end <= text.size(); ++end) bytes[end - 1] = end;
-                for (const int type : {kCpp, kVisualBasic}) {
+                for (const int type : {kCpp, kCSharp, kJava, kVisualBasic}) {
                     ASSERT_EQ(SplitWhole(type, text), SplitInBlocks(type, text, bytes))
                         << "type " << type << ", after '" << prefix << "', '" << insert << "' at "
                         << at;
