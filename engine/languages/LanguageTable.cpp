@@ -33,15 +33,19 @@ constexpr LanguageSyntax kHash{.family = F::Hash, .quotes = "\"'"};
 constexpr LanguageSyntax kHashDouble{.family = F::Hash, .quotes = "\""};
 constexpr LanguageSyntax kHashBare{.family = F::Hash, .quotes = ""};
 constexpr LanguageSyntax kShell{
-    .family = F::Hash, .quotes = "\"'`", .features = kSingleQuoteLiteral | kHereDocuments};
+    .family = F::Hash,
+    .quotes = "\"'`",
+    .features = kSingleQuoteLiteral | kHereDocuments | kMultilineStrings};
 constexpr LanguageSyntax kIni{.family = F::Semicolon, .lineComment2 = "#", .quotes = "\""};
-constexpr LanguageSyntax kLisp{
-    .family = F::Semicolon, .blockOpen = "#|", .blockClose = "|#", .features = kNestedBlocks};
+constexpr LanguageSyntax kLisp{.family = F::Semicolon,
+                               .blockOpen = "#|",
+                               .blockClose = "|#",
+                               .features = kNestedBlocks | kMultilineStrings};
 constexpr LanguageSyntax kSql{.family = F::DoubleDash,
                               .blockOpen = "/*",
                               .blockClose = "*/",
                               .quotes = "'\"",
-                              .features = kSingleQuoteLiteral};
+                              .features = kSingleQuoteLiteral | kMultilineStrings};
 constexpr LanguageSyntax kHaskell{.family = F::DoubleDash,
                                   .blockOpen = "{-",
                                   .blockClose = "-}",
@@ -51,7 +55,8 @@ constexpr LanguageSyntax kPercent{.family = F::Percent, .quotes = "\""};
 constexpr LanguageSyntax kTex{.family = F::Percent, .quotes = ""};
 constexpr LanguageSyntax kPascal{
     .family = F::Pascal, .quotes = "'", .features = kSingleQuoteLiteral};
-constexpr LanguageSyntax kMl{.family = F::ML, .features = kNestedBlocks | kCharLiterals};
+constexpr LanguageSyntax kMl{.family = F::ML,
+                             .features = kNestedBlocks | kCharLiterals | kMultilineStrings};
 constexpr LanguageSyntax kAssembly{
     .family = F::Semicolon, .quotes = "\"'", .features = kSingleQuoteLiteral};
 // GNU as: # and // lines, /* */ blocks. A preprocessed source (.S) has no # comments: its # lines
@@ -87,7 +92,7 @@ constexpr Language kTable[] = {
     {"C++ Header", "h++", "hpp hh hxx h++ hp ipp tcc tpp inl H", "", "", kCExact},
     {"Cap'n Proto", "capnp", "capnp", "", "", kHashDouble},
     {"Chapel", "chapel", "chpl", "", "", kCLikeQuotes},
-    {"Clojure", "clojure", "clj cljs cljc edn", "", "", {.family = F::Semicolon}},
+    {"Clojure", "clojure", "clj cljs cljc edn", "", "", {.family = F::Semicolon, .features = kMultilineStrings}},
     {"CMake", "cmake", "cmake", "CMakeLists.txt", "",
      {.family = F::Hash, .blockOpen = "#[[", .blockClose = "]]", .quotes = "\""}},
     {"Coccinelle", "cocci", "cocci", "", "", kCLike},
@@ -117,7 +122,7 @@ constexpr Language kTable[] = {
     {"Elixir", "elixir", "ex exs", "", "elixir",
      {.family = F::Hash, .quotes = "\"'", .features = kTripleQuotedStrings}},
     {"Elm", "elm", "elm", "", "", kHaskell},
-    {"Emacs Lisp", "elisp", "el", ".emacs", "", {.family = F::Semicolon}},
+    {"Emacs Lisp", "elisp", "el", ".emacs", "", {.family = F::Semicolon, .features = kMultilineStrings}},
     {"Erlang", "erlang", "erl hrl", "rebar.config", "escript", kPercent},
     {"F#", "fsharp", "fs fsi fsx", "", "",
      {.family = F::ML, .lineComment = "//", .features = kTripleQuotedStrings | kCharLiterals}},
@@ -200,7 +205,7 @@ constexpr Language kTable[] = {
     {"Perl", "perl", "pl pm t perl", "Makefile.PL", "perl",
      {.family = F::Hash, .quotes = "\"'", .features = kHereDocuments | kPodBlocks}},
     {"PHP", "php", "php phtml php3 php4 php5 phps", "", "php",
-     {.family = F::CLike, .lineComment2 = "#", .quotes = "\"'", .features = kHereDocuments}},
+     {.family = F::CLike, .lineComment2 = "#", .quotes = "\"'", .features = kHereDocuments | kMultilineStrings}},
     {"Plain Text", "text", "txt text",
      "README LICENSE LICENCE COPYING AUTHORS CONTRIBUTORS CHANGES NEWS INSTALL NOTICE "
      "CREDITS MAINTAINERS TODO THANKS", "", kText},
@@ -233,9 +238,9 @@ constexpr Language kTable[] = {
      {.family = F::Hash, .lineComment = ".\\\"", .lineComment2 = "'\\\"", .quotes = ""}},
     {"Ruby", "ruby", "rb rake gemspec ru rbw",
      "Rakefile Gemfile Vagrantfile Podfile Fastfile Brewfile Guardfile .irbrc", "ruby",
-     {.family = F::Hash, .quotes = "\"'", .features = kHereDocuments | kBeginEndBlocks}},
+     {.family = F::Hash, .quotes = "\"'", .features = kHereDocuments | kBeginEndBlocks | kMultilineStrings}},
     {"Rust", "rust", "rs", "", "",
-     {.family = F::CLike, .features = kNestedBlocks | kRawStrings | kCharLiterals}},
+     {.family = F::CLike, .features = kNestedBlocks | kRawStrings | kCharLiterals | kMultilineStrings}},
     {"Sass", "sass", "sass", "", "", kCss},
     {"Scala", "scala", "scala sc sbt", "", "scala",
      {.family = F::CLike, .features = kNestedBlocks | kTripleQuotedStrings | kCharLiterals}},
