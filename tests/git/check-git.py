@@ -397,6 +397,18 @@ def check_errors(root):
             check(words not in err, f"{args}: {err!r} has no {words!r}")
     code, out, err = run("-r", *EXT, "--rev", "HEAD", shallow)
     check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
+    # A current folder that was removed names no repository, at once.
+    here, gone = os.getcwd(), os.path.join(root, "gone")
+    os.makedirs(gone)
+    os.chdir(gone)
+    os.rmdir(gone)
+    try:
+        for args in (["--rev", "HEAD", "."], ["--diff", "HEAD~1", "HEAD"]):
+            result = run_bounded(*EXT, *args)
+            check(result is not None and result[0] == 2 and b"not in a git repository" in result[2],
+                  f"{args} in a removed folder: {result}")
+    finally:
+        os.chdir(here)
     # In a bare repository a path is the path inside the revision.
     for where in ("src", "src/main.c"):
         expected = run(*EXT, "--rev", "HEAD", os.path.join(repo, where))[1]
