@@ -123,7 +123,8 @@ def make_repo(root):
     return repo
 
 
-with tempfile.TemporaryDirectory(prefix="mirrel-git-windows-") as root:
+# Every path below a folder whose name is not ASCII, which the system takes in UTF-16.
+with tempfile.TemporaryDirectory(prefix="mirrel-git-windows-\u00e9\u65e5-") as root:
     repo = make_repo(root)
     bare = os.path.join(root, "bare.git")
     subprocess.run(["git", "clone", "-q", "--bare", repo, bare], check=True, env=fixture.ENV)
