@@ -130,13 +130,14 @@ private:
     }
 
     // A record's name: a revision's folders and files are named as git names them, "/" between
-    // folders on every system, so that git accepts the name.
+    // folders on every system and none after the revision's ':' ("HEAD:src/a.c"), so that git
+    // accepts the name.
     std::string RecordPath(Node node) const {
         if (m_options.git.treeRoot.empty()) return breakdown::FullPath(*m_tree, node);
         const std::string below = m_tree->Path(node);
         std::string root = m_tree->Root();
         if (below.empty()) return root;
-        if (!root.empty() && root.back() != '/') root += '/';
+        if (!root.empty() && root.back() != '/' && root.back() != ':') root += '/';
         return root + below;
     }
 

@@ -137,6 +137,16 @@ def check_rev(root):
     code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD:src", repo)
     files, _ = counted(out, b"HEAD:src/")
     check(code == 0 and files.get(b"main.c") == 46, f"--rev HEAD:src names HEAD:src/main.c")
+    # Every folder and top record of a revision names an object git finds.
+    for rev in ("HEAD", "HEAD:src"):
+        code, out, _ = run(*EXT, "--format", "tsv", "--by-dir", "--top", "3", "--rev", rev, repo)
+        names = [row.split(b"\t")[2] for row in out.split(b"\n")[1:]
+                 if row.startswith((b"dir\t", b"top\t"))]
+        unknown = [name for name in names
+                   if subprocess.run(["git", "-C", repo, "cat-file", "-e", name],
+                                     capture_output=True).returncode != 0]
+        check(code == 0 and names and not unknown,
+              f"--rev {rev} --by-dir --top: git finds every name ({unknown!r})")
     # The working tree and the index are not looked at.
     os.unlink(os.path.join(repo, "src/main.c"))
     fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
