@@ -3,12 +3,13 @@
 # only (no HTTPS, no SSH), with the libraries Debian repacks out of its source (zlib, http-parser,
 # PCRE2) built the same way from their own sources:
 #   scripts/build-libgit2-windows.sh [PREFIX]      (default: $CACHE/libgit2-<versions>)
-# Prints the prefix, which holds include/ and lib/. $CACHE is $MIRREL_DEPS_CACHE, else
-# ${XDG_CACHE_HOME:-~/.cache}/mirrel: outside the clone, so that a fresh clone on the same machine
-# (or a CI cache of that folder) finds it. A prefix already built is kept: the source versions
-# name it. Needs deb-src entries (added when the machine has none) and the mingw-w64 toolchain.
-# About 5 minutes on two cores. The Windows build does not link it yet: mirrel-count.exe still
-# answers the git options as not available (the git sources' path handling is POSIX's so far).
+# Prints the prefix, which holds include/, lib/ and licenses/ (the four libraries' licences, which
+# the Windows packages ship). $CACHE is $MIRREL_DEPS_CACHE, else ${XDG_CACHE_HOME:-~/.cache}/mirrel:
+# outside the clone, so that a fresh clone on the same machine (or a CI cache of that folder) finds
+# it. A prefix already built is kept: the source versions name it. Needs deb-src entries (added when
+# the machine has none) and the mingw-w64 toolchain. About 5 minutes on two cores.
+# scripts/package-windows.sh (and so scripts/test.sh) runs it and hands the prefix to the Windows
+# build as MIRREL_LIBGIT2_PREFIX, which links it into mirrel-count.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -44,13 +45,28 @@ declare -A version
 for p in zlib http-parser pcre2 libgit2; do version[$p]=$(fetch "$p"); done
 prefix=${1:-$cache/libgit2-${version[libgit2]}-zlib-${version[zlib]}-pcre2-${version[pcre2]}-http-parser-${version[http-parser]}}
 prefix=${prefix//:/_}
-if [[ -f $prefix/lib/libgit2.a ]]; then
+if [[ -f $prefix/lib/libgit2.a && -d $prefix/licenses ]]; then
   echo "$prefix"
   exit 0
 fi
-rm -rf "$prefix" unpacked && mkdir -p "$prefix/lib" "$prefix/include" unpacked
+rm -rf unpacked && mkdir -p unpacked
 for dsc in *.dsc; do dpkg-source -x --skip-debianization "$dsc" "unpacked/${dsc%%_*}" >/dev/null 2>&1 ||
   dpkg-source -x "$dsc" "unpacked/${dsc%%_*}" >/dev/null; done
+
+# The licences a program built with the libraries is shipped with.
+licences() {
+  mkdir -p "$prefix/licenses"
+  cp unpacked/libgit2/COPYING "$prefix/licenses/libgit2.txt"
+  cp unpacked/pcre2/LICENCE "$prefix/licenses/pcre2.txt"
+  cp unpacked/zlib/LICENSE "$prefix/licenses/zlib.txt"
+  cp unpacked/http-parser/LICENSE-MIT "$prefix/licenses/http-parser.txt"
+}
+if [[ -f $prefix/lib/libgit2.a ]]; then  # built before the licences were kept beside it
+  licences
+  echo "$prefix"
+  exit 0
+fi
+rm -rf "$prefix" && mkdir -p "$prefix/lib" "$prefix/include"
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 common=(-G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
@@ -83,4 +99,5 @@ cmake -S unpacked/libgit2 -B unpacked/libgit2-build "${common[@]}" -DBUILD_TESTS
   -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
   -DPCRE2_INCLUDE_DIR="$prefix/include" -DPCRE2_LIBRARY="$prefix/lib/libpcre2-8.a" -DCMAKE_C_FLAGS=-DPCRE2_STATIC >/dev/null
 cmake --build unpacked/libgit2-build -j "$jobs" --target install >/dev/null
+licences
 echo "$prefix"

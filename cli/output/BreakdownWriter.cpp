@@ -147,7 +147,7 @@ public:
             m_records.BeginArray("dirs");
             for (const Node folder :
                  breakdown::FoldersToDepth(*m_tree, m_choice.byDirectoryDepth, m_choice.sort)) {
-                const std::string path = breakdown::FullPath(*m_tree, folder);
+                const std::string path = RecordPath(folder);
                 m_records.Write(Record{.kind = RecordKind::Folder,
                                        .lines = m_tree->Lines(folder),
                                        .path = path,
@@ -157,7 +157,7 @@ public:
         if (m_choice.top > 0) {
             m_records.BeginArray("top");
             for (const Node file : breakdown::TopFiles(*m_tree, m_choice.top, m_choice.sort)) {
-                const std::string path = breakdown::FullPath(*m_tree, file);
+                const std::string path = RecordPath(file);
                 const std::string type = breakdown::TypeName(m_tree->Type(file));
                 m_records.Write(Record{.kind = RecordKind::Top,
                                        .lines = m_tree->Lines(file),
@@ -172,6 +172,18 @@ public:
 private:
     bool HasRecords() const {
         return m_options.format != OutputFormat::Plain && m_options.format != OutputFormat::Html;
+    }
+
+    // A record's name: a revision's folders and files are named as git names them, "/" between
+    // folders on every system and none after the revision's ':' ("HEAD:src/a.c"), so that git
+    // accepts the name.
+    std::string RecordPath(Node node) const {
+        if (m_options.git.treeRoot.empty()) return breakdown::FullPath(*m_tree, node);
+        const std::string below = m_tree->Path(node);
+        std::string root = m_tree->Root();
+        if (below.empty()) return root;
+        if (!root.empty() && root.back() != '/' && root.back() != ':') root += '/';
+        return root + below;
     }
 
     static std::string ParentOf(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "GitRepository.h"
 #include "engine/walk/SearchPattern.h"
 #include "platform/FileKinds.h"
+#include "platform/Paths.h"
 
 namespace mirrel::git {
 
@@ -23,6 +24,9 @@ struct GitFilterSource::State {
     // The entry's path in the repository, from its path in the walk.
     std::string Inside(const std::string& path) const {
         std::string rest = path.size() > rootPath.size() ? path.substr(rootPath.size() + 1) : "";
+        for (char& c : rest) {
+            if (platform::IsPathSeparator(c)) c = '/';  // the walk's separators are the system's
+        }
         if (rootInside.empty()) return rest;
         return rest.empty() ? rootInside : rootInside + "/" + rest;
     }
@@ -122,7 +126,9 @@ std::unique_ptr<GitFilterSource> GitFilterSource::Open(EntrySource& inner,
     }
     state->keep = keep;
     state->rootPath = target.path;
-    while (state->rootPath.size() > 1 && state->rootPath.back() == '/') state->rootPath.pop_back();
+    while (state->rootPath.size() > 1 && platform::IsPathSeparator(state->rootPath.back())) {
+        state->rootPath.pop_back();
+    }
     state->rootInside = state->found.inside;
     return std::unique_ptr<GitFilterSource>(new GitFilterSource(inner, std::move(state)));
 }

@@ -8,6 +8,7 @@
 #include "ObjectStore.h"
 #include "platform/FileKinds.h"
 #include "platform/FolderFiles.h"
+#include "platform/Paths.h"
 
 namespace mirrel::git {
 
@@ -40,20 +41,46 @@ std::string LastError(const std::string& what) {
     return text;
 }
 
+namespace {
+
+// A path in the form libgit2 gives and takes: "/" between folders, also on Windows ("C:/src/a").
+std::string GitForm(std::string path) {
+    for (char& c : path) {
+        if (platform::IsPathSeparator(c)) c = '/';
+    }
+    return path;
+}
+
+// Where the folder part of `path` (in GitForm) ends: a root ("/", "C:/") keeps its "/". Npos when
+// `path` has no folder part.
+std::size_t FolderEnd(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return slash;
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':') ||
+                      path.find_first_not_of('/') == std::string::npos;
+    return root ? slash + 1 : slash;
+}
+
+}  // namespace
+
 std::string ResolvedPath(const std::string& path) {
     // The deepest part that exists is resolved by the system; the rest is appended as written.
-    std::string head = path.empty() ? "." : path;
+    std::string head = path.empty() ? "." : GitForm(path);
     std::string tail;
     for (;;) {
         if (std::optional<std::string> resolved = platform::ResolvedExistingPath(head)) {
-            std::string result = std::move(*resolved);
-            if (!tail.empty()) result += (result == "/" ? "" : "/") + tail;
+            std::string result = GitForm(std::move(*resolved));
+            if (!tail.empty()) result += (result.ends_with('/') ? "" : "/") + tail;
             return result;
         }
+        const std::size_t end = FolderEnd(head);
         const std::size_t slash = head.find_last_of('/');
         std::string name = slash == std::string::npos ? head : head.substr(slash + 1);
-        head = slash == std::string::npos ? "." : (slash == 0 ? "/" : head.substr(0, slash));
-        if (name == "..") return {};  // above a part that does not exist: nothing to resolve
+        std::string parent = end == std::string::npos ? "." : head.substr(0, end);
+        // A root or a current folder the system cannot resolve (a drive that is not there, a
+        // folder that was removed) has nothing left to take away.
+        if (parent == head || name == "..") return {};
+        head = std::move(parent);
         if (!name.empty() && name != ".") tail = tail.empty() ? name : name + "/" + tail;
     }
 }
@@ -65,11 +92,12 @@ bool FindRepository(const std::string& path, FoundRepository& found, std::string
     // at the deepest folder that exists.
     std::string start = absolute;
     while (!start.empty() && !platform::Exists(start)) {
-        const std::size_t slash = start.find_last_of('/');
-        start = slash == std::string::npos || slash == 0 ? "/" : start.substr(0, slash);
+        const std::size_t end = FolderEnd(start);
+        std::string parent = end == std::string::npos ? std::string() : start.substr(0, end);
+        start = parent == start ? std::string() : std::move(parent);
     }
     git_repository* repository = nullptr;
-    if (absolute.empty() || git_repository_open_ext(&repository, start.c_str(), 0, nullptr) != 0) {
+    if (start.empty() || git_repository_open_ext(&repository, start.c_str(), 0, nullptr) != 0) {
         error = "'" + path + "' is not in a git repository";
         return false;
     }
@@ -86,7 +114,7 @@ bool FindRepository(const std::string& path, FoundRepository& found, std::string
         top = ResolvedPath(found.gitDirectory);
         if (!top.empty() && top.back() != '/') top += '/';
     }
-    const std::string withSlash = absolute == "/" ? absolute : absolute + "/";
+    const std::string withSlash = absolute.ends_with('/') ? absolute : absolute + "/";
     if (withSlash.compare(0, top.size(), top) != 0) {
         error = "'" + path + "' is not in the working tree of its repository";
         return false;

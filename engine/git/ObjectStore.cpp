@@ -10,6 +10,7 @@
 
 #include "LooseObject.h"
 #include "platform/FolderFiles.h"
+#include "platform/Paths.h"
 
 namespace mirrel::git {
 namespace {
@@ -142,6 +143,14 @@ void Free(git_odb_backend* base) {
     delete backend;
 }
 
+// An alternate's folder given from the root: "/...", on Windows also "C:/..." or "\\server\...".
+bool IsAbsolute(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() > 1 && path[1] == ':') return true;
+#endif
+    return platform::IsPathSeparator(path.front());
+}
+
 // Adds the loose objects and the packs of `folder` (".../objects"), and of its alternates up
 // to the depth git goes.
 bool AddFolder(git_odb* odb, const std::string& folder, int depth, std::string& error) {
@@ -196,7 +205,7 @@ bool AddFolder(git_odb* odb, const std::string& folder, int depth, std::string& 
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#') continue;
-        if (line.front() != '/') line = folder + "/" + line;
+        if (!IsAbsolute(line)) line = folder + "/" + line;
         if (!AddFolder(odb, line, depth + 1, error)) return false;
     }
     return true;

@@ -137,6 +137,16 @@ def check_rev(root):
     code, out, _ = run(*EXT, "--format", "tsv", "--rev", "HEAD:src", repo)
     files, _ = counted(out, b"HEAD:src/")
     check(code == 0 and files.get(b"main.c") == 46, f"--rev HEAD:src names HEAD:src/main.c")
+    # Every folder and top record of a revision names an object git finds.
+    for rev in ("HEAD", "HEAD:src"):
+        code, out, _ = run(*EXT, "--format", "tsv", "--by-dir", "--top", "3", "--rev", rev, repo)
+        names = [row.split(b"\t")[2] for row in out.split(b"\n")[1:]
+                 if row.startswith((b"dir\t", b"top\t"))]
+        unknown = [name for name in names
+                   if subprocess.run(["git", "-C", repo, "cat-file", "-e", name],
+                                     capture_output=True).returncode != 0]
+        check(code == 0 and names and not unknown,
+              f"--rev {rev} --by-dir --top: git finds every name ({unknown!r})")
     # The working tree and the index are not looked at.
     os.unlink(os.path.join(repo, "src/main.c"))
     fixture.git(repo, "rm", "-q", "--cached", "src/crlf.c")
@@ -397,6 +407,18 @@ def check_errors(root):
             check(words not in err, f"{args}: {err!r} has no {words!r}")
     code, out, err = run("-r", *EXT, "--rev", "HEAD", shallow)
     check(code == 0 and b"Complete!" in out, "a shallow clone's own commit counts")
+    # A current folder that was removed names no repository, at once.
+    here, gone = os.getcwd(), os.path.join(root, "gone")
+    os.makedirs(gone)
+    os.chdir(gone)
+    os.rmdir(gone)
+    try:
+        for args in (["--rev", "HEAD", "."], ["--diff", "HEAD~1", "HEAD"]):
+            result = run_bounded(*EXT, *args)
+            check(result is not None and result[0] == 2 and b"not in a git repository" in result[2],
+                  f"{args} in a removed folder: {result}")
+    finally:
+        os.chdir(here)
     # In a bare repository a path is the path inside the revision.
     for where in ("src", "src/main.c"):
         expected = run(*EXT, "--rev", "HEAD", os.path.join(repo, where))[1]

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """mirrel-count.exe under Wine against mirrel-count on Linux, over the same trees.
 
-    check_mirrel_count.py WINE_RUN PREFIX MIRREL_COUNT_EXE LINUX_MIRREL_COUNT
+    check_mirrel_count.py WINE_RUN PREFIX MIRREL_COUNT_EXE LINUX_MIRREL_COUNT git|nogit
+
+The last argument says whether the Windows build has the git options (tests/windows/git checks
+them); without them each must say that it is not available.
 
 The two list a directory in different orders (Linux in the order the file system keeps, Wine in
 name order), so the reports are compared as the set of (file, its own lines) pairs; the final
@@ -13,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-WINE_RUN, PREFIX, EXE, LINUX = sys.argv[1:5]
+WINE_RUN, PREFIX, EXE, LINUX, GIT = sys.argv[1:6]
 failures = []
 
 
@@ -137,8 +140,9 @@ with tempfile.TemporaryDirectory(prefix="mirrel-compare-") as root:
           "an unlistable root fails (%d, %r, %r)" % (code_w, out_w, err_w))
     check(code_l == code_w, "same exit code for a failed job (%d, %d)" % (code_l, code_w))
 
-    # The git options are not in this build: each says so, exits 2 and counts nothing.
-    for arguments in (["--rev", "HEAD"], ["--gitignore"], ["--tracked"], ["--diff", "HEAD", "."]):
+    # In a build without the git options, each says so, exits 2 and counts nothing.
+    without_git = (["--rev", "HEAD"], ["--gitignore"], ["--tracked"], ["--diff", "HEAD", "."])
+    for arguments in without_git if GIT == "nogit" else ():
         code_w, out_w, err_w = run_windows("-t", "1", *arguments, win_root)
         check(code_w == 2 and out_w == b"" and b"not available in this build" in err_w,
               "%s: not available (%d, %r)" % (arguments, code_w, err_w))

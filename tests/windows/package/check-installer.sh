@@ -3,9 +3,11 @@
 # beside the entry in HKLM), the installed programs run, and the uninstaller leaves nothing behind:
 # no file, no folder, no Start menu entry, no entry in the list of installed programs. Wine's menu
 # builder stays off: nothing is made for the desktop's menus, inside the prefix or out of it.
-#   check-installer.sh WINE_RUN PREFIX SETUP.exe ZIP
+# A build with the git options ships the licences of the libraries linked into mirrel-count.exe
+# (THIRD-PARTY.txt), and nothing else for them: they are linked in statically.
+#   check-installer.sh WINE_RUN PREFIX SETUP.exe ZIP git|nogit
 set -euo pipefail
-wine_run=$1 prefix=$2 setup=$3 zip=$4
+wine_run=$1 prefix=$2 setup=$3 zip=$4 git=$5
 win() { "$wine_run" "$prefix" "$@"; }
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -21,7 +23,9 @@ out=$(mktemp)
 trap 'rm -rf "$tree" "$out"' EXIT
 
 win "$setup" /S "/D=$folder"
-for f in mirrel.exe mirrel-count.exe LICENSE.txt help/index.html uninstall.exe; do
+files=(mirrel.exe mirrel-count.exe LICENSE.txt help/index.html uninstall.exe)
+[[ $git == git ]] && files+=(THIRD-PARTY.txt)
+for f in "${files[@]}"; do
   [[ -f "$unix_folder/$f" ]] || fail "$f was not installed"
 done
 # The zip holds what the installer installs, less the uninstaller.
@@ -43,6 +47,13 @@ printf 'c\n' > "$tree/b.h"
 win "$folder\\mirrel-count.exe" --type cpp "Z:${tree//\//\\}" >"$out" </dev/null
 total=$(cat "$out")
 [[ "$total" == "3" ]] || fail "installed mirrel-count.exe printed '$total'"
+if [[ $git == git ]]; then
+  git -C "$tree" init -q && git -C "$tree" add a.cpp &&
+    git -C "$tree" -c user.name=t -c user.email=t@example.org commit -qm one
+  win "$folder\\mirrel-count.exe" --type cpp --rev HEAD "Z:${tree//\//\\}" >"$out" </dev/null
+  total=$(cat "$out")
+  [[ "$total" == "2" ]] || fail "installed mirrel-count.exe --rev HEAD printed '$total'"
+fi
 
 # The uninstaller copies itself away and returns at once; its copy removes the folder.
 win "$folder\\uninstall.exe" /S
