@@ -35,7 +35,7 @@ private:
     int OpenInParent(const std::string& directory, int flags);
     // Holds `directory`'s descriptor, which lists `subfolders` folders that are no links; it is
     // closed here once they have been opened or when its place is needed.
-    void Keep(const std::string& directory, int descriptor, unsigned subfolders);
+    void Keep(std::string directory, int descriptor, unsigned subfolders);
 
     struct Held {
         std::string path;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace mirrel::platform {
 
@@ -41,7 +42,7 @@ int FolderHandles::OpenInParent(const std::string& directory, int flags) {
     return descriptor;
 }
 
-void FolderHandles::Keep(const std::string& directory, int descriptor, unsigned subfolders) {
+void FolderHandles::Keep(std::string directory, int descriptor, unsigned subfolders) {
     std::lock_guard lock(m_mutex);
     try {
         if (m_held.size() == kMaxHeld) {
@@ -51,7 +52,7 @@ void FolderHandles::Keep(const std::string& directory, int descriptor, unsigned 
             ::close(oldest->descriptor);
             m_held.erase(oldest);
         }
-        m_held.push_back({directory, descriptor, subfolders, ++m_clock});
+        m_held.push_back({std::move(directory), descriptor, subfolders, ++m_clock});
     } catch (const std::bad_alloc&) {
         ::close(descriptor);  // only a shortcut lost
     }
