@@ -42,8 +42,12 @@ private:
         int descriptor = -1;
         unsigned subfolders = 0;  // not opened yet
         std::uint64_t used = 0;   // when it was kept or last opened in
+        unsigned opening = 0;     // opens in it under way, outside the lock
+        bool dropped = false;     // its place was needed: closed by the last open under way
     };
-    std::mutex m_mutex;  // the folders held, and each open in one of them
+    // Closes and forgets `held` where no open is under way in it; with m_mutex held.
+    void LetGoIfUnused(std::vector<Held>::iterator held);
+    std::mutex m_mutex;  // the folders held; the opens in them run outside it
     std::vector<Held> m_held;
     std::uint64_t m_clock = 0;
 };
