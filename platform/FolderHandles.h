@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,16 +38,15 @@ private:
     // closed here once they have been opened or when its place is needed.
     void Keep(std::string directory, int descriptor, unsigned subfolders);
 
+    // A held folder's descriptor, closed when the last of the folder's list and the opens under
+    // way in it lets go: an open runs outside the lock, and the folder may be let go meanwhile.
+    using Descriptor = std::shared_ptr<const int>;
     struct Held {
         std::string path;
-        int descriptor = -1;
+        Descriptor descriptor;
         unsigned subfolders = 0;  // not opened yet
         std::uint64_t used = 0;   // when it was kept or last opened in
-        unsigned opening = 0;     // opens in it under way, outside the lock
-        bool dropped = false;     // its place was needed: closed by the last open under way
     };
-    // Closes and forgets `held` where no open is under way in it; with m_mutex held.
-    void LetGoIfUnused(std::vector<Held>::iterator held);
     std::mutex m_mutex;  // the folders held; the opens in them run outside it
     std::vector<Held> m_held;
     std::uint64_t m_clock = 0;
