@@ -205,8 +205,8 @@ ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
         }
         if (errno == EINTR) continue;
         const int osError = errno;
-        error = {FileErrorCause::genericException, osError,
-                 LexicalAbsolute(*m_path).value_or(*m_path)};
+        const std::string path = m_path ? *m_path : std::string();  // none once closed
+        error = {FileErrorCause::genericException, osError, LexicalAbsolute(path).value_or(path)};
         return -1;
     }
 }
