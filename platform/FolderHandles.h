@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,15 +36,18 @@ private:
     int OpenInParent(const std::string& directory, int flags);
     // Holds `directory`'s descriptor, which lists `subfolders` folders that are no links; it is
     // closed here once they have been opened or when its place is needed.
-    void Keep(const std::string& directory, int descriptor, unsigned subfolders);
+    void Keep(std::string directory, int descriptor, unsigned subfolders);
 
+    // A held folder's descriptor, closed when the last of the folder's list and the opens under
+    // way in it lets go: an open runs outside the lock, and the folder may be let go meanwhile.
+    using Descriptor = std::shared_ptr<const int>;
     struct Held {
         std::string path;
-        int descriptor = -1;
+        Descriptor descriptor;
         unsigned subfolders = 0;  // not opened yet
         std::uint64_t used = 0;   // when it was kept or last opened in
     };
-    std::mutex m_mutex;  // the folders held, and each open in one of them
+    std::mutex m_mutex;  // the folders held; the opens in them run outside it
     std::vector<Held> m_held;
     std::uint64_t m_clock = 0;
 };

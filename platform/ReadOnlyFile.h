@@ -23,11 +23,13 @@ public:
     // Asked while an open waits for something another program holds (a lease): false gives up.
     using KeepWaiting = std::function<bool()>;
 
-    // Opens `path`. On failure fills `error` with the cause and the path exactly as passed.
+    // Opens `path`, which must stay as it is until the file is closed (a read error names it). On
+    // failure fills `error` with the cause and the path exactly as passed.
     // A path of kMaxPathChars characters or more, or whose absolute form has, is a badPath.
     // While the open waits, `keepWaiting` (when given) is asked every few milliseconds; when it
     // says no, the open fails with the cause of the wait.
     bool Open(const std::string& path, FileFailure& error, const KeepWaiting& keepWaiting = {});
+    bool Open(std::string&&, FileFailure&, const KeepWaiting& = {}) = delete;
 
     // Reads up to `size` bytes, retrying interrupted calls. Returns the number read, 0 at the end
     // of the file, or -1 after a read error, with `error` set to genericException and the file's
@@ -60,10 +62,10 @@ private:
     int OpenCachedOrWaiting(const std::string& path, int flags, const KeepWaiting& keepWaiting);
     ssize_t ReadCachedOrWaiting(void* buffer, std::size_t size);
     int m_fd = -1;
-    bool m_firstRead = true;       // no block read yet
-    bool m_atEnd = false;          // a read found the end of the file
-    std::uint64_t m_position = 0;  // bytes read so far
-    std::string m_path;            // as passed to Open
+    bool m_firstRead = true;              // no block read yet
+    bool m_atEnd = false;                 // a read found the end of the file
+    std::uint64_t m_position = 0;         // bytes read so far
+    const std::string* m_path = nullptr;  // as passed to Open: not copied for every file
 #endif
 };
 

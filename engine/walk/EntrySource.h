@@ -69,6 +69,10 @@ public:
 
     // The pattern that lists every entry of a directory entry.
     virtual std::string PatternFor(const Entry& directory) const = 0;
+    // The same into `pattern`, in its storage where the source can.
+    virtual void PatternInto(const Entry& directory, std::string& pattern) const {
+        pattern = PatternFor(directory);
+    }
 
     // Reads the bytes of the file entry `path` from its start into `sink`, through `buffer` (of
     // `size` bytes), until the end or until the sink has had enough. The failure when it could not

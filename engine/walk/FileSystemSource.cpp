@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "SearchPattern.h"
+#include "platform/Paths.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace mirrel {
@@ -60,6 +61,11 @@ std::unique_ptr<EntryListing> FileSystemSource::List(const std::string& pattern,
 
 std::string FileSystemSource::PatternFor(const Entry& directory) const {
     return PatternForDirectory(directory.path);
+}
+
+void FileSystemSource::PatternInto(const Entry& directory, std::string& pattern) const {
+    pattern.reserve(directory.path.size() + platform::kAllEntriesSuffix.size());  // one allocation
+    pattern.assign(directory.path).append(platform::kAllEntriesSuffix);
 }
 
 std::optional<FileFailure> FileSystemSource::Read(const std::string& path, unsigned char* buffer,

@@ -14,6 +14,7 @@ public:
     std::unique_ptr<EntryListing> List(const std::string& pattern,
                                        ListingFailure& failure) override;
     std::string PatternFor(const Entry& directory) const override;
+    void PatternInto(const Entry& directory, std::string& pattern) const override;
     std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                     std::size_t size, ByteSink& sink) override;
 

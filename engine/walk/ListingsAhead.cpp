@@ -5,6 +5,12 @@
 #include <utility>
 
 namespace mirrel {
+namespace {
+
+// A lister's entry, kept from one listing to the next: its name and path keep their storage.
+thread_local Entry t_entry;
+
+}  // namespace
 
 ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
     : m_source(source),
@@ -85,7 +91,7 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
     try {
         std::unique_ptr<EntryListing> entries = m_source.List(listed.pattern, listed.openFailure);
         listed.opened = entries != nullptr;
-        Entry entry;
+        Entry& entry = t_entry;
         while (entries && !abandon.load(std::memory_order_relaxed)) {
             const EntryListing::Step step = entries->Next(entry, listed.breakFailure);
             if (step == EntryListing::Step::End) break;
@@ -98,10 +104,12 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
             if (listed.count == listed.entries.size()) listed.entries.emplace_back();
             // Entries keep their strings' storage from one listing to the next.
             ListedEntry& kept = listed.entries[listed.count++];
+            // Copied into the kept entry's storage, which the paths handed on to be counted
+            // recycle: most listings then allocate nothing.
             if (role == WalkRule::Role::Directory) {
-                kept.text = m_source.PatternFor(entry);
+                m_source.PatternInto(entry, kept.text);
             } else {
-                kept.text.swap(entry.path);  // the listing builds the next path in the old storage
+                kept.text.assign(entry.path);
             }
             kept.role = role;
             kept.listing = -1;

@@ -32,19 +32,23 @@ bool SplitPattern(std::string_view pattern, ListTarget& target, JobFailure& fail
         if (path.empty()) path = "/";
     }
     // A failure names the directory or entry as the user gave it, without the pattern's suffix.
-    failure = {JobFailure::Reason::PathTooLong, std::string(path), 0};
-    if (platform::IsTooLong(pattern)) return false;
-    std::optional<std::string> absolute = platform::LexicalAbsolute(path);
-    if (!absolute) {
-        failure.reason = JobFailure::Reason::NoCurrentDirectory;
+    const auto fail = [&](JobFailure::Reason reason) {
+        failure = {reason, std::string(path), 0};
         return false;
-    }
+    };
+    if (platform::IsTooLong(pattern)) return fail(JobFailure::Reason::PathTooLong);
+    std::optional<std::string> absolute = platform::LexicalAbsolute(path);
+    if (!absolute) return fail(JobFailure::Reason::NoCurrentDirectory);
     // The walk's own patterns are absolute already; a relative root grows by the current directory.
-    if (platform::IsTooLong(allEntries ? PatternForDirectory(*absolute) : *absolute)) return false;
+    // (The pattern is only built where its length could matter: once for every folder otherwise.)
+    const std::size_t suffix = allEntries ? platform::kAllEntriesSuffix.size() : 0;
+    if (absolute->size() + suffix >= platform::kMaxPathChars &&
+        platform::IsTooLong(allEntries ? PatternForDirectory(*absolute) : *absolute)) {
+        return fail(JobFailure::Reason::PathTooLong);
+    }
 
     target.kind = allEntries ? ListTarget::Kind::AllEntries : ListTarget::Kind::OneEntry;
     target.path = std::move(*absolute);
-    failure = {};
     return true;
 }
 

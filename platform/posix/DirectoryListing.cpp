@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/FolderHandles.h"
 #include "platform/SystemCalls.h"
@@ -219,7 +220,7 @@ void DirectoryListing::Close() {
         if (listing->dir != nullptr) ActiveSystemCalls().closedir(listing->dir);
         if (listing->fd >= 0) {
             if (m_handles && listing->ended && listing->subfolders > 0) {
-                m_handles->Keep(m_directory, listing->fd, listing->subfolders);
+                m_handles->Keep(std::move(m_directory), listing->fd, listing->subfolders);
             } else {
                 ::close(listing->fd);
             }

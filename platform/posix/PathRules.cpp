@@ -22,6 +22,21 @@ std::optional<std::string> CurrentDirectory() {
     return std::string(buffer.data());
 }
 
+// Whether `path` is folded already: absolute, no empty, "." or ".." part, no trailing slash. The
+// walk's own paths all are, and fold without a list of their parts.
+bool IsFolded(std::string_view path) {
+    if (path == "/") return true;
+    if (path.empty() || path.front() != '/' || path.back() == '/') return false;
+    for (std::size_t at = 1;;) {
+        const std::size_t slash = path.find('/', at);
+        const std::string_view part =
+            path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        at = slash + 1;
+    }
+}
+
 }  // namespace
 
 bool IsTooLong(std::string_view path) {
@@ -41,6 +56,7 @@ std::optional<std::string> LexicalAbsolute(std::string_view path) {
 }
 
 std::string FoldPath(std::string_view path) {
+    if (IsFolded(path)) return std::string(path);
     std::vector<std::string_view> parts;
     std::string_view rest = path;
     while (!rest.empty()) {

@@ -192,7 +192,7 @@ bool ReadOnlyFile::Open(const std::string& path, FileFailure& error,
     m_firstRead = true;
     m_atEnd = false;
     m_position = 0;
-    m_path = path;
+    m_path = &path;
     return true;
 }
 
@@ -205,8 +205,8 @@ ssize_t ReadOnlyFile::Read(void* buffer, std::size_t size, FileFailure& error) {
         }
         if (errno == EINTR) continue;
         const int osError = errno;
-        error = {FileErrorCause::genericException, osError,
-                 LexicalAbsolute(m_path).value_or(m_path)};
+        const std::string path = m_path ? *m_path : std::string();  // none once closed
+        error = {FileErrorCause::genericException, osError, LexicalAbsolute(path).value_or(path)};
         return -1;
     }
 }
@@ -219,6 +219,7 @@ void ReadOnlyFile::Close() {
     if (m_fd >= 0) {
         ActiveSystemCalls().close(m_fd);
         m_fd = -1;
+        m_path = nullptr;
     }
 }
 

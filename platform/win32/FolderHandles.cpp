@@ -7,6 +7,6 @@ FolderHandles::~FolderHandles() = default;
 
 int FolderHandles::OpenInParent(const std::string&, int) { return kNotHeld; }
 
-void FolderHandles::Keep(const std::string&, int, unsigned) {}
+void FolderHandles::Keep(std::string, int, unsigned) {}
 
 }  // namespace mirrel::platform

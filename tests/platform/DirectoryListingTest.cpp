@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,32 @@ TEST(DirectoryListing, SubfoldersAreOpenedInTheirListedParentUntilEachHasBeen) {
     DirectoryListing again;
     EXPECT_FALSE(again.OpenDirectory(tree.Path("top/a"), &handles));
     EXPECT_EQ(again.Error(), ENOENT);
+}
+
+TEST(DirectoryListing, SubfoldersOpenedInOneParentOnSeveralThreadsAtOnceAllOpenThere) {
+    constexpr int kSubfolders = 64;
+    constexpr int kThreads = 4;
+    TempTree tree;
+    for (int i = 0; i < kSubfolders; ++i) tree.File("top/" + std::to_string(i) + "/x.cpp", "");
+    FolderHandles handles;
+    ASSERT_EQ(ListAll(tree.Path("top"), &handles).size(), static_cast<std::size_t>(kSubfolders));
+    // Moved away: only opens in the held folder find the subfolders.
+    ASSERT_EQ(rename(tree.Path("top").c_str(), tree.Path("moved").c_str()), 0);
+
+    std::atomic<int> listed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = t; i < kSubfolders; i += kThreads) {
+                if (ListAll(tree.Path("top/" + std::to_string(i)), &handles).size() == 1) ++listed;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(listed.load(), kSubfolders);
+    // Every subfolder opened: the folder was let go.
+    DirectoryListing again;
+    EXPECT_FALSE(again.OpenDirectory(tree.Path("top/0"), &handles));
 }
 
 }  // namespace
