@@ -148,7 +148,8 @@ with tempfile.TemporaryDirectory(prefix="mirrel-compare-") as root:
               "%s: not available (%d, %r)" % (arguments, code_w, err_w))
 
     # Usage errors, help and version are the same bytes.
-    for arguments in (["--type"], ["--type", "7", "x"], ["x"], ["--bogus"], ["--help"], ["--version"]):
+    for arguments in (["--type"], ["--type", "7", "x"], ["--type", "pyton", "x"], ["x", "y"],
+                      ["--bogus"], ["--help"], ["--version"]):
         linux, windows = run_linux(*arguments), run_windows(*arguments)
         check(windows == linux, "%s: %r == %r" % (arguments, windows[:2], linux[:2]))
 
