@@ -21,7 +21,7 @@ test=(
   # the Windows build: cross compiler, resource compiler, Wine to run it, the installer maker
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip unzip
 )
-bench=(cloc sloccount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
+bench=(cloc sloccount ohcount gnuplot-nox imagemagick librsvg2-bin time unzip xz-utils liburing-dev
        fd-find ripgrep
        # the main thread's share of the CPU and the futex calls (bench/thread-share)
        linux-perf strace
