@@ -182,6 +182,31 @@ LineSplit BreakdownTree::Split(Node node) const {
     return IsFile(node) ? m_fileSplits[node & ~kFileBit] : m_folderSplits[node];
 }
 
+std::int64_t BreakdownTree::KindLines(Node node, SortKey key) const {
+    const LineSplit split = Split(node);
+    switch (key) {
+        case SortKey::Code:
+            return split.code;
+        case SortKey::Comment:
+            return split.comment;
+        case SortKey::Blank:
+            return split.blank;
+        default:
+            return 0;
+    }
+}
+
+void BreakdownTree::SetLanguage(Node file, std::uint16_t language) {
+    if (!IsFile(file)) return;
+    if (m_languages.empty()) m_languages.assign(m_files.size(), kNoLanguage);
+    m_languages[file & ~kFileBit] = language;
+}
+
+std::uint16_t BreakdownTree::Language(Node node) const {
+    if (!IsFile(node) || m_languages.empty()) return kNoLanguage;
+    return m_languages[node & ~kFileBit];
+}
+
 std::string BreakdownTree::Path(Node node) const {
     std::vector<std::string_view> names;
     for (; node != kRootFolder && node != kNoNode; node = Parent(node)) names.push_back(Name(node));
@@ -196,8 +221,14 @@ std::string BreakdownTree::Path(Node node) const {
 bool BreakdownTree::Before(Node a, Node b, SortKey key) const {
     if (IsFile(a) != IsFile(b)) return !IsFile(a);
     switch (key) {
+        case SortKey::Code:
+        case SortKey::Comment:
+        case SortKey::Blank:
+            if (KindLines(a, key) != KindLines(b, key))
+                return KindLines(a, key) > KindLines(b, key);
+            [[fallthrough]];
         case SortKey::Files:
-            if (Files(a) != Files(b)) return Files(a) > Files(b);
+            if (key == SortKey::Files && Files(a) != Files(b)) return Files(a) > Files(b);
             [[fallthrough]];
         case SortKey::Lines:
             if (Lines(a) != Lines(b)) return Lines(a) > Lines(b);
@@ -222,7 +253,8 @@ std::size_t BreakdownTree::MemoryBytes() const {
     return m_root.capacity() + m_names.capacity() + m_folders.capacity() * sizeof(Folder) +
            m_files.capacity() * sizeof(File) + m_children.capacity() * sizeof(Node) +
            (m_fileSplits.capacity() + m_folderSplits.capacity()) * sizeof(LineSplit) +
-           m_lastDirectory.capacity() + m_folderByPath.bucket_count() * sizeof(void*) +
+           m_languages.capacity() * sizeof(std::uint16_t) + m_lastDirectory.capacity() +
+           m_folderByPath.bucket_count() * sizeof(void*) +
            m_folderByPath.size() *
                (sizeof(std::string) + sizeof(std::uint32_t) + 2 * sizeof(void*));
 }

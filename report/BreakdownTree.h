@@ -19,9 +19,11 @@ using Node = std::uint32_t;
 inline constexpr Node kFileBit = 0x80000000u;
 inline constexpr Node kRootFolder = 0;
 inline constexpr Node kNoNode = 0xFFFFFFFFu;
+inline constexpr std::uint16_t kNoLanguage = 0xFFFF;  // the language table's "none"
 inline constexpr bool IsFile(Node node) { return (node & kFileBit) != 0; }
 
-enum class SortKey { Lines, Files, Name };
+// Code, Comment and Blank order by those lines of a tree made with the split.
+enum class SortKey { Lines, Files, Name, Code, Comment, Blank };
 
 class BreakdownTree {
 public:
@@ -54,6 +56,12 @@ public:
     std::string_view Failure(Node node) const;  // why, when told; "" otherwise
     int Type(Node node) const;                  // a file's project type, 0 when unknown
     LineSplit Split(Node node) const;           // the lines by kind; all 0 without the split
+    // The lines of the kind `key` names (Code, Comment or Blank); 0 for any other key.
+    std::int64_t KindLines(Node node, SortKey key) const;
+    // A file's language (a LanguageId of engine/languages), when one was set; 0xFFFF otherwise.
+    void SetLanguage(Node file, std::uint16_t language);
+    std::uint16_t Language(Node node) const;
+    bool HasLanguages() const { return !m_languages.empty(); }
     // The path below the root joined with "/"; "" for the root.
     std::string Path(Node node) const;
 
@@ -96,6 +104,7 @@ private:
     // With the split: each file's and, once finished, each folder's, by their numbers.
     std::vector<LineSplit> m_fileSplits;
     std::vector<LineSplit> m_folderSplits;
+    std::vector<std::uint16_t> m_languages;                     // by file, once one is set
     std::unordered_map<std::uint32_t, std::string> m_failures;  // by file; few in a tree
     // While files are added: each folder by its path below the root, and the last one used (the
     // walk gives a folder's files one after another).
