@@ -238,7 +238,10 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
     QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
     EXPECT_EQ(read(),
               mirrel::breakdown::ExportCsv(tree, {mirrel::breakdown::SortKey::Lines}, true, {}));
-    EXPECT_NE(read().find("file,big/huge.cpp,400,1,\r\n"), std::string::npos);
+    // The lines by kind and the language, read as the window opened, after the other columns.
+    EXPECT_EQ(read().substr(0, read().find('\r')),
+              "kind,path,lines,files,message,code,comment,blank,language");
+    EXPECT_NE(read().find("file,big/huge.cpp,400,1,,400,0,0,C++\r\n"), std::string::npos);
 
     QHeaderView* header = window->TreeView()->header();
     QTest::mouseClick(
