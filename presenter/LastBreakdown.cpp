@@ -33,6 +33,7 @@ std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
     const CountOptions language{.languages = &everyLanguage};
     std::vector<std::uint16_t> languages;
     languages.reserve(tree.FileCount());
+    std::size_t readAgain = 0;
     for (Node i = 0; i < tree.FileCount(); ++i) {
         if (stop && stop()) return nullptr;
         const Node file = i | kFileBit;
@@ -44,6 +45,7 @@ std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
             const SilentCount count = CountFileLines(read, kinds);
             // The same lines as the window counted: the file has not changed since.
             if (!count.failure && count.lines == tree.Lines(file)) {
+                ++readAgain;
                 lines = count.split;
                 found = CountFileLines(read, language).language.language;
             }
@@ -52,8 +54,11 @@ std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
                         tree.Failure(file), lines);
         languages.push_back(found);
     }
+    if (readAgain == 0 && tree.FileCount() > 0) return nullptr;  // nothing is there any more
     split->tree.Finish();
-    for (Node i = 0; i < languages.size(); ++i) split->tree.SetLanguage(i | kFileBit, languages[i]);
+    for (Node i = 0; i < languages.size(); ++i) {
+        if (languages[i] != kNoLanguage) split->tree.SetLanguage(i | kFileBit, languages[i]);
+    }
     return split;
 }
 

@@ -30,7 +30,8 @@ struct CountBreakdown {
 // breakdown window, which asks for them when it opens: the window's own count stays a plain count,
 // which the split would slow by half again. Every file is read once more; one that cannot be read
 // now, or has changed since, keeps the lines of the count and has no split. `stop`, asked before
-// each file, ends the reading early: then there is no breakdown with the split (null).
+// each file, ends the reading early: then there is no breakdown with the split (null), nor when
+// not one file could be read again.
 std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
                                                 const std::function<bool()>& stop = {});
 

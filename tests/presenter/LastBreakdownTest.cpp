@@ -45,6 +45,13 @@ TEST(LastBreakdownSplit, EachFileIsReadAgainWithItsKindsAndLanguage) {
 
     int asked = 0;
     EXPECT_EQ(WithSplit(*last.Last(), [&] { return ++asked == 2; }), nullptr);  // stopped
+
+    // Not one file there any more: nothing to show beyond the count's lines.
+    LastBreakdown gone;
+    gone.Begin(files.Path("nowhere"), 1);
+    gone.Add(files.Path("nowhere/a.cpp"), 4, false);
+    gone.End(true, {});
+    EXPECT_EQ(WithSplit(*gone.Last()), nullptr);
 }
 
 // A counted path that is a file stands for itself.

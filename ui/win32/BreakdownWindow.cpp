@@ -698,11 +698,11 @@ void Create(Window& self, HWND hWnd) {
         item.pszText = const_cast<wchar_t*>(title.c_str());
         // The lines by kind take no room when the breakdown was not read with them.
         const bool shown = column < kCodeColumn || self.breakdown->tree.HasSplit();
-        item.cxy = !shown                   ? 0
-                   : column == kNameColumn  ? 220
-                   : column == kShareColumn ? digits + 30
-                   : column == kFilesColumn ? digits * 3 / 4
-                                            : digits;
+        item.cxy = !shown                                            ? 0
+                   : column == kNameColumn                           ? 220
+                   : column == kShareColumn                          ? digits + 30
+                   : column == kFilesColumn || column >= kCodeColumn ? digits * 3 / 4
+                                                                     : digits;
         item.fmt = HDF_STRING | (column == kNameColumn ? HDF_LEFT : HDF_RIGHT);
         Header_InsertItem(self.header, column, &item);
     }
