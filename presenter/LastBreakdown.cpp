@@ -1,6 +1,9 @@
 #include "LastBreakdown.h"
 
+#include "engine/languages/LanguageSelection.h"
+#include "engine/lines/CountFileLines.h"
 #include "engine/types/ProjectTypes.h"
+#include "report/BreakdownFigures.h"
 
 namespace mirrel::breakdown {
 
@@ -12,6 +15,51 @@ std::string CountBreakdown::Summary() const {
         if (type.number == projectType) text.append(", ").append(type.label);
     }
     return text + (complete ? ": Complete!" : ": Failed: " + failure);
+}
+
+std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
+                                                const std::function<bool()>& stop) {
+    const BreakdownTree& tree = breakdown.tree;
+    auto split = std::make_shared<CountBreakdown>();
+    split->tree = BreakdownTree(tree.Root(), true);
+    split->projectType = breakdown.projectType;
+    split->complete = breakdown.complete;
+    split->failure = breakdown.failure;
+    // A counted path that is a file stands for itself in the root folder.
+    const bool rootIsFile = tree.FolderCount() == 1 && tree.FileCount() == 1 &&
+                            tree.Root().ends_with(tree.Name(kFileBit));
+    const CountOptions kinds{.split = true, .projectType = breakdown.projectType};
+    const LanguageSelection everyLanguage;
+    const CountOptions language{.languages = &everyLanguage};
+    std::vector<std::uint16_t> languages;
+    languages.reserve(tree.FileCount());
+    std::size_t readAgain = 0;
+    for (Node i = 0; i < tree.FileCount(); ++i) {
+        if (stop && stop()) return nullptr;
+        const Node file = i | kFileBit;
+        const std::string path = FullPath(tree, file);
+        const std::string& read = rootIsFile ? tree.Root() : path;
+        LineSplit lines;
+        std::uint16_t found = kNoLanguage;
+        if (!tree.Failed(file)) {
+            const SilentCount count = CountFileLines(read, kinds);
+            // The same lines as the window counted: the file has not changed since.
+            if (!count.failure && count.lines == tree.Lines(file)) {
+                ++readAgain;
+                lines = count.split;
+                found = CountFileLines(read, language).language.language;
+            }
+        }
+        split->tree.Add(path, tree.Lines(file), tree.Failed(file), tree.Type(file),
+                        tree.Failure(file), lines);
+        languages.push_back(found);
+    }
+    if (readAgain == 0 && tree.FileCount() > 0) return nullptr;  // nothing is there any more
+    split->tree.Finish();
+    for (Node i = 0; i < languages.size(); ++i) {
+        if (languages[i] != kNoLanguage) split->tree.SetLanguage(i | kFileBit, languages[i]);
+    }
+    return split;
 }
 
 void LastBreakdown::Begin(std::string root, int projectType) {

@@ -6,6 +6,7 @@
 // left out here too.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,16 @@ struct CountBreakdown {
     // "3 files, 120 lines, C#: Complete!" or "...: Failed: <why>".
     std::string Summary() const;
 };
+
+// The same breakdown with each file's code, comment and blank lines (read by the rules of the
+// count's project type, as `mirrel-count -t TYPE --split` reads them) and its language, for the
+// breakdown window, which asks for them when it opens: the window's own count stays a plain count,
+// which the split would slow by half again. Every file is read once more; one that cannot be read
+// now, or has changed since, keeps the lines of the count and has no split. `stop`, asked before
+// each file, ends the reading early: then there is no breakdown with the split (null), nor when
+// not one file could be read again.
+std::shared_ptr<const CountBreakdown> WithSplit(const CountBreakdown& breakdown,
+                                                const std::function<bool()>& stop = {});
 
 class LastBreakdown {
 public:

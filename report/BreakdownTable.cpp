@@ -28,10 +28,26 @@ std::string Percent(double share) {
 
 using Align = TableColumn::Align;
 
+// With the split, code, comment and blank follow the lines.
+constexpr TableColumn kSplitColumn{Align::Right, 10};
+const std::string kSplitNames[] = {"code", "comment", "blank"};
+
+void InsertSplit(std::vector<std::string>& row, std::size_t at, const LineSplit& split) {
+    row.insert(
+        row.begin() + static_cast<std::ptrdiff_t>(at),
+        {std::to_string(split.code), std::to_string(split.comment), std::to_string(split.blank)});
+}
+
+std::vector<TableColumn> WithSplit(std::vector<TableColumn> columns, bool split) {
+    if (split) columns.insert(columns.begin() + 1, 3, kSplitColumn);
+    return columns;
+}
+
 }  // namespace
 
 std::string BreakdownTables(const BreakdownReport& report, NameFilter shown) {
     const auto& tree = report.tree;
+    const bool split = tree.HasSplit();
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     std::string text;
     const auto section = [&](const TextTable& table) {
@@ -51,29 +67,41 @@ std::string BreakdownTables(const BreakdownReport& report, NameFilter shown) {
         section(table);
     }
     if (report.choice.byDirectoryDepth >= 0) {
-        TextTable table({{Align::Right, 12},
-                         {Align::Right, 10},
-                         {Align::Right, 7},
-                         {Align::Left, kBarWidth, 2},
-                         {Align::Left, 0, 2}});
-        table.Add({"lines", "files", "share", "", "folder"});
+        TextTable table(WithSplit({{Align::Right, 12},
+                                   {Align::Right, 10},
+                                   {Align::Right, 7},
+                                   {Align::Left, kBarWidth, 2},
+                                   {Align::Left, 0, 2}},
+                                  split));
+        std::vector<std::string> head{"lines", "files", "share", "", "folder"};
+        if (split) head.insert(head.begin() + 1, std::begin(kSplitNames), std::end(kSplitNames));
+        table.Add(head);
         for (const Node folder :
              FoldersToDepth(tree, report.choice.byDirectoryDepth, report.choice.sort)) {
             const double share = SharePercent(tree.Lines(folder), total);
             const std::string name =
                 std::string(2 * tree.Depth(folder), ' ') +
                 (folder == breakdown::kRootFolder ? std::string(".") : tree.Path(folder) + "/");
-            table.Add({std::to_string(tree.Lines(folder)), std::to_string(tree.Files(folder)),
-                       Percent(share), Bar(share), shown(name)});
+            std::vector<std::string> row{std::to_string(tree.Lines(folder)),
+                                         std::to_string(tree.Files(folder)), Percent(share),
+                                         Bar(share), shown(name)};
+            if (split) InsertSplit(row, 1, tree.Split(folder));
+            table.Add(row);
         }
         section(table);
     }
     if (report.choice.top > 0) {
-        TextTable table({{Align::Right, 12}, {Align::Right, 7}, {Align::Left, 0, 2}});
-        table.Add({"lines", "share", "file"});
+        TextTable table(
+            WithSplit({{Align::Right, 12}, {Align::Right, 7}, {Align::Left, 0, 2}}, split));
+        std::vector<std::string> head{"lines", "share", "file"};
+        if (split) head.insert(head.begin() + 1, std::begin(kSplitNames), std::end(kSplitNames));
+        table.Add(head);
         for (const Node file : TopFiles(tree, report.choice.top, report.choice.sort)) {
-            table.Add({std::to_string(tree.Lines(file)),
-                       Percent(SharePercent(tree.Lines(file), total)), shown(tree.Path(file))});
+            std::vector<std::string> row{std::to_string(tree.Lines(file)),
+                                         Percent(SharePercent(tree.Lines(file), total)),
+                                         shown(tree.Path(file))};
+            if (split) InsertSplit(row, 1, tree.Split(file));
+            table.Add(row);
         }
         section(table);
     }

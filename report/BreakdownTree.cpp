@@ -24,9 +24,16 @@ std::string_view Relative(std::string_view path, std::string_view root) {
     return path;
 }
 
+void AddInto(LineSplit& sum, const LineSplit& part) {
+    sum.code += part.code;
+    sum.comment += part.comment;
+    sum.blank += part.blank;
+}
+
 }  // namespace
 
-BreakdownTree::BreakdownTree(std::string root) : m_root(std::move(root)) {
+BreakdownTree::BreakdownTree(std::string root, bool split)
+    : m_root(std::move(root)), m_split(split) {
     m_folders.push_back({std::numeric_limits<std::uint32_t>::max(), Intern(m_root),
                          static_cast<std::uint32_t>(m_root.size()), 0, 0, 0, 0});
 }
@@ -62,7 +69,7 @@ std::uint32_t BreakdownTree::FolderOf(std::string_view directory) {
 }
 
 void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, int type,
-                        std::string_view failure) {
+                        std::string_view failure, const LineSplit& split) {
     std::string_view relative = Relative(path, m_root);
     // "a//b" and "a/./b" are not made by a walk; an empty name would only make an empty folder.
     const std::size_t separator = platform::LastPathSeparator(relative);
@@ -77,6 +84,7 @@ void BreakdownTree::Add(std::string_view path, std::int64_t lines, bool failed, 
     }
     m_files.push_back({lines, folder, Intern(name), static_cast<std::uint16_t>(name.size()),
                        static_cast<std::uint8_t>(type), failed});
+    if (m_split) m_fileSplits.push_back(split);
 }
 
 void BreakdownTree::Finish() {
@@ -90,12 +98,19 @@ void BreakdownTree::Finish() {
         m_folders[file.folder].files += 1;
         m_folders[file.folder].childCount += 1;
     }
+    if (m_split) {
+        m_folderSplits.assign(m_folders.size(), LineSplit{});
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            AddInto(m_folderSplits[m_files[i].folder], m_fileSplits[i]);
+        }
+    }
     // A folder is made after its parent, so one pass from the last adds each into its parent.
     for (std::size_t i = m_folders.size(); i-- > 1;) {
         Folder& parent = m_folders[m_folders[i].parent];
         parent.lines += m_folders[i].lines;
         parent.files += m_folders[i].files;
         parent.childCount += 1;
+        if (m_split) AddInto(m_folderSplits[m_folders[i].parent], m_folderSplits[i]);
     }
     std::uint32_t next = 0;
     for (Folder& folder : m_folders) {
@@ -117,6 +132,7 @@ void BreakdownTree::Finish() {
     m_names.shrink_to_fit();
     m_files.shrink_to_fit();
     m_folders.shrink_to_fit();
+    m_fileSplits.shrink_to_fit();
 }
 
 std::string_view BreakdownTree::Name(Node node) const {
@@ -161,6 +177,36 @@ int BreakdownTree::Type(Node node) const {
     return IsFile(node) ? m_files[node & ~kFileBit].type : 0;
 }
 
+LineSplit BreakdownTree::Split(Node node) const {
+    if (!m_split) return {};
+    return IsFile(node) ? m_fileSplits[node & ~kFileBit] : m_folderSplits[node];
+}
+
+std::int64_t BreakdownTree::KindLines(Node node, SortKey key) const {
+    const LineSplit split = Split(node);
+    switch (key) {
+        case SortKey::Code:
+            return split.code;
+        case SortKey::Comment:
+            return split.comment;
+        case SortKey::Blank:
+            return split.blank;
+        default:
+            return 0;
+    }
+}
+
+void BreakdownTree::SetLanguage(Node file, std::uint16_t language) {
+    if (!IsFile(file)) return;
+    if (m_languages.empty()) m_languages.assign(m_files.size(), kNoLanguage);
+    m_languages[file & ~kFileBit] = language;
+}
+
+std::uint16_t BreakdownTree::Language(Node node) const {
+    if (!IsFile(node) || m_languages.empty()) return kNoLanguage;
+    return m_languages[node & ~kFileBit];
+}
+
 std::string BreakdownTree::Path(Node node) const {
     std::vector<std::string_view> names;
     for (; node != kRootFolder && node != kNoNode; node = Parent(node)) names.push_back(Name(node));
@@ -175,8 +221,14 @@ std::string BreakdownTree::Path(Node node) const {
 bool BreakdownTree::Before(Node a, Node b, SortKey key) const {
     if (IsFile(a) != IsFile(b)) return !IsFile(a);
     switch (key) {
+        case SortKey::Code:
+        case SortKey::Comment:
+        case SortKey::Blank:
+            if (KindLines(a, key) != KindLines(b, key))
+                return KindLines(a, key) > KindLines(b, key);
+            [[fallthrough]];
         case SortKey::Files:
-            if (Files(a) != Files(b)) return Files(a) > Files(b);
+            if (key == SortKey::Files && Files(a) != Files(b)) return Files(a) > Files(b);
             [[fallthrough]];
         case SortKey::Lines:
             if (Lines(a) != Lines(b)) return Lines(a) > Lines(b);
@@ -200,7 +252,9 @@ std::vector<Node> BreakdownTree::Children(Node folder, SortKey key) const {
 std::size_t BreakdownTree::MemoryBytes() const {
     return m_root.capacity() + m_names.capacity() + m_folders.capacity() * sizeof(Folder) +
            m_files.capacity() * sizeof(File) + m_children.capacity() * sizeof(Node) +
-           m_lastDirectory.capacity() + m_folderByPath.bucket_count() * sizeof(void*) +
+           (m_fileSplits.capacity() + m_folderSplits.capacity()) * sizeof(LineSplit) +
+           m_languages.capacity() * sizeof(std::uint16_t) + m_lastDirectory.capacity() +
+           m_folderByPath.bucket_count() * sizeof(void*) +
            m_folderByPath.size() *
                (sizeof(std::string) + sizeof(std::uint32_t) + 2 * sizeof(void*));
 }

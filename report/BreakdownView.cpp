@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BreakdownFigures.h"
+#include "engine/languages/LanguageTable.h"
 #include "platform/Paths.h"
 
 namespace mirrel::breakdown {
@@ -17,7 +18,8 @@ constexpr int kMaxDepth = 1000;
 }  // namespace
 
 const char* ColumnTitle(int column) {
-    static const char* const kTitles[] = {"Name", "Lines", "Files", "Share"};
+    static const char* const kTitles[] = {"Name", "Lines",   "Files", "Share",
+                                          "Code", "Comment", "Blank"};
     return column >= 0 && column < kColumnCount ? kTitles[column] : "";
 }
 
@@ -27,6 +29,12 @@ SortKey SortKeyOf(int column) {
             return SortKey::Name;
         case kFilesColumn:
             return SortKey::Files;
+        case kCodeColumn:
+            return SortKey::Code;
+        case kCommentColumn:
+            return SortKey::Comment;
+        case kBlankColumn:
+            return SortKey::Blank;
         default:
             return SortKey::Lines;
     }
@@ -100,6 +108,7 @@ BreakdownView::BreakdownView(const BreakdownTree& tree) : m_tree(tree) {
         for (Node node = file; node != kNoNode && m_failing.insert(node).second;)
             node = tree.Parent(node);
     }
+    if (tree.HasLanguages()) RankLanguages();
 }
 
 void BreakdownView::MarkFailure(std::string_view failure) {
@@ -173,6 +182,43 @@ void BreakdownView::SetScheme(ColourScheme scheme) {
     m_laidOut = kNoNode;
 }
 
+void BreakdownView::RankLanguages() {
+    // Each folder's lines per language, summed up the tree.
+    std::vector<std::unordered_map<std::uint16_t, std::int64_t>> byFolder(m_tree.FolderCount());
+    std::unordered_map<std::uint16_t, std::int64_t> totals;
+    for (Node i = 0; i < m_tree.FileCount(); ++i) {
+        const Node file = i | kFileBit;
+        const std::uint16_t language = m_tree.Language(file);
+        if (language == kNoLanguage) continue;
+        totals[language] += m_tree.Lines(file);
+        for (Node folder = m_tree.Parent(file); folder != kNoNode; folder = m_tree.Parent(folder))
+            byFolder[folder][language] += m_tree.Lines(file);
+    }
+    const auto largest = [](const std::unordered_map<std::uint16_t, std::int64_t>& lines) {
+        std::uint16_t best = kNoLanguage;
+        std::int64_t most = -1;
+        for (const auto& [language, count] : lines) {
+            if (count > most || (count == most && language < best)) best = language, most = count;
+        }
+        return best;
+    };
+    m_folderLanguages.resize(byFolder.size());
+    for (std::size_t i = 0; i < byFolder.size(); ++i) m_folderLanguages[i] = largest(byFolder[i]);
+    std::vector<std::pair<std::int64_t, std::uint16_t>> ranked;
+    for (const auto& [language, lines] : totals) ranked.push_back({-lines, language});
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto& [lines, language] : ranked)
+        m_languageKeys.emplace(language, static_cast<int>(m_languageKeys.size()));
+}
+
+std::string BreakdownView::LanguageOf(Node node) const {
+    std::uint16_t language = m_tree.Language(node);
+    if (!IsFile(node)) {
+        language = node < m_folderLanguages.size() ? m_folderLanguages[node] : kNoLanguage;
+    }
+    return language == kNoLanguage ? std::string() : std::string(LanguageAt(language).name);
+}
+
 const std::vector<TreemapCell>& BreakdownView::Cells(double width, double height,
                                                      double labelHeight) {
     if (m_laidOut == m_zoom && width == m_width && height == m_height &&
@@ -210,6 +256,14 @@ int BreakdownView::CellKey(Node node) const {
             const auto found = m_keys.find(TopUnderZoom(node));
             return found != m_keys.end() ? found->second : -1;
         }
+        case ColourScheme::Language: {
+            const std::uint16_t language = IsFile(node) ? m_tree.Language(node)
+                                           : node < m_folderLanguages.size()
+                                               ? m_folderLanguages[node]
+                                               : kNoLanguage;
+            const auto found = m_languageKeys.find(language);
+            return found != m_languageKeys.end() ? found->second : -1;
+        }
     }
     return -1;
 }
@@ -230,6 +284,12 @@ std::string BreakdownView::Details(Node node) const {
         node == kRootFolder ? m_tree.Root() : platform::WithSystemSeparators(m_tree.Path(node));
     text += ": " + GroupedNumber(m_tree.Lines(node)) + " lines";
     if (!IsFile(node)) text += ", " + FilesText(m_tree.Files(node));
+    if (m_tree.HasSplit()) {
+        const LineSplit split = m_tree.Split(node);
+        text += " (" + GroupedNumber(split.code) + " code, " + GroupedNumber(split.comment) +
+                " comment, " + GroupedNumber(split.blank) + " blank)";
+    }
+    if (const std::string language = LanguageOf(node); !language.empty()) text += ", " + language;
     const Node parent = m_tree.Parent(node);
     if (parent != kNoNode && parent != kRootFolder) {
         text += ", " + ShareText(m_tree.Lines(node), m_tree.Lines(parent)) + " of " +

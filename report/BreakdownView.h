@@ -20,7 +20,16 @@ namespace mirrel::breakdown {
 
 // The tree's columns in the order the windows show them. A column added later (lines of a kind)
 // goes before kColumnCount, with its title and its sort key below.
-enum ViewColumn : int { kNameColumn, kLinesColumn, kFilesColumn, kShareColumn, kColumnCount };
+enum ViewColumn : int {
+    kNameColumn,
+    kLinesColumn,
+    kFilesColumn,
+    kShareColumn,
+    kCodeColumn,
+    kCommentColumn,
+    kBlankColumn,
+    kColumnCount
+};
 
 const char* ColumnTitle(int column);
 // The key a column sorts by; the share sorts as the lines.
@@ -38,9 +47,10 @@ Colour RampColour(int key, int depth);
 // The colour as CSS writes it, "#rrggbb".
 std::string CssColour(Colour colour);
 
-// What a cell's colour says. By language comes with the line kinds; each scheme names a key per
-// cell (CellKey) and the ramp does the rest.
-enum class ColourScheme { TopFolder };
+// What a cell's colour says: the folder right below the zoom that holds it, or its language (a
+// folder's: the language of most of its lines). Each scheme names a key per cell (CellKey) and
+// the ramp does the rest.
+enum class ColourScheme { TopFolder, Language };
 
 // "1,234,567".
 std::string GroupedNumber(std::int64_t number);
@@ -106,8 +116,11 @@ public:
     const TreemapCell* CellOf(Node node) const;
     // A cell's fill in the current scheme.
     Colour CellColour(const TreemapCell& cell) const;
-    // The key of a cell's colour in the current scheme (the top folder's place under the zoom).
+    // The key of a cell's colour in the current scheme: the top folder's place under the zoom, or
+    // the language's place among the tree's, the one of the most lines first; -1 for none.
     int CellKey(Node node) const;
+    // A node's language name ("C++"; a folder's: that of most of its lines); "" when not known.
+    std::string LanguageOf(Node node) const;
 
     // --- Texts.
     // The node's name; the counted path for the root.
@@ -128,6 +141,10 @@ private:
     std::vector<TreemapCell> m_cells;
     std::unordered_set<Node> m_failing;
     std::unordered_map<Node, int> m_keys;  // the place of each node right below the zoom
+    // With the files' languages: each folder's language, and each language's place.
+    void RankLanguages();
+    std::vector<std::uint16_t> m_folderLanguages;
+    std::unordered_map<std::uint16_t, int> m_languageKeys;
     double m_width = -1, m_height = -1, m_labelHeight = -1;
     Node m_laidOut = kNoNode;
 };

@@ -152,10 +152,24 @@ std::string Legend(const LanguageTotals& totals,
     return html + "</p>\n";
 }
 
+// With the split, a row's code, comment and blank lines for the script to sort by, and as cells.
+std::string SplitData(const LineSplit& split, bool shown) {
+    if (!shown) return {};
+    return "\" data-code=\"" + Number(split.code) + "\" data-comment=\"" + Number(split.comment) +
+           "\" data-blank=\"" + Number(split.blank);
+}
+
+std::string SplitCells(const LineSplit& split, bool shown) {
+    if (!shown) return {};
+    return "</td><td>" + Shown(split.code) + "</td><td>" + Shown(split.comment) + "</td><td>" +
+           Shown(split.blank);
+}
+
 void TreeTable(PageOut& page, const BreakdownReport& report) {
     const BreakdownTree& tree = report.tree;
     const std::int64_t total = tree.Lines(breakdown::kRootFolder);
     const bool withFiles = tree.FolderCount() + tree.FileCount() <= kMaxRows;
+    const bool split = tree.HasSplit();
     std::string html = "<h2>Folders</h2>\n";
     if (!withFiles) {
         html += "<p>The tree holds too many files to list them all: the folders are listed.</p>\n";
@@ -172,6 +186,9 @@ void TreeTable(PageOut& page, const BreakdownReport& report) {
             head("name", breakdown::SortKey::Name, "ascending", "Name") +
             head("lines", breakdown::SortKey::Lines, "descending", "Lines") +
             head("files", breakdown::SortKey::Files, "descending", "Files") +
+            (split ? std::string("<th data-key=\"code\">Code</th><th data-key=\"comment\">"
+                                 "Comment</th><th data-key=\"blank\">Blank</th>")
+                   : std::string()) +
             "<th class=\"share\">Share</th></tr></thead><tbody>\n";
     // Rows get numbers in the order they are written, each folder's rows right after it; the
     // root is 0 and has no row.
@@ -205,10 +222,11 @@ void TreeTable(PageOut& page, const BreakdownReport& report) {
                 (file ? unreadable ? "file unreadable" : "file" : "dir") + "\" data-id=\"" +
                 std::to_string(id) + "\" data-parent=\"" + std::to_string(parent) +
                 "\" data-name=\"" + name + "\" data-lines=\"" + Number(tree.Lines(node)) +
-                "\" data-files=\"" + Number(tree.Files(node)) +
+                "\" data-files=\"" + Number(tree.Files(node)) + SplitData(tree.Split(node), split) +
                 "\"><td style=\"padding-left:" + std::to_string(8 + 16 * (tree.Depth(node) - 1)) +
                 "px\" title=\"" + title + "\">" + name + (file ? "" : "/") + mark + "</td><td>" +
                 Shown(tree.Lines(node)) + "</td><td>" + Shown(tree.Files(node)) +
+                SplitCells(tree.Split(node), split) +
                 "</td><td class=\"share\"><span class=\"bar\" style=\"width:" + Fixed(share * 0.6) +
                 "px\"></span>" + Fixed(share) + " %</td></tr>\n";
         if (!file) pushChildren(node, id);

@@ -26,8 +26,17 @@ std::vector<Node> OrderedChildren(const BreakdownTree& tree, Node folder, TreeOr
     std::stable_sort(children.begin(), children.end(), [&](Node a, Node b) {
         if (IsFile(a) != IsFile(b)) return !IsFile(a);
         switch (order.key) {
+            case SortKey::Code:
+            case SortKey::Comment:
+            case SortKey::Blank: {
+                const std::int64_t x = tree.KindLines(a, order.key),
+                                   y = tree.KindLines(b, order.key);
+                if (x != y) return x > y;
+                [[fallthrough]];
+            }
             case SortKey::Files:
-                if (tree.Files(a) != tree.Files(b)) return tree.Files(a) > tree.Files(b);
+                if (order.key == SortKey::Files && tree.Files(a) != tree.Files(b))
+                    return tree.Files(a) > tree.Files(b);
                 [[fallthrough]];
             case SortKey::Lines:
                 if (tree.Lines(a) != tree.Lines(b)) return tree.Lines(a) > tree.Lines(b);

@@ -93,7 +93,8 @@ std::string UsageText() {
            "treemap\n"
            "      --split            split the lines into code, comment and blank: three more\n"
            "                         columns (TAB-separated) after each total, or three more\n"
-           "                         fields in every record of --format\n"
+           "                         fields in every record of --format, three more columns in\n"
+           "                         the tables of --by-dir and --top and on the page\n"
            "      --strict           exit with status 3 when files could not be read\n" +
            BreakdownUsage() + std::string(kGitUsage) +
            "  -h, --help             show this help and exit\n"
@@ -407,8 +408,6 @@ constexpr RefusedCombination kRefusedCombinations[] = {
                 o.format != OutputFormat::Html;
      },
      "--sort orders the folders of --by-dir and the files of --top: give one of them"},
-    {[](const Options& o) { return WantsBreakdown(o) && o.split; },
-     "--by-dir, --top and --format html count whole lines: they cannot be combined with --split"},
     {[](const Options& o) { return WantsBreakdown(o) && ReportsOrNull(o); },
      "--by-dir, --top and --format html cannot be combined with --reports or --null"},
     {[](const Options& o) { return !o.git.diffFrom.empty() && ReportsOrNull(o); },

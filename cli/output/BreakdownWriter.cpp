@@ -41,11 +41,22 @@ breakdown::BreakdownChoice ChoiceOf(const BreakdownOptions& options) {
     return choice;
 }
 
-// The records of a breakdown by language: the breakdown's columns, then the language and class
-// (columns are only ever added at the end).
-report::RecordStream LanguageBreakdownStream(OutputFormat format, std::FILE* out, bool toTerminal) {
+// The records of a breakdown: the breakdown's columns; in a count by language the language and
+// class after them; with --split code, comment and blank last (columns are only ever added at the
+// end, so that a script that reads the first ones finds them with every option).
+report::RecordStream BreakdownStream(const Options& options, std::FILE* out, bool toTerminal) {
+    const bool languages = CountsLanguages(options);
+    if (!languages && !options.split) {
+        return MakeRecordStream(options.format, out, toTerminal, false, true);
+    }
     report::Layout layout = report::CountLayout(false, true);
-    layout.insert(layout.end(), {report::Column::Language, report::Column::FileClass});
+    if (languages)
+        layout.insert(layout.end(), {report::Column::Language, report::Column::FileClass});
+    if (options.split) {
+        layout.insert(layout.end(),
+                      {report::Column::Code, report::Column::Comment, report::Column::Blank});
+    }
+    const OutputFormat format = options.format;
     const report::RecordForm form = format == OutputFormat::Json  ? report::RecordForm::Json
                                     : format == OutputFormat::Csv ? report::RecordForm::Csv
                                                                   : report::RecordForm::Tsv;
@@ -60,9 +71,7 @@ public:
           m_choice(ChoiceOf(options.breakdown)),
           m_out(out),
           m_toTerminal(toTerminal),
-          m_records(CountsLanguages(options)
-                        ? LanguageBreakdownStream(options.format, out, toTerminal)
-                        : MakeRecordStream(options.format, out, toTerminal, false, true)),
+          m_records(BreakdownStream(options, out, toTerminal)),
           m_root(!options.git.treeRoot.empty()
                      ? options.git.treeRoot
                      : platform::LexicalAbsolute(options.path).value_or(options.path)) {
@@ -87,18 +96,19 @@ public:
 
     bool WritesEachFile() const override { return HasRecords(); }
 
-    void WriteFile(std::string_view path, std::int64_t lines, const LineSplit& /*split*/,
+    void WriteFile(std::string_view path, std::int64_t lines, const LineSplit& split,
                    std::string_view error) override {
         // A counted file stands in the folder that holds it.
-        if (!m_tree) m_tree.emplace(path == m_root ? ParentOf(m_root) : m_root);
+        if (!m_tree) m_tree.emplace(path == m_root ? ParentOf(m_root) : m_root, m_options.split);
         const int type = m_choice.allTypes ? TypeOfPath(path) : 0;
-        m_tree->Add(m_options.git.InTree(path), lines, !error.empty(), type, error);
+        m_tree->Add(m_options.git.InTree(path), lines, !error.empty(), type, error, split);
         if (!HasRecords()) return;
         const std::string typeName = breakdown::TypeName(type);
         m_records.Write(Record{.kind = RecordKind::File,
                                .lines = lines,
                                .path = path,
                                .message = error,
+                               .split = split,
                                .files = 1,
                                .type = typeName,
                                .language = m_placed.language,
@@ -106,7 +116,7 @@ public:
     }
 
     void Finish(const JobResult& result) override {
-        if (!m_tree) m_tree.emplace(m_root);
+        if (!m_tree) m_tree.emplace(m_root, m_options.split);
         m_tree->Finish();
         breakdown::BreakdownReport report{*m_tree, m_choice, result, {}};
         if (m_choice.allTypes) report.types = breakdown::TypeTotals(*m_tree);
@@ -151,6 +161,7 @@ public:
                 m_records.Write(Record{.kind = RecordKind::Folder,
                                        .lines = m_tree->Lines(folder),
                                        .path = path,
+                                       .split = m_tree->Split(folder),
                                        .files = m_tree->Files(folder)});
             }
         }
@@ -162,6 +173,7 @@ public:
                 m_records.Write(Record{.kind = RecordKind::Top,
                                        .lines = m_tree->Lines(file),
                                        .path = path,
+                                       .split = m_tree->Split(file),
                                        .files = 1,
                                        .type = type});
             }

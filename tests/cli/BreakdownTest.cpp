@@ -57,9 +57,6 @@ TEST(BreakdownOptions, TakesItsValuesAndRefusesWhatCannotWork) {
          "--type all counts every language: it takes no other --type or --ext"},
         {{"-t", "all", "--ext", "c", "p"},
          "--type all counts every language: it takes no other --type or --ext"},
-        {{"-t", "cpp", "--top", "3", "--split", "p"},
-         "--by-dir, --top and --format html count whole lines: they cannot be combined with "
-         "--split"},
         {{"-t", "cpp", "--by-dir", "-r", "p"},
          "--by-dir, --top and --format html cannot be combined with --reports or --null"},
     };
@@ -228,6 +225,113 @@ TEST(Breakdown, FileRecordsKeepTheirColumnsWithTheBreakdownOptions) {
                 << format << ::testing::PrintToString(options);
         }
     }
+}
+
+// Records of tsv as maps from the header's names, and the header itself.
+std::vector<std::map<std::string, std::string>> NamedRows(const std::string& text,
+                                                          std::vector<std::string>& header) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    header.clear();
+    for (bool first = true; std::getline(in, line); first = false) {
+        std::istringstream fields(line);
+        std::vector<std::string> cells;
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        if (line.ends_with('\t')) cells.emplace_back();
+        if (first) {
+            header = cells;
+            continue;
+        }
+        std::map<std::string, std::string>& row = rows.emplace_back();
+        for (std::size_t i = 0; i < cells.size() && i < header.size(); ++i)
+            row[header[i]] = cells[i];
+    }
+    return rows;
+}
+
+// --split with --by-dir and --top, by type and by language: the columns of the records without
+// it stay where they were and code, comment and blank come last; a folder's split is the sum of
+// its files', a largest file's is its file record's; the tables and the page show them too.
+TEST(Breakdown, TheSplitReachesEveryRecordTableAndThePage) {
+    TempTree tree;
+    tree.File("a.cpp", "// one\nint a;\n\n/* b\n c */\n");
+    tree.File("src/b.cpp", "int b; // tail\n\n\nint c;\n");
+    tree.File("src/deep/c.h", "/* x */\n");
+    tree.File("src/s.py", "# c\nx = 1\n\n");
+    struct Case {
+        Arguments selection;
+        std::vector<std::string> before;  // the header without --split
+    };
+    const Case cases[] = {
+        {{"-t", "cpp"}, {"kind", "lines", "path", "message", "files", "type"}},
+        {{}, {"kind", "lines", "path", "message", "files", "type", "language", "class"}},
+    };
+    for (const Case& c : cases) {
+        Arguments arguments = c.selection;
+        arguments.insert(arguments.end(), {"--by-dir=2", "--top", "2", "--format", "tsv"});
+        arguments.push_back(tree.Root());
+        const auto plain = RunTool(arguments);
+        arguments.insert(arguments.begin(), "--split");
+        const auto outcome = RunTool(arguments);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<std::string> header, plainHeader;
+        const auto rows = NamedRows(outcome.out, header);
+        const auto plainRows = NamedRows(plain.out, plainHeader);
+        EXPECT_EQ(plainHeader, c.before);
+        std::vector<std::string> expected = c.before;
+        expected.insert(expected.end(), {"code", "comment", "blank"});
+        EXPECT_EQ(header, expected);
+        ASSERT_EQ(rows.size(), plainRows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (const std::string& name : c.before)
+                EXPECT_EQ(rows[i].at(name), plainRows[i].at(name));
+        }
+        std::map<std::string, std::map<std::string, std::string>> files;
+        for (const auto& row : rows) {
+            const std::int64_t sum = std::stoll(row.at("code")) + std::stoll(row.at("comment")) +
+                                     std::stoll(row.at("blank"));
+            EXPECT_EQ(sum, std::stoll(row.at("lines"))) << row.at("kind") << " " << row.at("path");
+            if (row.at("kind") == "file") files[row.at("path")] = row;
+        }
+        int dirs = 0, top = 0;
+        for (const auto& row : rows) {
+            if (row.at("kind") == "top") {
+                ++top;
+                for (const char* name : {"code", "comment", "blank"})
+                    EXPECT_EQ(row.at(name), files.at(row.at("path")).at(name)) << name;
+            }
+            if (row.at("kind") != "dir") continue;
+            ++dirs;
+            for (const char* name : {"code", "comment", "blank"}) {
+                std::int64_t sum = 0;
+                for (const auto& [path, file] : files) {
+                    if (path.starts_with(row.at("path") + "/")) sum += std::stoll(file.at(name));
+                }
+                EXPECT_EQ(std::stoll(row.at(name)), sum) << row.at("path") << " " << name;
+            }
+        }
+        EXPECT_EQ(dirs, 3);
+        EXPECT_EQ(top, 2);
+    }
+    // a.cpp: 1 code, 3 comment, 1 blank; src/b.cpp: 2, 0, 2; src/deep/c.h: 0, 1, 0.
+    const std::string table =
+        RunTool({"-t", "cpp", "--split", "--by-dir", "--top", "1", tree.Root()}).out;
+    EXPECT_NE(table.find("lines       code    comment      blank      files   share"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("          10          3          4          3          3  100.0%"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("           5          1          3          1   50.0%  a.cpp"),
+              std::string::npos)
+        << table;
+    const std::string page = RunTool({"-t", "cpp", "--split", "--format", "html", tree.Root()}).out;
+    EXPECT_NE(page.find("<th data-key=\"code\">Code</th>"), std::string::npos);
+    EXPECT_NE(page.find("data-name=\"src\" data-lines=\"5\" data-files=\"2\" data-code=\"2\" "
+                        "data-comment=\"1\" data-blank=\"2\""),
+              std::string::npos)
+        << page;
 }
 
 // The page marks a file that could not be read, and shows a bidirectional control in a name as

@@ -3,7 +3,8 @@
 chromedriver, so no client library is needed): it loads with no console error and no network
 request, its table sorts on a click, its treemap's cells add up to the whole, a file whose name
 is markup shows that name as text, a file that could not be read is marked as such, and a
-right-to-left override in a name shows as its code without turning the text around.
+right-to-left override in a name shows as its code without turning the text around; with --split
+the folder table has code, comment and blank columns that sort.
 
 Usage: check-html-page.py MIRREL_COUNT. Exits 77 (skipped) when chromium or chromedriver is missing.
 """
@@ -154,6 +155,42 @@ def check_language_page(browser, work):
         fail("the folders named on the treemap: %s" % shown["folders"])
 
 
+SPLIT_FILES = {"a/one.py": "# c\n# d\nx = 1\n\n", "b/two.py": "x = 1\n" * 6,
+               "b/three.c": "/* c */\n"}
+
+
+def check_split_page(browser, work):
+    """--split --by-dir: the folder table has each row's code, comment and blank lines, and sorts
+    by them on a click."""
+    tree = os.path.join(work, "split")
+    for path, text in SPLIT_FILES.items():
+        full = os.path.join(tree, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(text)
+    page = os.path.join(work, "split.html")
+    with open(page, "wb") as out:
+        subprocess.run([sys.argv[1], "--split", "--by-dir", "--format", "html", tree], stdout=out,
+                       check=True)
+    browser.log("browser")
+    browser.call("POST", browser.session + "/url", {"url": "file://" + page})
+    errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
+    if errors:
+        fail("console errors on the split page: %s" % errors)
+    table = ("return Array.from(document.querySelectorAll('#tree tbody tr'))"
+             ".filter(r => r.dataset.parent === '0').map(r => Array.from(r.cells)"
+             ".slice(0, 6).map(c => c.innerText.trim()));")
+    heads = browser.run("return Array.from(document.querySelectorAll('#tree thead th'))"
+                        ".map(h => h.innerText.trim());")
+    if heads[:6] != ["Name", "Lines", "Files", "Code", "Comment", "Blank"]:
+        fail("the folder table's heads: %s" % heads)
+    if browser.run(table) != [["b/", "7", "2", "6", "1", "0"], ["a/", "4", "1", "1", "2", "1"]]:
+        fail("the folders by lines with their split: %s" % browser.run(table))
+    browser.click("th[data-key=comment]")
+    if [row[0] for row in browser.run(table)] != ["a/", "b/"]:
+        fail("the folders by comment lines: %s" % browser.run(table))
+
+
 def main():
     chromium, driver = shutil.which("chromium"), shutil.which("chromedriver")
     if not chromium or not driver:
@@ -266,6 +303,7 @@ def main():
             check_order(rows(browser), "name", True)
 
             check_language_page(browser, work)
+            check_split_page(browser, work)
         finally:
             browser.close()
     finally:

@@ -63,6 +63,28 @@ TEST(BreakdownTree, FolderTotalsAddUpEveryFileBelow) {
     EXPECT_EQ(tree.Depth(Find(tree, "src/net/d.cpp")), 3);
 }
 
+// A tree made with the split keeps each file's and sums each folder's, however the walk ordered
+// the files; one made without gives none.
+TEST(BreakdownTree, FoldersSumTheSplitOfEveryFileBelow) {
+    BreakdownTree tree("/p", true);
+    tree.Add("/p/src/a.cpp", 6, false, 0, {}, {3, 2, 1});
+    tree.Add("/p/src/net/b.h", 4, false, 0, {}, {1, 3, 0});
+    tree.Add("/p/src/c.cpp", 5, false, 0, {}, {5, 0, 0});
+    tree.Add("/p/gone.cpp", 0, true, 0, "No such file");
+    tree.Add("/p/top.cpp", 2, false, 0, {}, {0, 0, 2});
+    tree.Finish();
+    EXPECT_TRUE(tree.HasSplit());
+    EXPECT_EQ(tree.Split(kRootFolder), (LineSplit{9, 5, 3}));
+    EXPECT_EQ(tree.Split(Find(tree, "src")), (LineSplit{9, 5, 1}));
+    EXPECT_EQ(tree.Split(Find(tree, "src/net")), (LineSplit{1, 3, 0}));
+    EXPECT_EQ(tree.Split(Find(tree, "src/net/b.h")), (LineSplit{1, 3, 0}));
+    EXPECT_EQ(tree.Split(Find(tree, "gone.cpp")), LineSplit{});
+
+    const BreakdownTree whole = Make("/p", kProject);
+    EXPECT_FALSE(whole.HasSplit());
+    EXPECT_EQ(whole.Split(kRootFolder), LineSplit{});
+}
+
 TEST(BreakdownTree, ChildrenAreFoldersThenFilesInTheKeysOrder) {
     const BreakdownTree tree = Make("/p", kProject);
     struct Case {

@@ -238,7 +238,10 @@ TEST_F(BreakdownWindowTest, ExportWritesTheTableInTheShownOrder) {
     QTest::mouseClick(window->findChild<QPushButton*>("ExportCsv"), Qt::LeftButton);
     EXPECT_EQ(read(),
               mirrel::breakdown::ExportCsv(tree, {mirrel::breakdown::SortKey::Lines}, true, {}));
-    EXPECT_NE(read().find("file,big/huge.cpp,400,1,\r\n"), std::string::npos);
+    // The lines by kind and the language, read as the window opened, after the other columns.
+    EXPECT_EQ(read().substr(0, read().find('\r')),
+              "kind,path,lines,files,message,code,comment,blank,language");
+    EXPECT_NE(read().find("file,big/huge.cpp,400,1,,400,0,0,C++\r\n"), std::string::npos);
 
     QHeaderView* header = window->TreeView()->header();
     QTest::mouseClick(
@@ -430,18 +433,68 @@ TEST_F(BreakdownWindowTest, TabReachesEveryPartAndTheMapReadsOut) {
         visited.push_back(QApplication::focusWidget()->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(visited, (std::vector<std::string>{"BreakdownTree", "BreakdownTreemap", "ExportCsv",
-                                                 "ExportJson", "PathPart", "BreakdownTree",
-                                                 "BreakdownTreemap", "ExportCsv"}));
+    EXPECT_EQ(visited, (std::vector<std::string>{"BreakdownTree", "BreakdownTreemap",
+                                                 "BreakdownColours", "ExportCsv", "ExportJson",
+                                                 "PathPart", "BreakdownTree", "BreakdownTreemap"}));
 
     TreemapWidget* map = window->Treemap();
     EXPECT_EQ(map->accessibleName(), "Treemap");
     const Node huge = NodeNamed(window, "big/huge.cpp");
     QTest::mouseClick(map, Qt::LeftButton, {}, map->CenterOf(huge));
     EXPECT_EQ(map->accessibleDescription(),
-              "big/huge.cpp: 400 lines, 95.2 % of big, 78.4 % of all");
+              "big/huge.cpp: 400 lines (400 code, 0 comment, 0 blank), C++, 95.2 % of big, 78.4 % "
+              "of all");
     QTest::mouseMove(map, map->CenterOf(NodeNamed(window, "top.cpp")));
-    EXPECT_EQ(window->DetailsText(), "top.cpp: 30 lines, 5.9 % of all");
+    EXPECT_EQ(window->DetailsText(),
+              "top.cpp: 30 lines (30 code, 0 comment, 0 blank), C++, 5.9 % of all");
+}
+
+// The window reads the split and the languages as it opens: code, comment and blank columns
+// that sort on a click, and a map coloured by folder or by language.
+TEST_F(BreakdownWindowTest, ShowsTheSplitAndColoursByLanguage) {
+    {
+        std::ofstream out(fs::path(root) / "many" / "notes.cpp");
+        out << "// a\n\nint b; /* c */\n";  // code 1, comment 1, blank 1
+    }
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeView* view = window->TreeView();
+    QHeaderView* header = view->header();
+    auto* model = view->model();
+    const QModelIndex top = model->index(0, 0);
+    for (const auto& [column, title] : {std::pair{BreakdownItemModel::kCode, "Code"},
+                                        std::pair{BreakdownItemModel::kComment, "Comment"},
+                                        std::pair{BreakdownItemModel::kBlank, "Blank"}}) {
+        EXPECT_FALSE(header->isSectionHidden(column)) << title;
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), title);
+    }
+    const auto cell = [&](const QModelIndex& parent, int row, int column) {
+        return model->index(row, column, parent).data().toString().toStdString();
+    };
+    EXPECT_EQ(cell({}, 0, BreakdownItemModel::kCode), "511");
+    EXPECT_EQ(cell({}, 0, BreakdownItemModel::kComment), "1");
+    EXPECT_EQ(cell({}, 0, BreakdownItemModel::kBlank), "1");
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        {header->sectionViewportPosition(BreakdownItemModel::kComment) + 5, header->height() / 2});
+    EXPECT_EQ(RowNames(window, top), (std::vector<std::string>{"many", "big", "top.cpp"}));
+
+    const auto& state = window->View();
+    const Node huge = NodeNamed(window, "big/huge.cpp"),
+               small = NodeNamed(window, "big/inner/small.h");
+    const Node topFile = NodeNamed(window, "top.cpp");
+    window->Treemap()->repaint();  // lays out the cells
+    ASSERT_TRUE(window->Colours()->isEnabled());
+    EXPECT_NE(state.CellKey(huge), state.CellKey(topFile));  // big/ and the root's own file
+    window->Colours()->setCurrentIndex(1);
+    EXPECT_EQ(state.Scheme(), mirrel::breakdown::ColourScheme::Language);
+    EXPECT_EQ(state.LanguageOf(huge), "C++");
+    EXPECT_EQ(state.LanguageOf(small), "C Header");
+    EXPECT_EQ(state.LanguageOf(NodeNamed(window, "big")), "C++");  // most of its lines
+    EXPECT_EQ(state.CellKey(huge), state.CellKey(topFile));
+    EXPECT_NE(state.CellKey(huge), state.CellKey(small));
+    EXPECT_EQ(state.CellKey(huge), 0);  // the language of the most lines gets the first hue
 }
 
 // The breakdown opens beside the dialog where the screen leaves room, not over it.

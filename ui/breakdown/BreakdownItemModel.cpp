@@ -88,6 +88,12 @@ QVariant BreakdownItemModel::data(const QModelIndex& index, int role) const {
                     return Text(mirrel::breakdown::GroupedNumber(tree.Files(node)));
                 case kShare:
                     return Text(mirrel::breakdown::ShareText(tree.Lines(node), total));
+                case kCode:
+                case kComment:
+                case kBlank:
+                    if (!tree.HasSplit()) return {};
+                    return Text(mirrel::breakdown::GroupedNumber(
+                        tree.KindLines(node, mirrel::breakdown::SortKeyOf(index.column()))));
             }
             break;
         case kShareRole:

@@ -21,6 +21,9 @@ public:
         kLines = mirrel::breakdown::kLinesColumn,
         kFiles = mirrel::breakdown::kFilesColumn,
         kShare = mirrel::breakdown::kShareColumn,
+        kCode = mirrel::breakdown::kCodeColumn,
+        kComment = mirrel::breakdown::kCommentColumn,
+        kBlank = mirrel::breakdown::kBlankColumn,
         kColumnCount = mirrel::breakdown::kColumnCount
     };
     static constexpr int kShareRole = Qt::UserRole + 1;  // the share of the total, 0 to 1

@@ -1,6 +1,8 @@
 #include "BreakdownOpener.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -38,6 +40,27 @@ void PlaceBeside(QWidget* window, const QWidget* dialog) {
     window->move(std::max(screen.left(), x), y);
 }
 
+// The breakdown with each file's lines by kind and its language, read once more as the window
+// opens; a wait that can be cancelled, after which the window shows the plain breakdown.
+std::shared_ptr<const mirrel::breakdown::CountBreakdown> WithSplitShown(
+    const std::shared_ptr<const mirrel::breakdown::CountBreakdown>& last, QWidget* dialog) {
+    const int files = static_cast<int>(last->tree.FileCount());
+    QProgressDialog progress(QStringLiteral("Reading code, comment and blank lines..."),
+                             QStringLiteral("Cancel"), 0, files, dialog);
+    progress.setWindowTitle(QStringLiteral("Breakdown"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    int done = 0;
+    auto split = mirrel::breakdown::WithSplit(*last, [&] {
+        if (done++ % 64 == 0) {
+            progress.setValue(done);
+            QApplication::processEvents();
+        }
+        return progress.wasCanceled();
+    });
+    return split != nullptr ? split : last;
+}
+
 }  // namespace
 
 BreakdownOpener::BreakdownOpener(QWidget* dialog, Source last)
@@ -62,6 +85,7 @@ QMenu* BreakdownOpener::MakeMenu(QWidget* parent) {
 }
 
 void BreakdownOpener::Open() {
+    if (m_opening) return;  // Ctrl+B again while the lines are read
     auto last = m_last();
     if (last == nullptr) return;
     if (m_window && m_shown != last) {  // an older count's
@@ -69,7 +93,10 @@ void BreakdownOpener::Open() {
         m_window = nullptr;
     }
     if (!m_window) {
-        m_window = new BreakdownWindow(last, m_dialog);
+        m_opening = true;
+        const auto shown = WithSplitShown(last, m_dialog);
+        m_opening = false;
+        m_window = new BreakdownWindow(shown, m_dialog);
         m_shown = last;
         m_window->show();  // its frame is known from here on
         PlaceBeside(m_window, m_dialog);

@@ -32,5 +32,6 @@ private:
     QWidget* m_dialog;
     Source m_last;
     QPointer<BreakdownWindow> m_window;
-    std::shared_ptr<const mirrel::breakdown::CountBreakdown> m_shown;
+    std::shared_ptr<const mirrel::breakdown::CountBreakdown> m_shown;  // the count's own
+    bool m_opening = false;
 };

@@ -1,6 +1,7 @@
 #include "BreakdownWindow.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -112,6 +113,12 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     m_tree->setColumnWidth(BreakdownItemModel::kLines, digits);
     m_tree->setColumnWidth(BreakdownItemModel::kFiles, digits * 3 / 4);
     m_tree->setColumnWidth(BreakdownItemModel::kShare, digits);
+    // The lines by kind, when the breakdown was opened with them.
+    for (const int column :
+         {BreakdownItemModel::kCode, BreakdownItemModel::kComment, BreakdownItemModel::kBlank}) {
+        m_tree->setColumnWidth(column, digits);
+        header->setSectionHidden(column, !m_breakdown->tree.HasSplit());
+    }
     m_tree->expand(m_model->IndexOf(kRootFolder));
 
     m_map = new TreemapWidget(m_breakdown, m_view);
@@ -141,8 +148,23 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     connect(m_csv, &QPushButton::clicked, this, &BreakdownWindow::ExportCsv);
     connect(json, &QPushButton::clicked, this, &BreakdownWindow::ExportJson);
 
+    // The map's colours: by folder right below the zoom, or by language once the files' languages
+    // are known.
+    m_colours = new QComboBox;
+    m_colours->setObjectName(QStringLiteral("BreakdownColours"));
+    m_colours->setAccessibleName(QStringLiteral("Colour the map by"));
+    m_colours->addItem(QStringLiteral("Colour by folder"));
+    m_colours->addItem(QStringLiteral("Colour by language"));
+    m_colours->setEnabled(m_breakdown->tree.HasLanguages());
+    connect(m_colours, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_view.SetScheme(index == 1 ? mirrel::breakdown::ColourScheme::Language
+                                    : mirrel::breakdown::ColourScheme::TopFolder);
+        m_map->update();
+    });
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_summary, 1);
+    bottom->addWidget(m_colours);
     bottom->addWidget(m_csv);
     bottom->addWidget(json);
     auto* layout = new QVBoxLayout(this);
@@ -150,7 +172,8 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
     setTabOrder(m_tree, m_map);
-    setTabOrder(m_map, m_csv);
+    setTabOrder(m_map, m_colours);
+    setTabOrder(m_colours, m_csv);
     setTabOrder(m_csv, json);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,

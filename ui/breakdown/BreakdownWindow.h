@@ -19,6 +19,7 @@
 class BreakdownItemModel;
 class ElidedLabel;
 class QHBoxLayout;
+class QComboBox;
 class QPushButton;
 class QTreeView;
 class TreemapWidget;
@@ -39,6 +40,7 @@ public:
     QTreeView* TreeView() const { return m_tree; }
     TreemapWidget* Treemap() const { return m_map; }
     BreakdownItemModel* Model() const { return m_model; }
+    QComboBox* Colours() const { return m_colours; }
     const mirrel::breakdown::BreakdownView& View() const { return m_view; }
     QString SummaryText() const;
     // The summary as drawn now, shortened to its width.
@@ -68,6 +70,7 @@ private:
     QPushButton* m_up = nullptr;
     QWidget* m_pathBar = nullptr;  // the parts of the path, rebuilt on each zoom
     QHBoxLayout* m_pathParts = nullptr;
+    QComboBox* m_colours = nullptr;  // by folder or by language
     QPushButton* m_csv = nullptr;
     SaveChooser m_chooser;
     bool m_syncing = false;  // a selection being passed from one view to the other

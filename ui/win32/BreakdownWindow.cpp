@@ -27,8 +27,9 @@ using breakdown::TreemapCell;
 using platform::WideFromNarrow;
 
 constexpr int kTreeId = 1, kMapId = 2, kHeaderId = 4, kCsvId = 5, kJsonId = 6;
-constexpr int kBarHeight = 26;     // the path bar
-constexpr int kBottomHeight = 30;  // the summary and the buttons
+constexpr int kColoursWidth = 130;  // the check box "Colour by language"
+constexpr int kBarHeight = 26;      // the path bar
+constexpr int kBottomHeight = 30;   // the summary and the buttons
 constexpr int kDetailsHeight = 18;
 constexpr int kButtonWidth = 100;
 constexpr int kPartWidth = 200;     // a longer name in the path bar is cut
@@ -173,14 +174,20 @@ struct Treemap {
 };
 
 struct Window {
-    Window(std::shared_ptr<const CountBreakdown> count, ShowMessage show)
-        : breakdown(std::move(count)), showMessage(std::move(show)), view(breakdown->tree) {
+    // `shown` is `count` read with the split, or `count` itself.
+    Window(std::shared_ptr<const CountBreakdown> count, std::shared_ptr<const CountBreakdown> shown,
+           ShowMessage show)
+        : counted(std::move(count)),
+          breakdown(std::move(shown)),
+          showMessage(std::move(show)),
+          view(breakdown->tree) {
         if (!breakdown->complete) view.MarkFailure(breakdown->failure);
         treemap.owner = this;
         treemap.view = &view;
     }
 
-    std::shared_ptr<const CountBreakdown> breakdown;
+    std::shared_ptr<const CountBreakdown> counted;    // the dialog's count
+    std::shared_ptr<const CountBreakdown> breakdown;  // what is shown: with the split when read
     ShowMessage showMessage;
     BreakdownView view;
     SaveChooser chooser = [](HWND owner, const wchar_t* title, const wchar_t* filter,
@@ -189,7 +196,7 @@ struct Window {
     };
     HWND window = nullptr, tree = nullptr, map = nullptr, summary = nullptr, header = nullptr;
     HWND csv = nullptr, json = nullptr, back = nullptr, up = nullptr, details = nullptr;
-    HWND tip = nullptr;
+    HWND tip = nullptr, colours = nullptr;
     std::vector<HWND> parts;  // the path bar's, from the root
     std::wstring summaryText, mapTip;
     Treemap treemap;
@@ -298,7 +305,7 @@ struct Window {
         const std::int64_t total = t.Lines(kRootFolder);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, view.HoldsFailure(node) ? kFailureText : GetSysColor(COLOR_WINDOWTEXT));
-        for (int column = kLinesColumn; column <= kShareColumn; ++column) {
+        for (int column = kLinesColumn; column < breakdown::kColumnCount; ++column) {
             RECT cell{};
             Header_GetItemRect(header, column, &cell);
             cell.top = row.top;
@@ -317,6 +324,8 @@ struct Window {
                 Fill(dc, bar, kShareBar);
                 text = breakdown::ShareText(t.Lines(node), total);
             }
+            if (column >= kCodeColumn && t.HasSplit())
+                text = breakdown::GroupedNumber(t.KindLines(node, breakdown::SortKeyOf(column)));
             const std::wstring wide = Wide(text);
             cell.right -= 4;
             DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &cell,
@@ -461,7 +470,10 @@ struct Window {
                    TRUE);
         MoveWindow(csv, client.right - 8 - 2 * kButtonWidth, row, kButtonWidth, kBottomHeight - 6,
                    TRUE);
-        const int summaryWidth = std::max(0, int(client.right) - 2 * kButtonWidth - 20);
+        MoveWindow(colours, client.right - 12 - 2 * kButtonWidth - kColoursWidth, row,
+                   kColoursWidth, kBottomHeight - 6, TRUE);
+        const int summaryWidth =
+            std::max(0, int(client.right) - 2 * kButtonWidth - kColoursWidth - 24);
         MoveWindow(summary, 6, row + 4, summaryWidth, kBottomHeight - 8, TRUE);
         // "Failed:" stays; the reason is cut to fit, the whole of it on hover.
         const std::size_t failed = summaryText.find(L": Failed: ");
@@ -652,6 +664,9 @@ void Create(Window& self, HWND hWnd) {
                           TVS_SHOWSELALWAYS | TVS_NOHSCROLL,
                       kTreeId);
     self.map = child(WS_EX_CLIENTEDGE, kTreemapClass, L"", WS_TABSTOP, kMapId, &self.treemap);
+    // The map by language once the files' languages are known, by folder otherwise.
+    self.colours = child(0, L"BUTTON", kColoursText, WS_TABSTOP | BS_AUTOCHECKBOX, kColoursId);
+    EnableWindow(self.colours, self.breakdown->tree.HasLanguages());
     self.details =
         child(0, L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS, kDetailsId);
     self.summaryText = Wide(self.breakdown->Summary());
@@ -661,9 +676,10 @@ void Create(Window& self, HWND hWnd) {
     self.json = child(0, L"BUTTON", kExportJsonText, WS_TABSTOP, kJsonId);
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (HWND control : {self.back, self.up, self.tree, self.summary, self.details, self.header,
-                         self.csv, self.json})
+                         self.colours, self.csv, self.json})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (HWND control : {self.back, self.up, self.tree, self.map, self.csv, self.json})
+    for (HWND control :
+         {self.back, self.up, self.tree, self.map, self.colours, self.csv, self.json})
         self.Subclass(control);
     SetAccessibleName(self.map, L"Treemap", true);
     const HDC dc = GetDC(hWnd);
@@ -680,10 +696,13 @@ void Create(Window& self, HWND hWnd) {
         HDITEMW item{};
         item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
         item.pszText = const_cast<wchar_t*>(title.c_str());
-        item.cxy = column == kNameColumn    ? 220
-                   : column == kShareColumn ? digits + 30
-                   : column == kFilesColumn ? digits * 3 / 4
-                                            : digits;
+        // The lines by kind take no room when the breakdown was not read with them.
+        const bool shown = column < kCodeColumn || self.breakdown->tree.HasSplit();
+        item.cxy = !shown                                            ? 0
+                   : column == kNameColumn                           ? 220
+                   : column == kShareColumn                          ? digits + 30
+                   : column == kFilesColumn || column >= kCodeColumn ? digits * 3 / 4
+                                                                     : digits;
         item.fmt = HDF_STRING | (column == kNameColumn ? HDF_LEFT : HDF_RIGHT);
         Header_InsertItem(self.header, column, &item);
     }
@@ -720,6 +739,12 @@ LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
             const int id = LOWORD(wParam);
             if (id == kCsvId || id == kJsonId) {
                 self->Export(id == kJsonId);
+            } else if (id == kColoursId) {
+                const bool byLanguage =
+                    SendMessageW(self->colours, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                self->view.SetScheme(byLanguage ? breakdown::ColourScheme::Language
+                                                : breakdown::ColourScheme::TopFolder);
+                InvalidateRect(self->map, nullptr, FALSE);
             } else if (id == kBackId) {
                 if (self->view.Back()) self->Zoomed();
             } else if (id == kUpId) {
@@ -755,6 +780,9 @@ LRESULT CALLBACK BreakdownProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
                     case HDN_ITEMCHANGINGW:
                     case HDN_ITEMCHANGINGA:
                         // A name column too narrow to read is refused.
+                        // The lines by kind stay out of sight without the split.
+                        if (change->iItem >= kCodeColumn && !self->breakdown->tree.HasSplit())
+                            return TRUE;
                         return change->iItem == kNameColumn && change->pitem != nullptr &&
                                (change->pitem->mask & HDI_WIDTH) != 0 &&
                                change->pitem->cxy < kNarrowestName;
@@ -883,20 +911,38 @@ RECT BesideOwner(HWND owner, SIZE size) {
 
 }  // namespace
 
+namespace {
+
+// The breakdown with each file's lines by kind and its language, read once more as the window
+// opens, under the wait cursor; Esc stops the reading, and the window shows the plain breakdown.
+std::shared_ptr<const CountBreakdown> WithSplitRead(
+    const std::shared_ptr<const CountBreakdown>& breakdown) {
+    const HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    GetAsyncKeyState(VK_ESCAPE);  // forgets a press from before
+    std::size_t read = 0;
+    auto split = breakdown::WithSplit(*breakdown, [&] {
+        return ++read % 64 == 0 && (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    });
+    SetCursor(old);
+    return split != nullptr ? split : breakdown;
+}
+
+}  // namespace
+
 HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const CountBreakdown> breakdown,
                          ShowMessage showMessage) {
     RegisterClasses();
     HWND open = FindWindowExW(nullptr, nullptr, kBreakdownClass, nullptr);
     if (open != nullptr) {
         auto* shown = reinterpret_cast<Window*>(GetWindowLongPtrW(open, GWLP_USERDATA));
-        if (shown != nullptr && shown->breakdown == breakdown) {
+        if (shown != nullptr && shown->counted == breakdown) {
             ShowWindow(open, SW_SHOWNORMAL);
             SetForegroundWindow(open);
             return open;
         }
         DestroyWindow(open);  // an older count's
     }
-    auto* window = new Window(breakdown, std::move(showMessage));
+    auto* window = new Window(breakdown, WithSplitRead(breakdown), std::move(showMessage));
     const std::wstring title = L"Breakdown - " + Wide(breakdown->tree.Root());
     RECT place{CW_USEDEFAULT, CW_USEDEFAULT, 960, 600};  // left, top, width, height
     if (owner != nullptr) {

@@ -1,9 +1,11 @@
 #pragma once
 // The breakdown of the dialog's last count in a window of its own, on Windows: a path bar of the
 // folder the map shows (with Back and Up), a tree of the folders then the files with the columns
-// Name, Lines, Files and Share under a header that sorts by a click (a second click turns the
-// order round) and whose columns can be dragged wider, beside a treemap drawn with GDI, a details
-// line under the map, the summary and the exports. Selecting in one view selects in the other.
+// Name, Lines, Files, Share, Code, Comment and Blank under a header that sorts by a click (a second
+// click turns the order round) and whose columns can be dragged wider, beside a treemap drawn with
+// GDI coloured by folder or by language, a details line under the map, the summary and the
+// exports. The lines by kind and the languages are read as the window opens (Esc stops that, and
+// the window shows the count's lines alone). Selecting in one view selects in the other.
 // What it shows lives in one view state (report/BreakdownView.h), the same as the Qt window's.
 //
 // Keys: Enter on a row or on the map zooms in, Backspace and Alt+Up go up, Alt+Left goes back,
@@ -39,8 +41,11 @@ inline constexpr UINT TMM_GETCENTER = WM_APP + 42;
 
 // The header's columns (breakdown::ViewColumn).
 inline constexpr int kNameColumn = 0, kLinesColumn = 1, kFilesColumn = 2, kShareColumn = 3;
+inline constexpr int kCodeColumn = 4, kCommentColumn = 5, kBlankColumn = 6;
 // The controls' ids.
-inline constexpr int kSummaryId = 3, kDetailsId = 9, kBackId = 7, kUpId = 8, kFirstPathId = 100;
+inline constexpr int kSummaryId = 3, kDetailsId = 9, kBackId = 7, kUpId = 8, kColoursId = 10,
+                     kFirstPathId = 100;
+inline constexpr wchar_t kColoursText[] = L"Colour by language";
 inline constexpr wchar_t kExportCsvText[] = L"Export CSV...";
 inline constexpr wchar_t kExportJsonText[] = L"Export JSON...";
 
@@ -48,7 +53,8 @@ inline constexpr wchar_t kExportJsonText[] = L"Export JSON...";
 using ShowMessage = std::function<void(std::string_view text)>;
 
 // Opens the window for `breakdown`, owned by `owner` and beside it, or brings forward the one that
-// shows it already; a window of an older count is closed first. Returns the window.
+// shows it already; a window of an older count is closed first. The files are read once more for
+// their lines by kind and their languages (breakdown::WithSplit). Returns the window.
 HWND OpenBreakdownWindow(HWND owner, std::shared_ptr<const breakdown::CountBreakdown> breakdown,
                          ShowMessage showMessage);
 

@@ -483,17 +483,17 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
         const std::string name = tree.Root().substr(tree.Root().find_last_of("\\/") + 1);
         EXPECT_EQ(NarrowFromWide(suggested), tree.Root() + "\\" + name + "-lines.csv");
         EXPECT_EQ(ReadAll(csv),
-                  "kind,path,lines,files,message\r\n"
-                  "dir,.,12,6,\r\n"
-                  "dir,p,5,1,\r\n"
-                  "file,p\\big.cpp,5,1,\r\n"
-                  "dir,q,3,3,\r\n"
-                  "file,q\\1.h,1,1,\r\n"
-                  "file,q\\2.h,1,1,\r\n"
-                  "file,q\\3.h,1,1,\r\n"
-                  "file,a.cpp,1,1,\r\n"
-                  "file,b.cpp,3,1,\r\n"
-                  "complete,,12,6,\r\n");
+                  "kind,path,lines,files,message,code,comment,blank,language\r\n"
+                  "dir,.,12,6,,12,0,0,\r\n"
+                  "dir,p,5,1,,5,0,0,\r\n"
+                  "file,p\\big.cpp,5,1,,5,0,0,C++\r\n"
+                  "dir,q,3,3,,3,0,0,\r\n"
+                  "file,q\\1.h,1,1,,1,0,0,C Header\r\n"
+                  "file,q\\2.h,1,1,,1,0,0,C Header\r\n"
+                  "file,q\\3.h,1,1,,1,0,0,C Header\r\n"
+                  "file,a.cpp,1,1,,1,0,0,C++\r\n"
+                  "file,b.cpp,3,1,,3,0,0,C++\r\n"
+                  "complete,,12,6,,12,0,0,\r\n");
         // A second click turns the order round: the fewest lines first.
         ClickColumn(header, mirrel::ui::kLinesColumn);
         ClickColumn(header, mirrel::ui::kLinesColumn);
@@ -509,16 +509,25 @@ TEST_F(WindowTest, BreakdownSortsByColumnDrawsSharesAndExports) {
         const std::size_t totals = written.find("\"lines\":12,");
         ASSERT_NE(totals, std::string::npos) << written;
         EXPECT_EQ(written.substr(totals),
-                  "\"lines\":12,\"files\":6,\"entries\":[\n"
-                  "{\"kind\":\"dir\",\"path\":\".\",\"lines\":12,\"files\":6},\n"
-                  "{\"kind\":\"dir\",\"path\":\"p\",\"lines\":5,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"p\\\\big.cpp\",\"lines\":5,\"files\":1},\n"
-                  "{\"kind\":\"dir\",\"path\":\"q\",\"lines\":3,\"files\":3},\n"
-                  "{\"kind\":\"file\",\"path\":\"q\\\\1.h\",\"lines\":1,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"q\\\\2.h\",\"lines\":1,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"q\\\\3.h\",\"lines\":1,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"b.cpp\",\"lines\":3,\"files\":1},\n"
-                  "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"files\":1}\n"
+                  "\"lines\":12,\"files\":6,\"code\":12,\"comment\":0,\"blank\":0,\"entries\":[\n"
+                  "{\"kind\":\"dir\",\"path\":\".\",\"lines\":12,\"code\":12,\"comment\":0,"
+                  "\"blank\":0,\"files\":6},\n"
+                  "{\"kind\":\"dir\",\"path\":\"p\",\"lines\":5,\"code\":5,\"comment\":0,\"blank\":"
+                  "0,\"files\":1},\n"
+                  "{\"kind\":\"file\",\"path\":\"p\\\\big.cpp\",\"lines\":5,\"code\":5,\"comment\":"
+                  "0,\"blank\":0,\"files\":1,\"language\":\"C++\"},\n"
+                  "{\"kind\":\"dir\",\"path\":\"q\",\"lines\":3,\"code\":3,\"comment\":0,\"blank\":"
+                  "0,\"files\":3},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\1.h\",\"lines\":1,\"code\":1,\"comment\":0,"
+                  "\"blank\":0,\"files\":1,\"language\":\"C Header\"},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\2.h\",\"lines\":1,\"code\":1,\"comment\":0,"
+                  "\"blank\":0,\"files\":1,\"language\":\"C Header\"},\n"
+                  "{\"kind\":\"file\",\"path\":\"q\\\\3.h\",\"lines\":1,\"code\":1,\"comment\":0,"
+                  "\"blank\":0,\"files\":1,\"language\":\"C Header\"},\n"
+                  "{\"kind\":\"file\",\"path\":\"b.cpp\",\"lines\":3,\"code\":3,\"comment\":0,"
+                  "\"blank\":0,\"files\":1,\"language\":\"C++\"},\n"
+                  "{\"kind\":\"file\",\"path\":\"a.cpp\",\"lines\":1,\"code\":1,\"comment\":0,"
+                  "\"blank\":0,\"files\":1,\"language\":\"C++\"}\n"
                   "],\"complete\":true}\n");
         EXPECT_EQ(asked, (std::vector<std::wstring>{L"csv", L"csv", L"json"}));
         EXPECT_TRUE(shell.messages.empty());
@@ -584,6 +593,59 @@ std::size_t ColoursOf(HWND control) {
     std::vector<COLORREF> pixels = ScreenPixels(control, width, height);
     std::sort(pixels.begin(), pixels.end());
     return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+}
+
+// The window reads the lines by kind and the languages as it opens: three more columns, and the
+// map coloured by language on request. A breakdown whose files cannot be read again keeps them out
+// of sight, and its map by folder.
+TEST_F(WindowTest, BreakdownShowsTheSplitAndColoursByLanguage) {
+    tree.File("x/a.cpp", "// one\nint a;\n\n");
+    tree.File("y/b.cpp", "int b;\n");
+    WhileShown(dlg, [&](HWND dialog) {
+        Drop(dialog, tree.Root());
+        Count(dialog, 1);
+        SendMessageW(dialog, WM_SYSCOMMAND, mirrel::ui::kBreakdownCommand, 0);
+        const HWND window = FindWindowW(mirrel::ui::kBreakdownClass, nullptr);
+        ASSERT_NE(window, nullptr);
+        const HWND header = FindWindowExW(window, nullptr, WC_HEADERW, nullptr);
+        ASSERT_EQ(Header_GetItemCount(header), 7);
+        for (const auto& [column, title] : {std::pair{mirrel::ui::kCodeColumn, L"Code"},
+                                            std::pair{mirrel::ui::kCommentColumn, L"Comment"},
+                                            std::pair{mirrel::ui::kBlankColumn, L"Blank"}}) {
+            wchar_t text[32] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = text;
+            item.cchTextMax = 32;
+            ASSERT_TRUE(Header_GetItem(header, column, &item));
+            EXPECT_EQ(std::wstring(text), title);
+            EXPECT_GT(item.cxy, 0) << column;
+        }
+        const HWND colours = GetDlgItem(window, mirrel::ui::kColoursId);
+        ASSERT_NE(colours, nullptr);
+        EXPECT_TRUE(IsWindowEnabled(colours));
+        SendMessageW(colours, BM_CLICK, 0, 0);
+        EXPECT_EQ(SendMessageW(colours, BM_GETCHECK, 0, 0), BST_CHECKED);
+        const std::string csv = tree.Path("split.csv");
+        mirrel::ui::SetSaveChooser(
+            window, [&](HWND, const wchar_t*, const wchar_t*, const wchar_t*, const std::wstring&) {
+                return WideFromNarrow(csv);
+            });
+        SendMessageW(FindWindowExW(window, nullptr, L"BUTTON", mirrel::ui::kExportCsvText),
+                     BM_CLICK, 0, 0);
+        EXPECT_NE(ReadAll(csv).find("file,x\\a.cpp,3,1,,1,1,1,C++\r\n"), std::string::npos)
+            << ReadAll(csv);
+        DestroyWindow(window);
+    });
+    const HWND made = mirrel::ui::OpenBreakdownWindow(nullptr, MadeBreakdown(3), {});
+    ASSERT_NE(made, nullptr);
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    ASSERT_TRUE(Header_GetItem(FindWindowExW(made, nullptr, WC_HEADERW, nullptr),
+                               mirrel::ui::kCodeColumn, &item));
+    EXPECT_EQ(item.cxy, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(made, mirrel::ui::kColoursId)));
+    DestroyWindow(made);
 }
 
 // A map of a hundred thousand files, painted: every cell in its colour, with no white left but
