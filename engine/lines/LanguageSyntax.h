@@ -50,6 +50,8 @@ enum SyntaxFeature : std::uint32_t {
                                      // Lisp); without it one ends with its line, so that a quote
                                      // that opens no string (in a regular expression, an
                                      // apostrophe in text) takes at most the rest of its line
+    kMarkupLiterals = 1u << 14,      // quotes open literals even in markup, where text is plain
+                                     // (DTD: entity values hold <!-- as text)
 };
 
 struct LanguageSyntax {

@@ -249,6 +249,15 @@ TEST(LineKindFamilies, Markup) {
                            {"not a comment", "<!- a ->\n", {1, 0, 0}},
                            {"dashes before the end", "<!-- a --->\n", {0, 1, 0}},
                        });
+    ExpectCases(kDtd,
+                {
+                    {"comment marker in an entity value",
+                     "<!ENTITY % e \"<!-- x\">\n<!ENTITY f '-->'>\n<!-- a -->\n",
+                     {2, 1, 0}},
+                    {"literal over lines", "<!ENTITY e \"a\n<!--\nb\">\n", {3, 0, 0}},
+                    {"no escapes", "<!ENTITY e \"a\\\">\n<!-- a -->\n", {1, 1, 0}},
+                    {"quotes in a comment", "<!-- don't\n-->\n<!ELEMENT doc EMPTY>\n", {1, 2, 0}},
+                });
 }
 
 TEST(LineKindFamilies, Pascal) {

@@ -59,6 +59,8 @@ inline const LanguageSyntax kErlang = Syntax(SyntaxFamily::Percent, "\"");
 inline const LanguageSyntax kTeX = Syntax(SyntaxFamily::Percent, "");
 inline const LanguageSyntax kMatlab = Syntax(SyntaxFamily::Percent, "'\"", kPercentBlocks);
 inline const LanguageSyntax kHtml = Syntax(SyntaxFamily::Markup);
+inline const LanguageSyntax kDtd =
+    Syntax(SyntaxFamily::Markup, "\"'", kMarkupLiterals | kMultilineStrings);
 inline const LanguageSyntax kPascal = Syntax(SyntaxFamily::Pascal, "'");
 inline const LanguageSyntax kOCaml = Syntax(SyntaxFamily::ML, "\"", kCharLiterals);
 inline const LanguageSyntax kFSharp = Syntax(SyntaxFamily::ML, "\"", kCharLiterals, "//");

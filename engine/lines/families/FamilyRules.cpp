@@ -78,10 +78,12 @@ FamilyRules PercentRules(const LanguageSyntax& syntax) {
     return rules;
 }
 
-// <!-- --> only: quotes in running text are apostrophes, not strings.
+// <!-- --> only: quotes in running text are apostrophes, not strings, unless the language has
+// no running text (a DTD), where they open literals that hold no escapes.
 FamilyRules MarkupRules(const LanguageSyntax& syntax) {
     FamilyRules rules = Common(syntax, {}, "<!--", "-->");
-    rules.quoteCount = 0;
+    if ((syntax.features & kMarkupLiterals) == 0) rules.quoteCount = 0;
+    rules.escapes = false;
     return rules;
 }
 
