@@ -497,6 +497,26 @@ TEST_F(BreakdownWindowTest, ShowsTheSplitAndColoursByLanguage) {
     EXPECT_EQ(state.CellKey(huge), 0);  // the language of the most lines gets the first hue
 }
 
+// Beside six columns of numbers a name still reads: the tree scrolls sideways before the name
+// column shrinks below a few words, on a narrow window too.
+TEST_F(BreakdownWindowTest, NamesStayReadableBesideTheSplitColumns) {
+    Count();
+    BreakdownWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeView* view = window->TreeView();
+    const int readable = view->fontMetrics().horizontalAdvance(QString(16, QChar('n')));
+    for (const int width : {window->width(), 700, 1200}) {
+        window->resize(width, window->height());
+        QCoreApplication::processEvents();
+        EXPECT_GE(view->header()->sectionSize(BreakdownItemModel::kName), readable) << width;
+        const int others =
+            view->header()->length() - view->header()->sectionSize(BreakdownItemModel::kName);
+        if (view->viewport()->width() > others + readable) {  // room to spare: the name takes it
+            EXPECT_EQ(view->header()->length(), view->viewport()->width()) << width;
+        }
+    }
+}
+
 // The breakdown opens beside the dialog where the screen leaves room, not over it.
 TEST_F(BreakdownWindowTest, OpensBesideTheDialog) {
     const QRect screen = dlg.screen()->availableGeometry();

@@ -21,6 +21,7 @@
 #include "report/BreakdownExport.h"
 #include "ui/breakdown/BreakdownItemModel.h"
 #include "ui/breakdown/ElidedLabel.h"
+#include "ui/breakdown/NameColumnFit.h"
 #include "ui/breakdown/TreemapWidget.h"
 
 using mirrel::breakdown::kNoNode;
@@ -103,11 +104,10 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     m_tree->header()->setSortIndicator(BreakdownItemModel::kLines, Qt::DescendingOrder);
     m_tree->setSortingEnabled(true);
     // The numbers can be dragged wider; the name takes what they leave, never less than a few
-    // letters.
+    // words (NameColumnFit, below).
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(BreakdownItemModel::kName, QHeaderView::Stretch);
     header->setMinimumSectionSize(60);
     const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0,000,000")) + 16;
     m_tree->setColumnWidth(BreakdownItemModel::kLines, digits);
@@ -119,6 +119,7 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
         m_tree->setColumnWidth(column, digits);
         header->setSectionHidden(column, !m_breakdown->tree.HasSplit());
     }
+    NameColumnFit::Keep(m_tree);
     m_tree->expand(m_model->IndexOf(kRootFolder));
 
     m_map = new TreemapWidget(m_breakdown, m_view);
