@@ -1,6 +1,7 @@
 #include "MarkerScanner.h"
 
 #include <cstring>
+#include <optional>
 
 namespace mirrel::line_kinds {
 namespace {
@@ -504,19 +505,21 @@ std::size_t MarkerScanner::StepCode(const Cursor& c, std::size_t i, std::uint64_
     return i + 1;
 }
 
+std::optional<std::size_t> MarkerScanner::CloseLongBracket(const Cursor& c, std::size_t i) {
+    if (c.data[i] != ']') return std::nullopt;
+    unsigned level = 0;
+    const int found = MatchLongBracket(c, i, ']', level);
+    if (found == kUndecided) return kMore;
+    if (found != kYes || level != m_level) return std::nullopt;
+    m_state = State::Code;
+    return i + level + 2;
+}
+
 std::size_t MarkerScanner::StepBlock(const Cursor& c, std::size_t i, std::uint64_t base,
                                      LineTally& tally) {
     const unsigned char byte = c.data[i];
     if (m_state == State::LongComment) {
-        if (byte == ']') {
-            unsigned level = 0;
-            const int found = MatchLongBracket(c, i, ']', level);
-            if (found == kUndecided) return kMore;
-            if (found == kYes && level == m_level) {
-                m_state = State::Code;
-                return i + level + 2;
-            }
-        }
+        if (const auto next = CloseLongBracket(c, i)) return *next;
     } else {
         const BlockMarkers& block = m_rules.blocks[m_block];
         if (m_tables->starBlocks[m_block] && m_doc == Doc::None) {
@@ -597,15 +600,7 @@ std::size_t MarkerScanner::StepString(const Cursor& c, std::size_t i, LineTally&
             }
             break;
         case State::LongString:
-            if (byte == ']') {
-                unsigned level = 0;
-                const int found = MatchLongBracket(c, i, ']', level);
-                if (found == kUndecided) return kMore;
-                if (found == kYes && level == m_level) {
-                    m_state = State::Code;
-                    return i + level + 2;
-                }
-            }
+            if (const auto next = CloseLongBracket(c, i)) return *next;
             break;
         default:
             break;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "../LanguageSyntax.h"
@@ -87,6 +88,9 @@ private:
     bool PrefixStartsLine(const Cursor& c, std::size_t i, const LineTally& tally) const;
     std::size_t StepString(const Cursor& c, std::size_t i, LineTally& tally);
     std::size_t StepBlock(const Cursor& c, std::size_t i, std::uint64_t base, LineTally& tally);
+    // At a ']' in a long comment or string: the position after the "]==]" that closes it (the
+    // state back to code), kMore when the block ends inside the bracket, nothing otherwise.
+    std::optional<std::size_t> CloseLongBracket(const Cursor& c, std::size_t i);
     std::size_t HereHeader(const Cursor& c, std::size_t i);
     std::size_t OpenCppRaw(const Cursor& c, std::size_t i, LineTally& tally);
     int Match(const Cursor& c, std::size_t i, const Marker& marker) const;
