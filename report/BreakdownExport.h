@@ -27,18 +27,4 @@ std::string ExportCsv(const BreakdownTree& tree, TreeOrder order, bool complete,
 std::string ExportJson(const BreakdownTree& tree, TreeOrder order, bool complete,
                        std::string_view failure);
 
-// Calls `visit(node)` for the root and every node below it, a folder before its children.
-template <typename Visit>
-void VisitTree(const BreakdownTree& tree, SortKey key, Visit&& visit) {
-    std::vector<Node> stack{kRootFolder};
-    while (!stack.empty()) {
-        const Node node = stack.back();
-        stack.pop_back();
-        visit(node);
-        if (IsFile(node)) continue;
-        const std::vector<Node> children = tree.Children(node, key);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-}
-
 }  // namespace mirrel::breakdown

@@ -8,6 +8,7 @@
 
 #include "report/BreakdownExport.h"
 #include "report/BreakdownTree.h"
+#include "report/TreeOrder.h"
 
 namespace mirrel::breakdown {
 namespace {
@@ -27,7 +28,7 @@ BreakdownTree Make(const std::string& root, const std::vector<FileLines>& files)
 // A folder's node by its path below the root.
 Node Find(const BreakdownTree& tree, const std::string& path) {
     Node found = kNoNode;
-    VisitTree(tree, SortKey::Name, [&](Node node) {
+    VisitInOrder(tree, {SortKey::Name}, [&](Node node) {
         if (tree.Path(node) == path) found = node;
     });
     return found;

@@ -104,7 +104,7 @@ public:
     Node NodeNamed(BreakdownWindow* window, const std::string& path) {
         Node found = mirrel::breakdown::kNoNode;
         const auto& tree = window->Model()->Tree();
-        mirrel::breakdown::VisitTree(tree, mirrel::breakdown::SortKey::Name, [&](Node node) {
+        mirrel::breakdown::VisitInOrder(tree, {mirrel::breakdown::SortKey::Name}, [&](Node node) {
             if (tree.Path(node) == path) found = node;
         });
         return found;
