@@ -16,6 +16,7 @@
 #include "engine/languages/LanguageDetection.h"
 #include "engine/languages/LanguageSplit.h"
 #include "engine/languages/LanguageTable.h"
+#include "fuzz/FuzzRandom.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace {
@@ -23,13 +24,6 @@ namespace {
 void Fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     std::abort();
-}
-
-std::uint32_t NextRandom(std::uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
 }
 
 }  // namespace

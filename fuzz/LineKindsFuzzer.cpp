@@ -13,6 +13,7 @@
 
 #include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
+#include "fuzz/FuzzRandom.h"
 #include "tests/support/LiteralLineModel.h"
 #include "tests/support/SampleSyntaxes.h"
 
@@ -22,13 +23,6 @@ void Fail(const char* what, std::int64_t got, std::int64_t expected) {
     std::fprintf(stderr, "%s: got %lld, expected %lld\n", what, static_cast<long long>(got),
                  static_cast<long long>(expected));
     std::abort();
-}
-
-std::uint32_t NextRandom(std::uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
 }
 
 // The counter the seed picks: a project type (0 and 6 stand for a count by extension), or one of

@@ -9,6 +9,7 @@
 
 #include "engine/lines/CleanRunScan.h"
 #include "engine/lines/LineRule.h"
+#include "fuzz/FuzzRandom.h"
 #include "tests/support/LiteralLineModel.h"
 
 namespace {
@@ -17,13 +18,6 @@ void Fail(const char* what, std::int64_t got, std::int64_t expected) {
     std::fprintf(stderr, "%s: got %lld, expected %lld\n", what, static_cast<long long>(got),
                  static_cast<long long>(expected));
     std::abort();
-}
-
-std::uint32_t NextRandom(std::uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
 }
 
 // Feeds the bytes block by block, each block in a buffer of its own exact size so that a read past
@@ -36,7 +30,8 @@ std::int64_t CountInBlocks(const unsigned char* data, std::size_t size, std::uin
     mirrel::LineRuleCounter counter;
     std::size_t at = 0;
     while (at < size) {
-        const std::size_t block = std::min<std::size_t>(size - at, 1 + NextRandom(state) % maxBlock);
+        const std::size_t block =
+            std::min<std::size_t>(size - at, 1 + NextRandom(state) % maxBlock);
         const std::unique_ptr<unsigned char[]> copy(new unsigned char[block]);
         std::copy(data + at, data + at + block, copy.get());
         at += block;
@@ -65,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const mirrel::CleanRun fast = mirrel::ScanCleanRun(data + offset, size - offset);
     const mirrel::CleanRun slow = mirrel::ScanCleanRunPortable(data + offset, size - offset);
     if (fast.length != slow.length) Fail("ScanCleanRun length", fast.length, slow.length);
-    if (fast.lineFeeds != slow.lineFeeds) Fail("ScanCleanRun LF count", fast.lineFeeds, slow.lineFeeds);
+    if (fast.lineFeeds != slow.lineFeeds)
+        Fail("ScanCleanRun LF count", fast.lineFeeds, slow.lineFeeds);
     return 0;
 }
