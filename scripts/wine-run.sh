@@ -14,17 +14,22 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
 fi
 # A program that starts while the prefix's server is going away cannot connect to it and runs
 # nothing: Wine says "a wine server seems to be running, but I cannot connect to it" and gives up.
-# Only then is the program started again, once the old server has had a moment to end. Standard
-# error goes to a file, not a pipe, and is passed on when the program ends: a pipe would stay open
-# as long as any process Wine leaves behind (its desktop, its server) and the run would never end.
+# Only then is the program started again, once the old server has had a moment to end; a start
+# that ran nothing leaves nothing on standard error, so the program's own errors are what callers
+# see. Standard error goes to a file, not a pipe, and is passed on when the program ends: a pipe
+# would stay open as long as any process Wine leaves behind (its desktop, its server) and the run
+# would never end.
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 for attempt in 1 2 3; do
   status=0
   wine "$@" 2>"$errors" || status=$?
-  cat "$errors" >&2
-  grep -q "wine server seems to be running, but I cannot connect" "$errors" || exit "$status"
-  echo "wine-run.sh: Wine could not reach its server (start $attempt of 3)" >&2
+  if ! grep -q "wine server seems to be running, but I cannot connect" "$errors"; then
+    cat "$errors" >&2
+    exit "$status"
+  fi
   sleep 2
 done
+cat "$errors" >&2
+echo "wine-run.sh: Wine could not reach its server in 3 starts" >&2
 exit "$status"

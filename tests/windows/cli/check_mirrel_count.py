@@ -151,7 +151,7 @@ with tempfile.TemporaryDirectory(prefix="mirrel-compare-") as root:
     for arguments in (["--type"], ["--type", "7", "x"], ["--type", "pyton", "x"], ["x", "y"],
                       ["--bogus"], ["--help"], ["--version"]):
         linux, windows = run_linux(*arguments), run_windows(*arguments)
-        check(windows == linux, "%s: %r == %r" % (arguments, windows[:2], linux[:2]))
+        check(windows == linux, "%s: %r == %r" % (arguments, windows, linux))
 
 if failures:
     print("%d checks failed" % len(failures))
