@@ -77,9 +77,15 @@ std::string Chart(const HistoryPageInput& input, HistoryChart& chart) {
                       Fixed(kChartWidth) + " " + Fixed(kChartHeight) + "\" width=\"" +
                       Fixed(kChartWidth) + "\" height=\"" + Fixed(kChartHeight) +
                       "\" role=\"img\" aria-label=\"Lines over time\">\n";
+    // Each line of the grid says its lines, for a reader of the page's numbers.
     for (const ChartTick& tick : chart.LineTicks()) {
-        svg += "<line class=\"grid\" x1=\"" + Fixed(plot.x) + "\" x2=\"" + Fixed(right) +
-               "\" y1=\"" + Fixed(tick.at) + "\" y2=\"" + Fixed(tick.at) + "\"/>\n";
+        std::string value;
+        for (const char c : tick.label) {
+            if (c != ',') value += c;
+        }
+        svg += "<line class=\"grid\" data-lines=\"" + value + "\" x1=\"" + Fixed(plot.x) +
+               "\" x2=\"" + Fixed(right) + "\" y1=\"" + Fixed(tick.at) + "\" y2=\"" +
+               Fixed(tick.at) + "\"/>\n";
     }
     for (const ChartBand& band : chart.Bands()) {
         std::string path;
@@ -96,10 +102,8 @@ std::string Chart(const HistoryPageInput& input, HistoryChart& chart) {
            Fixed(plot.x) + "\" x2=\"" + Fixed(plot.x) + "\" y1=\"" + Fixed(plot.y) + "\" y2=\"" +
            Fixed(bottom) + "\"/>\n";
     for (const ChartTick& tick : chart.LineTicks()) {
-        std::string value;
-        for (const char c : tick.label) value += c == ',' ? "" : std::string(1, c);
-        svg += "<text class=\"tick end\" data-lines=\"" + value + "\" x=\"" + Fixed(plot.x - 6) +
-               "\" y=\"" + Fixed(tick.at + kTextHeight / 3) + "\">" + tick.label + "</text>\n";
+        svg += "<text class=\"tick end\" x=\"" + Fixed(plot.x - 6) + "\" y=\"" +
+               Fixed(tick.at + kTextHeight / 3) + "\">" + tick.label + "</text>\n";
     }
     for (const ChartTick& tick : chart.TimeTicks()) {
         svg += "<line class=\"axis\" x1=\"" + Fixed(tick.at) + "\" x2=\"" + Fixed(tick.at) +
