@@ -270,6 +270,9 @@ def check_ranges(repo):
         rows = out.split(b"\r\n" if fmt == "csv" else b"\n")
         check(code == 0 and rows[0].startswith(first) and len(rows) == 4 and rows[-1] == b"" and
               rows[2].startswith(tags[-1].encode()), f"--format {fmt}: {out[:200]!r}")
+    code, out, err = run("--format", "html", "--history=HEAD~4..HEAD", "--by-dir=1", repo)
+    check(code == 0 and out.startswith(b"<!DOCTYPE html>") and tags[-1].encode() in out and
+          tags[-5].encode() not in out and b"<script src" not in out, "--format html: the page")
     code, out, err = run("--history", repo)
     lines = out.decode().split("\n")
     check(code == 0 and lines[0].split()[:5] == ["commit", "author", "date", "commit", "date"] and
