@@ -252,6 +252,13 @@ def check_sampling(repo):
         check([r["commit"] for r in got] == [order[i] for i in keep],
               f"--every {every}: {[r['commit'][:7] for r in got]}")
         check(all(r == full[r["commit"]] for r in got), f"--every {every}: the same records")
+    # Sampled records are the full history's records, by folder and without the split too.
+    for args in (["--by-dir=1"], ["--by-dir=2", "--split"], []):
+        whole = {r["commit"]: r for r in history("--history", *args, repo)}
+        for every in ("3", "month"):
+            got = history("--history", "--every", every, *args, repo)
+            check(len(got) < len(whole) and all(r == whole[r["commit"]] for r in got),
+                  f"--every {every} {args}: the same records")
     # The commit's own day: 22:00 at UTC-5 is the next day in UTC.
     check(full[order[0]]["commit_date"] == "2023-01-30T22:00:00-05:00",
           f"the commit date in its own zone: {full[order[0]]['commit_date']}")
