@@ -350,6 +350,34 @@ def check_errors(root, repo):
               f"a missing blob {strict}: exit {code}, {err!r}")
 
 
+def check_vendored(root):
+    """A folder below a vendored one is shown apart, though its tree is the same object as one
+    that is not: against the plain count of each commit's files as git archive writes them out
+    (--rev shows no vendored files: its names start with "REV:")."""
+    repo = os.path.join(root, "vendored")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    fixture.write(repo, "lib/a.c", "int a;\n// a\n")
+    fixture.write(repo, "lib/b.py", "b = 1\n")
+    fixture.git(repo, "add", "-A")
+    commit(repo, "lib", 0)
+    shutil.copytree(os.path.join(repo, "lib"), os.path.join(repo, "third_party", "lib"))
+    fixture.git(repo, "add", "-A")
+    commit(repo, "the same lib, vendored", 1)
+    records = history("--split", "--history", repo)
+    for record in records:
+        with tempfile.TemporaryDirectory() as tree:
+            data = fixture.git(repo, "archive", "--format=tar", record["commit"])
+            subprocess.run(["tar", "-xf", "-", "-C", tree], input=data, check=True)
+            plain = json.loads(run("--format", "json", "--split", tree)[1])
+        want = {(l.get("language") or f"({l['class']})"): l["lines"] for l in plain["languages"]}
+        got = {p["name"]: p["lines"] for p in record["languages"]}
+        check(got == want, f"vendored at {record['commit'][:12]}: {got} != {want}")
+    check(records[-1]["languages"][0]["name"] == "(vendored)" or
+          any(p["name"] == "(vendored)" for p in records[-1]["languages"]),
+          "the vendored copy is shown apart")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         repo = make_history(root)
@@ -357,6 +385,7 @@ def main():
         check_sampling(repo)
         check_ranges(repo)
         check_errors(root, repo)
+        check_vendored(root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
