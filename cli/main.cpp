@@ -7,6 +7,7 @@
 
 #include "cli/git/GitCommands.h"
 #include "cli/git/GitHandOff.h"
+#include "cli/git/HistoryWriter.h"
 #include "cli/options/Options.h"
 #include "cli/output/LanguageList.h"
 #include "cli/output/OutputWriter.h"
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
     const bool stdoutIsTerminal = cli::IsTerminal(stdout);
     if (!options->git.diffFrom.empty()) {
         const int status = cli::RunGitDiff(*options, stdout, stdoutIsTerminal);
+        return cli::OutputWritten(stdout) ? status : cli::kExitWriteFailed;
+    }
+    if (options->git.history.given) {
+        const int status = cli::RunHistory(*options, stdout, stdoutIsTerminal);
         return cli::OutputWritten(stdout) ? status : cli::kExitWriteFailed;
     }
 

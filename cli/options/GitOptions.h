@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "HistoryOptions.h"
+
 namespace mirrel::cli {
 
 struct Options;
@@ -20,9 +22,11 @@ struct GitOptions {
     // Set once a revision's tree is opened: the name its files stand below ("HEAD:src", or
     // "HEAD:" at the top), where a breakdown's folders start instead of PATH.
     std::string treeRoot;
+    HistoryOptions history;  // --history, --every (HistoryOptions.h)
 
     bool Any() const {
-        return !revision.empty() || !diffFrom.empty() || gitignore || tracked || showSkipped;
+        return !revision.empty() || !diffFrom.empty() || gitignore || tracked || showSkipped ||
+               history.given;
     }
     // A revision's file name below treeRoot ("HEAD:src/a.cpp" gives "a.cpp"); the name as it is
     // when there is no treeRoot.

@@ -96,7 +96,7 @@ std::string UsageText() {
            "                         fields in every record of --format, three more columns in\n"
            "                         the tables of --by-dir and --top and on the page\n"
            "      --strict           exit with status 3 when files could not be read\n" +
-           BreakdownUsage() + std::string(kGitUsage) +
+           BreakdownUsage() + std::string(kGitUsage) + std::string(kHistoryUsage) +
            "  -h, --help             show this help and exit\n"
            "  -V, --version          show the version and exit\n"
            "\n"
@@ -284,6 +284,8 @@ constexpr OptionSpec kOptions[] = {
     {"", "--gitignore", false, SetGitignore},
     {"", "--tracked", false, SetTracked},
     {"", "--show-skipped", false, SetShowSkipped},
+    {"", "--history", false, SetHistory, true},
+    {"", "--every", true, SetEvery},
     {"", "--strict", false,
      [](Options& o, const std::string&, std::string&) {
          o.strict = true;
@@ -459,6 +461,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
     options.everyLanguage =
         options.projectType == 0 && options.extensions.empty() && options.languages.empty();
     if (!FinishGitOptions(options.git, options.path, havePath, problem)) return std::nullopt;
+    problem = HistoryRefusal(options);
+    if (!problem.empty()) return std::nullopt;
     for (const RefusedCombination& refusal : kRefusedCombinations) {
         if (refusal.holds(options)) {
             problem = refusal.problem;

@@ -30,6 +30,7 @@ _mirrel_count() {
         --sort) values=(lines files name) ;;
         --by-dir) values=(1 2 3) ;;
         --top) values=(10 20 50) ;;
+        --every) values=(day week month year 10 100) ;;
         -j | --jobs) values=(1 2 4 8 16 32) ;;
         --ext) COMPREPLY=(); return 0 ;;  # free text, e.g. c,h
         --rev) values=(HEAD $(git for-each-ref --format='%(refname:short)' 2>/dev/null)) ;;
@@ -47,7 +48,8 @@ _mirrel_count() {
     if [[ $cur == -* && -z $pathsOnly ]]; then
         COMPREPLY=($(compgen -W "--type --ext --exclude-dir --reports --null --format --split --strict
                                  --by-dir --top --sort --jobs --rev --diff --gitignore --tracked
-                                 --show-skipped --languages --help --version -t -r -0 -j -h -V
+                                 --show-skipped --history --every --languages --help --version
+                                 -t -r -0 -j -h -V
                                  --" -- "$cur"))
         return 0
     fi
