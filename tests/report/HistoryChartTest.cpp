@@ -174,6 +174,30 @@ TEST(HistoryChart, ACommitDatedBeforeTheOneBeforeItStandsBesideIt) {
     EXPECT_EQ(chart.PointAt(xs[1]), 2);
 }
 
+// A repository may hold any date at all: one from the far future or past is drawn at the edge.
+TEST(HistoryChart, ACommitOfAnyDateStillDraws) {
+    const std::int64_t cases[][2] = {
+        {INT64_MIN, INT64_MAX},
+        {k2024March5At10, INT64_MAX},
+        {-62198755200 /* the year -1 */, -62135596800 /* the year 1 */},
+    };
+    for (const auto& [first, last] : cases) {
+        HistoryChart chart({Point(first, {{"C", 1}}), Point(last, {{"C", 2}})});
+        chart.Layout(kWidth, kHeight, kText, Width);
+        ASSERT_FALSE(chart.TimeTicks().empty()) << first;
+        for (const ChartTick& tick : chart.TimeTicks()) {
+            EXPECT_GE(tick.at, chart.Plot().x) << tick.label;
+            EXPECT_LE(tick.at, chart.Plot().x + chart.Plot().width) << tick.label;
+        }
+        EXPECT_LT(chart.Xs()[0], chart.Xs()[1]);
+    }
+    HistoryChart chart({Point(-62198755200, {{"C", 1}}), Point(-62135596800, {{"C", 2}})});
+    chart.Layout(kWidth, kHeight, kText, Width);
+    EXPECT_EQ(chart.TimeTicks().front().label, "Jan -1");
+    EXPECT_EQ(CommitDate(-62198755200, 0), "-001-01-01 00:00 +0000");
+    EXPECT_EQ(CommitDate(INT64_MAX, INT_MIN), CommitDate(10'000'000'000'000, -99 * 60 - 99));
+}
+
 TEST(HistoryChart, ThePointUnderTheMouseIsTheNearest) {
     HistoryChart chart(
         {Point(0, {{"C", 1}}), Point(10 * kDay, {{"C", 2}}), Point(40 * kDay, {{"C", 3}})});
