@@ -9,13 +9,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,16 +121,22 @@ public:
         std::ofstream(path, std::ios::binary) << text;
     }
     // git in `repo` with fixed names and dates, so that each commit is the same every run.
-    static void Git(const fs::path& repo, const std::string& arguments, int day = 0) {
-        const std::string date = std::to_string(1709632800 + day * 86400) + " +0100";
-        const std::string command =
-            "cd '" + repo.string() +
-            "' && GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_AUTHOR_DATE='" + date +
-            "' GIT_COMMITTER_DATE='" + date +
-            "' git -c user.name=Test -c user.email=test@example.com -c init.defaultBranch=main "
-            "-c commit.gpgsign=false " +
-            arguments + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    static void Git(const fs::path& repo, const QStringList& arguments, int day = 0) {
+        const QString date = QString::number(1709632800 + day * 86400) + QStringLiteral(" +0100");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null"));
+        environment.insert(QStringLiteral("GIT_AUTHOR_DATE"), date);
+        environment.insert(QStringLiteral("GIT_COMMITTER_DATE"), date);
+        QProcess git;
+        git.setProcessEnvironment(environment);
+        git.setWorkingDirectory(QString::fromStdString(repo.string()));
+        git.start(QStringLiteral("git"),
+                  QStringList{"-c", "user.name=Test", "-c", "user.email=test@example.com", "-c",
+                              "init.defaultBranch=main", "-c", "commit.gpgsign=false"} +
+                      arguments);
+        ASSERT_TRUE(git.waitForFinished(30000)) << arguments.join(' ').toStdString();
+        ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
     }
     static std::string Lines(int count) {
         std::string text;
@@ -141,21 +147,21 @@ public:
     fs::path MakeRepository() {
         const fs::path repo = fs::path(root) / "repo";
         fs::create_directories(repo);
-        Git(repo, "init -q");
+        Git(repo, {"init", "-q"});
         Write(repo / "src/a.cpp", Lines(10));
-        Git(repo, "add -A", 0);
-        Git(repo, "commit -q -m 'First <b>bold</b> & \"quoted\"'", 0);
+        Git(repo, {"add", "-A"}, 0);
+        Git(repo, {"commit", "-q", "-m", "First <b>bold</b> & \"quoted\""}, 0);
         Write(repo / "src/b.h", Lines(5));
         Write(repo / "lib/c.cpp", Lines(20));
-        Git(repo, "add -A", 3);
-        Git(repo, "commit -q -m 'Second'", 3);
+        Git(repo, {"add", "-A"}, 3);
+        Git(repo, {"commit", "-q", "-m", "Second"}, 3);
         Write(repo / "notes.txt", Lines(7));
-        Git(repo, "add -A", 9);
-        Git(repo, "commit -q -m 'Third'", 9);
+        Git(repo, {"add", "-A"}, 9);
+        Git(repo, {"commit", "-q", "-m", "Third"}, 9);
         fs::remove(repo / "lib/c.cpp");
         Write(repo / "src/a.cpp", Lines(12));
-        Git(repo, "add -A", 30);
-        Git(repo, "commit -q -m 'Fourth'", 30);
+        Git(repo, {"add", "-A"}, 30);
+        Git(repo, {"commit", "-q", "-m", "Fourth"}, 30);
         return repo;
     }
 
@@ -246,7 +252,7 @@ TEST_F(HistoryViewTest, OnlyARepositoryHasAHistoryCountedOnceItIsShown) {
 TEST_F(HistoryViewTest, AnEmptyOrBrokenRepositorySaysWhy) {
     const fs::path empty = fs::path(root) / "empty";
     fs::create_directories(empty);
-    Git(empty, "init -q");
+    Git(empty, {"init", "-q"});
     Write(empty / "a.cpp", Lines(2));
     BreakdownWindow* window = CountAndOpen(empty);
     ASSERT_NE(window, nullptr);
