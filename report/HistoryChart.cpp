@@ -227,12 +227,12 @@ HistoryChart::HistoryChart(const std::vector<HistoryPoint>& points) {
         return a.name < b.name;
     });
     // The largest by the most they ever had keep a band of their own, so that code that went
-    // away still shows where it was.
+    // away still shows where it was; one more keeps its own band rather than an "other" of one.
     std::vector<std::size_t> byPeak(named.size());
     for (std::size_t i = 0; i < byPeak.size(); ++i) byPeak[i] = i;
     std::stable_sort(byPeak.begin(), byPeak.end(),
                      [&](std::size_t a, std::size_t b) { return named[a].peak > named[b].peak; });
-    std::vector<bool> kept(named.size(), named.size() <= kMaxBands);
+    std::vector<bool> kept(named.size(), named.size() <= kMaxBands + 1);
     for (std::size_t i = 0; i < byPeak.size() && i < kMaxBands; ++i) kept[byPeak[i]] = true;
 
     ChartBand other{

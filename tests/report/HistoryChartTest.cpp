@@ -77,6 +77,15 @@ TEST(HistoryChart, TheSmallestBandsAndLinesOfNoPartAreOther) {
     EXPECT_EQ(chart.Totals(), (std::vector<std::int64_t>{5003, last}));
 }
 
+TEST(HistoryChart, OneBandMoreThanTheLimitKeepsItsOwn) {
+    std::vector<std::pair<std::string, std::int64_t>> parts;
+    for (std::size_t i = 0; i <= HistoryChart::kMaxBands; ++i)
+        parts.push_back({"L" + std::to_string(i), 100});
+    const HistoryChart chart({Point(0, parts)});
+    EXPECT_EQ(chart.Bands().size(), HistoryChart::kMaxBands + 1);
+    EXPECT_FALSE(chart.Bands().back().other);
+}
+
 TEST(HistoryChart, ACountWithoutPartsIsOneBandOfItsLines) {
     const HistoryChart chart({Point(0, {}, 40), Point(kDay, {}, 60)});
     ASSERT_EQ(BandNames(chart), (std::vector<std::string>{"lines"}));
