@@ -167,6 +167,8 @@ void HistoryView::ShowStatus() {
     const std::size_t done = m_points.size(), commits = m_state.commits;
     m_progress->setRange(0, static_cast<int>(std::max<std::size_t>(commits, 1)));
     m_progress->setValue(static_cast<int>(std::min(done, std::max<std::size_t>(commits, 1))));
+    // No "0 of 1 commits" for a history that has none.
+    m_progress->setTextVisible(commits > 0);
     m_stop->setEnabled(m_job != nullptr);
     std::size_t incomplete = 0;
     for (const mirrel::HistoryPoint& point : m_points) incomplete += point.failure.empty() ? 0 : 1;
