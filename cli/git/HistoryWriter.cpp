@@ -13,6 +13,7 @@
 #include "engine/git/HistoryCount.h"
 #include "engine/history/HistoryDates.h"
 #include "report/FieldText.h"
+#include "report/HistoryPage.h"
 #include "report/JsonText.h"
 #include "report/RecordEncoder.h"
 #include "report/TextTable.h"
@@ -245,9 +246,16 @@ int RunHistory(const Options& options, std::FILE* out, bool toTerminal) {
             WriteJson(points, options.split, options.breakdown.byDirectoryDepth > 0, note, complete,
                       complete ? std::string() : problem, out);
             break;
-        case OutputFormat::Html:
-            PrintErrorLine("--history --format html is not available yet", '\n');
-            return kExitGitProblem;
+        case OutputFormat::Html: {
+            const HistoryOptions& asked = options.git.history;
+            report::HistoryPageInput page{
+                .title = options.path + (asked.range.empty() ? "" : " " + asked.range),
+                .note = note,
+                .byDir = options.breakdown.byDirectoryDepth > 0,
+                .points = std::move(points)};
+            Write(out, report::HistoryPageHtml(page));
+            break;
+        }
     }
     if (!complete) {
         std::fflush(out);

@@ -24,6 +24,10 @@ struct HistoryCount::State {
 
 namespace {
 
+constexpr std::size_t kLibraryCache = 4u << 20;
+constexpr std::size_t kPackWindow = 1u << 20;
+constexpr std::size_t kPackWindows = 4u << 20;
+
 std::string Hex(const git_oid& id) {
     char hex[GIT_OID_HEXSZ + 1];
     git_oid_tostr(hex, sizeof hex, &id);
@@ -39,6 +43,12 @@ std::unique_ptr<HistoryCount> HistoryCount::Open(const HistoryRequest& request,
                                                  std::string& error) {
     auto state = std::make_unique<State>();
     state->request = request;
+    InitialiseLibrary();
+    // A history reads each commit's trees once and keeps their totals itself: libgit2's own
+    // caches and its windows into the packs would otherwise hold hundreds of MiB on a long one.
+    git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, static_cast<ssize_t>(kLibraryCache));
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, kPackWindow);
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, kPackWindows);
     if (!FindRepository(request.path, state->found, error)) return nullptr;
     git_repository* repository = state->found.repository.get();
     if (git_repository_head_unborn(repository) == 1 && request.range.empty()) {

@@ -30,8 +30,8 @@ namespace mirrel::git {
 class HistoryTotals {
 public:
     // How many trees and files each generation holds at most.
-    static constexpr std::size_t kTreeCap = std::size_t{1} << 15;
-    static constexpr std::size_t kBlobCap = std::size_t{1} << 17;
+    static constexpr std::size_t kTreeCap = std::size_t{1} << 14;
+    static constexpr std::size_t kBlobCap = std::size_t{1} << 16;
 
     HistoryTotals(git_repository* repository, git_odb* odb, const HistoryRequest& request);
     ~HistoryTotals();

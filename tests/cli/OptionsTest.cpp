@@ -198,13 +198,31 @@ TEST(Options, HelpListsEachOptionOnce) {
         entries.push_back(line.substr(dashes, stop - dashes));
     }
     for (const char* option :
-         {"--type",    "--ext",          "--exclude-dir", "--reports", "--jobs",
-          "--null",    "--format",       "--split",       "--strict",  "--by-dir",
-          "--top",     "--sort",         "--rev",         "--diff",    "--gitignore",
-          "--tracked", "--show-skipped", "--languages",   "--help",    "--version"}) {
+         {"--type",   "--ext",     "--exclude-dir", "--reports", "--jobs",         "--null",
+          "--format", "--split",   "--strict",      "--by-dir",  "--top",          "--sort",
+          "--rev",    "--diff",    "--gitignore",   "--tracked", "--show-skipped", "--languages",
+          "--help",   "--version", "--history",     "--every"}) {
         EXPECT_EQ(std::count(entries.begin(), entries.end(), option), 1) << option;
     }
-    EXPECT_EQ(entries.size(), 20u) << ::testing::PrintToString(entries);
+    EXPECT_EQ(entries.size(), 22u) << ::testing::PrintToString(entries);
+}
+
+// A range is joined on with "=", so that "--history PATH" counts PATH's history, as git users
+// write "--history" alone; --every takes its value either way.
+TEST(Options, HistoryTakesItsRangeOnlyJoinedOn) {
+    const Options alone = Parsed({"--history", "v1..v2"});
+    EXPECT_TRUE(alone.git.history.given);
+    EXPECT_EQ(alone.git.history.range, "");
+    EXPECT_EQ(alone.path, "v1..v2");
+    const Options joined = Parsed({"--history=v1..v2", "--every", "week", "p"});
+    EXPECT_EQ(joined.git.history.range, "v1..v2");
+    EXPECT_EQ(joined.git.history.every, HistoryEvery::Week);
+    EXPECT_TRUE(joined.git.Any());  // handed to the git build
+    const Options every = Parsed({"--history", "--every=25", "p"});
+    EXPECT_EQ(every.git.history.everyN, 25u);
+    EXPECT_EQ(every.git.history.every, HistoryEvery::Commit);
+    EXPECT_EQ(Refusal({"--history", "--split", "--every", "-1", "p"}),
+              "--every takes a number of commits from 1, or day, week, month or year, not '-1'");
 }
 
 }  // namespace

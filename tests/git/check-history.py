@@ -252,6 +252,13 @@ def check_sampling(repo):
         check([r["commit"] for r in got] == [order[i] for i in keep],
               f"--every {every}: {[r['commit'][:7] for r in got]}")
         check(all(r == full[r["commit"]] for r in got), f"--every {every}: the same records")
+    # Sampled records are the full history's records, by folder and without the split too.
+    for args in (["--by-dir=1"], ["--by-dir=2", "--split"], []):
+        whole = {r["commit"]: r for r in history("--history", *args, repo)}
+        for every in ("3", "month"):
+            got = history("--history", "--every", every, *args, repo)
+            check(len(got) < len(whole) and all(r == whole[r["commit"]] for r in got),
+                  f"--every {every} {args}: the same records")
     # The commit's own day: 22:00 at UTC-5 is the next day in UTC.
     check(full[order[0]]["commit_date"] == "2023-01-30T22:00:00-05:00",
           f"the commit date in its own zone: {full[order[0]]['commit_date']}")
@@ -270,6 +277,9 @@ def check_ranges(repo):
         rows = out.split(b"\r\n" if fmt == "csv" else b"\n")
         check(code == 0 and rows[0].startswith(first) and len(rows) == 4 and rows[-1] == b"" and
               rows[2].startswith(tags[-1].encode()), f"--format {fmt}: {out[:200]!r}")
+    code, out, err = run("--format", "html", "--history=HEAD~4..HEAD", "--by-dir=1", repo)
+    check(code == 0 and out.startswith(b"<!DOCTYPE html>") and tags[-1].encode() in out and
+          tags[-5].encode() not in out and b"<script src" not in out, "--format html: the page")
     code, out, err = run("--history", repo)
     lines = out.decode().split("\n")
     check(code == 0 and lines[0].split()[:5] == ["commit", "author", "date", "commit", "date"] and
@@ -340,6 +350,34 @@ def check_errors(root, repo):
               f"a missing blob {strict}: exit {code}, {err!r}")
 
 
+def check_vendored(root):
+    """A folder below a vendored one is shown apart, though its tree is the same object as one
+    that is not: against the plain count of each commit's files as git archive writes them out
+    (--rev shows no vendored files: its names start with "REV:")."""
+    repo = os.path.join(root, "vendored")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    fixture.write(repo, "lib/a.c", "int a;\n// a\n")
+    fixture.write(repo, "lib/b.py", "b = 1\n")
+    fixture.git(repo, "add", "-A")
+    commit(repo, "lib", 0)
+    shutil.copytree(os.path.join(repo, "lib"), os.path.join(repo, "third_party", "lib"))
+    fixture.git(repo, "add", "-A")
+    commit(repo, "the same lib, vendored", 1)
+    records = history("--split", "--history", repo)
+    for record in records:
+        with tempfile.TemporaryDirectory() as tree:
+            data = fixture.git(repo, "archive", "--format=tar", record["commit"])
+            subprocess.run(["tar", "-xf", "-", "-C", tree], input=data, check=True)
+            plain = json.loads(run("--format", "json", "--split", tree)[1])
+        want = {(l.get("language") or f"({l['class']})"): l["lines"] for l in plain["languages"]}
+        got = {p["name"]: p["lines"] for p in record["languages"]}
+        check(got == want, f"vendored at {record['commit'][:12]}: {got} != {want}")
+    check(records[-1]["languages"][0]["name"] == "(vendored)" or
+          any(p["name"] == "(vendored)" for p in records[-1]["languages"]),
+          "the vendored copy is shown apart")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         repo = make_history(root)
@@ -347,6 +385,7 @@ def main():
         check_sampling(repo)
         check_ranges(repo)
         check_errors(root, repo)
+        check_vendored(root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
