@@ -1,12 +1,12 @@
 #include "HistoryChart.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "GroupedNumber.h"
+#include "engine/history/HistoryDates.h"
 #include "platform/Utf8.h"
 
 namespace mirrel::report {
@@ -27,28 +27,36 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
+bool Multiple(std::int64_t value, std::int64_t of) { return value - FloorDiv(value, of) * of == 0; }
+
+// Dates a repository may hold, and more: a commit dated beyond them (a damaged or made-up one)
+// is drawn at the edge, so that no sum of times can overflow.
+constexpr std::int64_t kLatest = 10'000'000'000'000;  // some 300,000 years from 1970
+std::int64_t Bounded(std::int64_t time) { return std::clamp(time, -kLatest, kLatest); }
+
 struct Civil {
-    int year = 1970;
+    std::int64_t year = 1970;
     int month = 1;  // 1 to 12
     int day = 1;
     int hour = 0, minute = 0;
 };
 
 Civil CivilOf(std::int64_t time) {
-    using namespace std::chrono;
-    const std::int64_t days = FloorDiv(time, kDay);
-    const std::int64_t rest = time - days * kDay;
-    const year_month_day date{sys_days{std::chrono::days{days}}};
-    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(rest / kHour),
+    const std::int64_t day = DayOf(time);
+    const std::int64_t rest = time - day * kDay;
+    const CivilDate date = DateOfDay(day);
+    return {date.year, date.month, date.day, static_cast<int>(rest / kHour),
             static_cast<int>(rest % kHour / 60)};
 }
 
-std::int64_t TimeOf(int year, int month, int day) {
-    using namespace std::chrono;
-    const sys_days date{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-                        std::chrono::day{static_cast<unsigned>(day)}};
-    return static_cast<std::int64_t>(date.time_since_epoch().count()) * kDay;
+// The first second of a day of the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
+std::int64_t TimeOf(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = FloorDiv(year, 400);
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return (era * 146097 + dayOfEra - 719468) * kDay;
 }
 
 // The steps the time axis may take, finest first; the first whose labels fit is taken.
@@ -73,13 +81,15 @@ std::string Label(Unit unit, std::int64_t time) {
             break;
         case Unit::Day:
         case Unit::Week:
-            std::snprintf(text, sizeof text, "%d %s %d", c.day, kMonths[c.month - 1], c.year);
+            std::snprintf(text, sizeof text, "%d %s %lld", c.day, kMonths[c.month - 1],
+                          static_cast<long long>(c.year));
             break;
         case Unit::Month:
-            std::snprintf(text, sizeof text, "%s %d", kMonths[c.month - 1], c.year);
+            std::snprintf(text, sizeof text, "%s %lld", kMonths[c.month - 1],
+                          static_cast<long long>(c.year));
             break;
         case Unit::Year:
-            std::snprintf(text, sizeof text, "%d", c.year);
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(c.year));
             break;
     }
     return text;
@@ -112,19 +122,18 @@ std::vector<std::int64_t> TickTimes(TimeStep step, std::int64_t first, std::int6
         }
         case Unit::Month: {
             const Civil start = CivilOf(first);
-            for (std::int64_t index = std::int64_t{start.year} * 12 + start.month - 1;; ++index) {
-                if (index % step.count != 0) continue;
-                const std::int64_t t =
-                    TimeOf(static_cast<int>(FloorDiv(index, 12)),
-                           static_cast<int>(index - FloorDiv(index, 12) * 12) + 1, 1);
+            for (std::int64_t index = start.year * 12 + start.month - 1;; ++index) {
+                if (!Multiple(index, step.count)) continue;
+                const std::int64_t t = TimeOf(
+                    FloorDiv(index, 12), static_cast<int>(index - FloorDiv(index, 12) * 12) + 1, 1);
                 if (t > last) break;
                 if (!add(t)) return {};
             }
             break;
         }
         case Unit::Year: {
-            for (int year = CivilOf(first).year;; ++year) {
-                if (year % step.count != 0) continue;
+            for (std::int64_t year = CivilOf(first).year;; ++year) {
+                if (!Multiple(year, step.count)) continue;
                 const std::int64_t t = TimeOf(year, 1, 1);
                 if (t > last) break;
                 if (!add(t)) return {};
@@ -151,11 +160,14 @@ std::int64_t RoundStep(std::int64_t most, std::int64_t ticks) {
 std::string ShortCommit(std::string_view commit) { return std::string(commit.substr(0, 10)); }
 
 std::string CommitDate(std::int64_t time, int offsetMinutes) {
-    const Civil c = CivilOf(time + std::int64_t{offsetMinutes} * 60);
+    // git writes a zone as four digits: no more than 99 hours and 99 minutes either way.
+    offsetMinutes = std::clamp(offsetMinutes, -99 * 60 - 99, 99 * 60 + 99);
+    const Civil c = CivilOf(Bounded(time) + std::int64_t{offsetMinutes} * 60);
     const int offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d %c%02d%02d", c.year, c.month, c.day,
-                  c.hour, c.minute, offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d %c%02d%02d",
+                  static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute,
+                  offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
     return text;
 }
 
@@ -215,12 +227,12 @@ HistoryChart::HistoryChart(const std::vector<HistoryPoint>& points) {
         return a.name < b.name;
     });
     // The largest by the most they ever had keep a band of their own, so that code that went
-    // away still shows where it was.
+    // away still shows where it was; one more keeps its own band rather than an "other" of one.
     std::vector<std::size_t> byPeak(named.size());
     for (std::size_t i = 0; i < byPeak.size(); ++i) byPeak[i] = i;
     std::stable_sort(byPeak.begin(), byPeak.end(),
                      [&](std::size_t a, std::size_t b) { return named[a].peak > named[b].peak; });
-    std::vector<bool> kept(named.size(), named.size() <= kMaxBands);
+    std::vector<bool> kept(named.size(), named.size() <= kMaxBands + 1);
     for (std::size_t i = 0; i < byPeak.size() && i < kMaxBands; ++i) kept[byPeak[i]] = true;
 
     ChartBand other{
@@ -260,7 +272,8 @@ HistoryChart::HistoryChart(const std::vector<HistoryPoint>& points) {
 
     m_times.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        m_times[i] = i == 0 ? points[i].commitTime : std::max(m_times[i - 1], points[i].commitTime);
+        m_times[i] = i == 0 ? Bounded(points[i].commitTime)
+                            : std::max(m_times[i - 1], Bounded(points[i].commitTime));
 }
 
 void HistoryChart::Layout(double width, double height, double textHeight,

@@ -38,7 +38,8 @@ struct ChartArea {
 
 class HistoryChart {
 public:
-    // Bands beyond this many, by their largest lines, share the "other" band.
+    // Bands beyond this many, by their largest lines, share the "other" band (unless there is
+    // just one more, which keeps its own).
     static constexpr std::size_t kMaxBands = 10;
 
     // `points` oldest first. Their totals are read here; nothing refers to them afterwards.

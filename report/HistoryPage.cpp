@@ -19,7 +19,10 @@ constexpr std::string_view kChartStyle =
     "svg line.axis{stroke:#888}svg text.tick{fill:#444}svg text.end{text-anchor:end}"
     "svg rect.point{fill:#000;fill-opacity:0}svg rect.point:hover{fill-opacity:.12}"
     "#note{color:#a00}td.summary,th.summary{text-align:left;white-space:normal}"
-    "td.commit{font-family:ui-monospace,monospace}";
+    // A column a band: the table scrolls on its own, and the commit's id is never broken.
+    ".wide{overflow-x:auto}#points td:first-child,#points th:first-child{white-space:nowrap;"
+    "word-break:normal}td.commit{font-family:ui-monospace,monospace}"
+    "td.summary{min-width:16em}";
 
 std::string Fixed(double value) {
     char buffer[32];
@@ -133,7 +136,8 @@ std::string Table(const HistoryPageInput& input, const HistoryChart& chart) {
     bool split = false;
     for (const HistoryPoint& point : input.points) split = split || point.split.Lines() > 0;
     std::string html =
-        "<h2>Commits</h2>\n<table id=\"points\"><thead><tr><th>Commit</th><th>Date</th>"
+        "<h2>Commits</h2>\n<div class=\"wide\"><table id=\"points\"><thead><tr><th>Commit</th>"
+        "<th>Date</th>"
         "<th>Files</th><th>Lines</th>";
     if (split) html += "<th>Code</th><th>Comment</th><th>Blank</th>";
     for (const ChartBand& band : chart.Bands()) html += "<th>" + HtmlEscaped(band.name) + "</th>";
@@ -157,7 +161,7 @@ std::string Table(const HistoryPageInput& input, const HistoryChart& chart) {
             html += " <span class=\"mark\">not complete: " + HtmlEscaped(point.failure) + "</span>";
         html += "</td></tr>\n";
     }
-    return html + "</tbody></table>\n";
+    return html + "</tbody></table></div>\n";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/ again: builds mirrel, starts it under Xvfb, counts a copy of its own
-# sources through the window and saves docs/mirrel-window.png, docs/mirrel-count.png and
-# docs/mirrel-breakdown.png; then the page of mirrel-count --format html over the same sources in
+# sources through the window and saves docs/mirrel-window.png, docs/mirrel-count.png,
+# docs/mirrel-breakdown.png and, of a clone of the repository, the History view
+# docs/mirrel-history.png; then the page of mirrel-count --format html over the same sources in
 # headless Chromium, docs/mirrel-page.png.
 # Needs ImageMagick's `import`, from the optional group: scripts/install-deps.sh bench
 set -euo pipefail

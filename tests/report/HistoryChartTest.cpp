@@ -77,6 +77,15 @@ TEST(HistoryChart, TheSmallestBandsAndLinesOfNoPartAreOther) {
     EXPECT_EQ(chart.Totals(), (std::vector<std::int64_t>{5003, last}));
 }
 
+TEST(HistoryChart, OneBandMoreThanTheLimitKeepsItsOwn) {
+    std::vector<std::pair<std::string, std::int64_t>> parts;
+    for (std::size_t i = 0; i <= HistoryChart::kMaxBands; ++i)
+        parts.push_back({"L" + std::to_string(i), 100});
+    const HistoryChart chart({Point(0, parts)});
+    EXPECT_EQ(chart.Bands().size(), HistoryChart::kMaxBands + 1);
+    EXPECT_FALSE(chart.Bands().back().other);
+}
+
 TEST(HistoryChart, ACountWithoutPartsIsOneBandOfItsLines) {
     const HistoryChart chart({Point(0, {}, 40), Point(kDay, {}, 60)});
     ASSERT_EQ(BandNames(chart), (std::vector<std::string>{"lines"}));
@@ -172,6 +181,30 @@ TEST(HistoryChart, ACommitDatedBeforeTheOneBeforeItStandsBesideIt) {
     EXPECT_LT(xs[2], xs[3]);
     // Of two points at one place the newer answers.
     EXPECT_EQ(chart.PointAt(xs[1]), 2);
+}
+
+// A repository may hold any date at all: one from the far future or past is drawn at the edge.
+TEST(HistoryChart, ACommitOfAnyDateStillDraws) {
+    const std::int64_t cases[][2] = {
+        {INT64_MIN, INT64_MAX},
+        {k2024March5At10, INT64_MAX},
+        {-62198755200 /* the year -1 */, -62135596800 /* the year 1 */},
+    };
+    for (const auto& [first, last] : cases) {
+        HistoryChart chart({Point(first, {{"C", 1}}), Point(last, {{"C", 2}})});
+        chart.Layout(kWidth, kHeight, kText, Width);
+        ASSERT_FALSE(chart.TimeTicks().empty()) << first;
+        for (const ChartTick& tick : chart.TimeTicks()) {
+            EXPECT_GE(tick.at, chart.Plot().x) << tick.label;
+            EXPECT_LE(tick.at, chart.Plot().x + chart.Plot().width) << tick.label;
+        }
+        EXPECT_LT(chart.Xs()[0], chart.Xs()[1]);
+    }
+    HistoryChart chart({Point(-62198755200, {{"C", 1}}), Point(-62135596800, {{"C", 2}})});
+    chart.Layout(kWidth, kHeight, kText, Width);
+    EXPECT_EQ(chart.TimeTicks().front().label, "Jan -1");
+    EXPECT_EQ(CommitDate(-62198755200, 0), "-001-01-01 00:00 +0000");
+    EXPECT_EQ(CommitDate(INT64_MAX, INT_MIN), CommitDate(10'000'000'000'000, -99 * 60 - 99));
 }
 
 TEST(HistoryChart, ThePointUnderTheMouseIsTheNearest) {

@@ -16,11 +16,14 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTreeView>
 
+#include "presenter/HistorySources.h"
 #include "report/BreakdownExport.h"
 #include "ui/breakdown/BreakdownItemModel.h"
 #include "ui/breakdown/ElidedLabel.h"
+#include "ui/breakdown/HistoryView.h"
 #include "ui/breakdown/NameColumnFit.h"
 #include "ui/breakdown/TreemapWidget.h"
 
@@ -170,7 +173,23 @@ BreakdownWindow::BreakdownWindow(std::shared_ptr<const mirrel::breakdown::CountB
     bottom->addWidget(json);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(splitter, 1);
+    // A place in a git repository gets the History view beside the breakdown, counted only once
+    // it is first shown.
+    if (auto sources = mirrel::presenter::HistorySourcesFor(m_breakdown->tree.Root(),
+                                                            m_breakdown->projectType)) {
+        m_tabs = new QTabWidget;
+        m_tabs->setObjectName(QStringLiteral("BreakdownTabs"));
+        m_tabs->setDocumentMode(true);
+        m_tabs->addTab(splitter, QStringLiteral("Breakdown"));
+        m_history = new HistoryView(std::move(sources));
+        m_tabs->addTab(m_history, QStringLiteral("History"));
+        connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+            if (m_tabs->widget(index) == m_history) m_history->Start();
+        });
+        layout->addWidget(m_tabs, 1);
+    } else {
+        layout->addWidget(splitter, 1);
+    }
     layout->addLayout(bottom);
     setTabOrder(m_tree, m_map);
     setTabOrder(m_map, m_colours);

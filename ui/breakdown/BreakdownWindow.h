@@ -18,9 +18,11 @@
 
 class BreakdownItemModel;
 class ElidedLabel;
+class HistoryView;
 class QHBoxLayout;
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QTreeView;
 class TreemapWidget;
 
@@ -41,6 +43,10 @@ public:
     TreemapWidget* Treemap() const { return m_map; }
     BreakdownItemModel* Model() const { return m_model; }
     QComboBox* Colours() const { return m_colours; }
+    // The History view and the tabs that hold it beside the breakdown; null when the counted place
+    // has no git history (or the build no git).
+    HistoryView* History() const { return m_history; }
+    QTabWidget* Tabs() const { return m_tabs; }
     const mirrel::breakdown::BreakdownView& View() const { return m_view; }
     QString SummaryText() const;
     // The summary as drawn now, shortened to its width.
@@ -73,5 +79,7 @@ private:
     QComboBox* m_colours = nullptr;  // by folder or by language
     QPushButton* m_csv = nullptr;
     SaveChooser m_chooser;
+    QTabWidget* m_tabs = nullptr;
+    HistoryView* m_history = nullptr;
     bool m_syncing = false;  // a selection being passed from one view to the other
 };
