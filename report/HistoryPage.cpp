@@ -18,7 +18,7 @@ constexpr std::string_view kChartStyle =
     "svg path.band{stroke:#fff;stroke-width:.5}svg line.grid{stroke:#ddd}"
     "svg line.axis{stroke:#888}svg text.tick{fill:#444}svg text.end{text-anchor:end}"
     "svg rect.point{fill:#000;fill-opacity:0}svg rect.point:hover{fill-opacity:.12}"
-    "#note{color:#a00}td.summary,th.summary{text-align:left;white-space:normal}"
+    "#note,#failure{color:#a00}td.summary,th.summary{text-align:left;white-space:normal}"
     // A column a band: the table scrolls on its own, and the commit's id is never broken.
     ".wide{overflow-x:auto}#points td:first-child,#points th:first-child{white-space:nowrap;"
     "word-break:normal}td.commit{font-family:ui-monospace,monospace}"
@@ -177,6 +177,9 @@ std::string HistoryPageHtml(const HistoryPageInput& input) {
         title + "</title>\n<style>\n" + std::string(kPageStyle) + std::string(kChartStyle) +
         "\n</style>\n</head>\n<body>\n<h1>Lines over time of <bdi>" + title +
         "</bdi></h1>\n<p id=\"summary\">" + Summary(input) + "</p>\n";
+    if (!input.failure.empty()) {
+        html += "<p id=\"failure\">Failed: " + HtmlEscaped(input.failure) + "</p>\n";
+    }
     if (!input.note.empty()) html += "<p id=\"note\">" + HtmlEscaped(input.note) + "</p>\n";
     HistoryChart chart(input.points);
     if (!input.points.empty()) {

@@ -11,10 +11,13 @@
 namespace mirrel::report {
 
 struct HistoryPageInput {
-    std::string title;  // the counted place and the range, as the user named them
-    std::string note;   // a shallow history's note; empty when whole
-    bool byDir = false;  // the bands are folders, not languages
+    std::string title;                 // the counted place and the range, as the user named them
+    std::string note;                  // a shallow history's note; empty when whole
+    bool byDir = false;                // the bands are folders, not languages
     std::vector<HistoryPoint> points;  // oldest first
+    // Why the history was not counted to its end (the page then holds the commits before it);
+    // empty when it was.
+    std::string failure;
 };
 
 std::string HistoryPageHtml(const HistoryPageInput& input);

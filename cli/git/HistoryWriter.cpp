@@ -252,7 +252,8 @@ int RunHistory(const Options& options, std::FILE* out, bool toTerminal) {
                 .title = options.path + (asked.range.empty() ? "" : " " + asked.range),
                 .note = note,
                 .byDir = options.breakdown.byDirectoryDepth > 0,
-                .points = std::move(points)};
+                .points = std::move(points),
+                .failure = complete ? std::string() : problem};
             Write(out, report::HistoryPageHtml(page));
             break;
         }

@@ -71,5 +71,14 @@ TEST(HistoryPage, NoCommitOrOneCommitMakesAWholePage) {
     EXPECT_NE(one.find("<h2>Lines by folder</h2>"), std::string::npos);
 }
 
+TEST(HistoryPage, AHistoryCountedOnlyInPartSaysWhyItStopped) {
+    HistoryPageInput input = samples::Growing();
+    input.failure = "object <abc> is missing";
+    const std::string page = HistoryPageHtml(input);
+    EXPECT_NE(page.find("<p id=\"failure\">Failed: object &lt;abc&gt; is missing</p>"),
+              std::string::npos);
+    EXPECT_EQ(HistoryPageHtml(samples::Growing()).find("id=\"failure\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mirrel::report
