@@ -52,7 +52,7 @@ copyright=$out/root/usr/share/doc/mirrel/copyright
 notice=$(sed -n 's/^Copyright (c) //p' "$license")
 grep -qxF "Copyright: $notice" "$copyright" || { echo "copyright lacks the notice: $notice"; status=1; }
 text=$(sed -n '/^Permission is hereby granted/,$p' "$license")
-carried=$(sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//')
+carried=$(awk '/^License: Expat$/ { on = 1; next } on && /^$/ { exit } on' "$copyright" | sed 's/^ //; s/^\.$//')
 [[ -n "$text" && "$text" == "$carried" ]] || { echo "copyright does not carry LICENSE:"; diff <(echo "$text") <(echo "$carried"); status=1; }
 
 # Debian's own checker: no error, no warning (information and pedantic tags are not counted).
