@@ -6,8 +6,9 @@
 set -euo pipefail
 purpose=${1:-test}
 
-# libgit2-dev (found through pkg-config) brings mirrel-count's git options and their runtime
-run=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgit2-dev)
+# libgit2-dev (found through pkg-config) brings mirrel-count's git options and their runtime;
+# dpkg-dev unpacks the sources that scripts/build-libgit2.sh builds the static libgit2 from
+run=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgit2-dev dpkg-dev)
 test=(
   build-essential dpkg-dev file locales
   libgtest-dev libgmock-dev libbenchmark-dev

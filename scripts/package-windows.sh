@@ -7,10 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # libgit2 for mirrel-count.exe's git options, built once into a cache outside the clone and found
 # there later. When it cannot be had, the programs are built without the git options.
-if ! libgit2=$(scripts/build-libgit2-windows.sh | tail -n 1); then
-  echo "package-windows.sh: no libgit2 for Windows: mirrel-count.exe is built without git options" >&2
-  libgit2=""
-fi
+source scripts/lib/libgit2.sh
+libgit2=$(libgit2_prefix windows)
 cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DMIRREL_LIBGIT2_PREFIX="$libgit2" "$@" >/dev/null
 cmake --build build-win -j "$(nproc)" --target all package-windows

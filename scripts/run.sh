@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
-cmake -S . -B build -G Ninja >/dev/null
+# libgit2 linked in statically, local repositories only: the git options start faster than with the
+# system's shared one, which stays the fallback.
+source scripts/lib/libgit2.sh
+cmake -S . -B build -G Ninja -DMIRREL_LIBGIT2_PREFIX="$(libgit2_prefix linux)" >/dev/null
 cmake --build build --target mirrel
 exec build/app/mirrel "$@"

@@ -11,7 +11,10 @@ jobs=$(nproc)
 echo "== build and test"
 # The tests and benchmarks are off by default (building the program needs neither): on here,
 # explicitly, also in a build/ that scripts/run.sh configured first.
-cmake -S . -B build -G Ninja -DMIRREL_TESTS=ON -DMIRREL_BENCH=ON >/dev/null
+# libgit2 linked in statically, as scripts/run.sh builds it.
+source scripts/lib/libgit2.sh
+cmake -S . -B build -G Ninja -DMIRREL_TESTS=ON -DMIRREL_BENCH=ON \
+  -DMIRREL_LIBGIT2_PREFIX="$(libgit2_prefix linux)" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 

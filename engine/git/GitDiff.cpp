@@ -12,6 +12,7 @@
 #include "ObjectStore.h"
 #include "RenamePairs.h"
 #include "WorkFile.h"
+#include "WorkTreeDiff.h"
 #include "engine/lines/LineKinds.h"
 #include "engine/lines/LineRule.h"
 #include "engine/progress/FileFailure.h"
@@ -40,8 +41,12 @@ bool InExcludedFolder(std::string_view path, const DiffRequest& request) {
     }
 }
 
+bool Admitted(std::string_view path, const DiffRequest& request) {
+    return request.admit(NameOf(path)) && !InExcludedFolder(path, request);
+}
+
 bool Admitted(const char* path, const DiffRequest& request) {
-    return path != nullptr && request.admit(NameOf(path)) && !InExcludedFolder(path, request);
+    return path != nullptr && Admitted(std::string_view(path), request);
 }
 
 bool IsFileMode(std::uint16_t mode) {
@@ -218,12 +223,37 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
     git_diff* raw = nullptr;
     ResetObjectProblem();
     int made;
+    std::vector<Change> changes;
+    bool quick = false;  // the working tree's changes listed without libgit2's diff
     if (!bIsTree) {
         made = git_diff_tree_to_tree(&raw, repository, treeA.get(), treeB.get(), &options);
     } else {
         // Files that are new in the working tree count as added, unless git ignores them.
         options.flags |= GIT_DIFF_INCLUDE_UNTRACKED | GIT_DIFF_RECURSE_UNTRACKED_DIRS;
-        made = git_diff_tree_to_workdir_with_index(&raw, repository, treeA.get(), &options);
+        std::vector<WorkTreeChange> listed;
+        const WorkTreeOutcome outcome = ListWorkTreeChanges(
+            repository, treeA.get(), found.workTree, found.inside, options,
+            [&request](std::string_view path) { return Admitted(path, request); }, listed);
+        if (outcome == WorkTreeOutcome::Listed) {
+            made = 0;
+            quick = true;
+            for (WorkTreeChange& item : listed) {
+                Change change;
+                change.file.path = std::move(item.path);
+                change.file.status = item.aFile && item.bFile ? DiffedFile::Status::Modified
+                                     : item.aFile             ? DiffedFile::Status::Deleted
+                                                              : DiffedFile::Status::Added;
+                change.a.present = item.aFile;
+                change.a.id = item.aId;
+                change.b.present = item.bFile;
+                change.b.inWorkTree = true;
+                changes.push_back(std::move(change));
+            }
+        } else if (outcome == WorkTreeOutcome::TreeFailed) {
+            made = -1;
+        } else {
+            made = git_diff_tree_to_workdir_with_index(&raw, repository, treeA.get(), &options);
+        }
     }
     if (made != 0) {
         const ObjectProblem problem = LastObjectProblem();
@@ -239,8 +269,7 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
     std::unique_ptr<git_diff, DiffCloser> diff(raw);
 
     // The admitted files on each side; a file that is one only on one side is added or deleted.
-    std::vector<Change> changes;
-    const std::size_t count = git_diff_num_deltas(diff.get());
+    const std::size_t count = quick ? 0 : git_diff_num_deltas(diff.get());
     for (std::size_t i = 0; i < count; ++i) {
         const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
         const bool aFile =

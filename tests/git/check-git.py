@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """mirrel-count's git options checked against git itself on a fixture repository.
-Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile"""
+Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile|worktree"""
 
 import os
 import io
@@ -647,10 +647,91 @@ def check_hostile(root):
             check(code == 0 and out.strip() == b"8", f"duplicate entries, -j {jobs}: {out!r}")
 
 
+def check_work_tree(root):
+    """--diff HEAD against the working tree, file by file as git diff --numstat HEAD and git
+    ls-files --others --exclude-standard see it, where a file's stamp and its index entry tell
+    apart (or do not) what changed."""
+    def base(repo):
+        os.makedirs(repo)
+        fixture.git(repo, "init", "-q", "-b", "main")
+        for name in ("a.c", "b.c", "c.c", "d.c", "f.c", "g.c", "sub/h.c", "logs/keep.log"):
+            fixture.write(repo, name, fixture.lines(5, name + " {}"))
+        fixture.write(repo, ".gitignore", "build/\n*.o\nlogs/\n")
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "add", "-f", "logs/keep.log")
+        fixture.git(repo, "commit", "-qm", "base")
+
+    def same_size_and_time(repo):
+        path = os.path.join(repo, "a.c")
+        before = os.stat(path)
+        fixture.write(repo, "a.c", fixture.lines(5, "a.c {}").replace("a.c 4", "a.c 9"))
+        os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+
+    def untracked(repo):
+        fixture.write(repo, "build/x.c", fixture.lines(2))
+        fixture.write(repo, "new/y.c", fixture.lines(3, "y {}"))
+        fixture.write(repo, "new/z.o", fixture.lines(4))
+        fixture.write(repo, "logs/new.log", fixture.lines(6))
+        fixture.git(root, "init", "-q", os.path.join(repo, "other"))
+        fixture.write(repo, "other/w.c", fixture.lines(7))
+
+    def retyped(repo):
+        os.unlink(os.path.join(repo, "d.c"))
+        fixture.write(repo, "d.c/e.c", fixture.lines(8, "e {}"))
+        os.unlink(os.path.join(repo, "f.c"))
+        os.symlink("g.c", os.path.join(repo, "f.c"))
+
+    cases = (
+        ("a file written again with the same bytes",
+         lambda repo: fixture.write(repo, "a.c", fixture.lines(5, "a.c {}"))),
+        ("a change staged, then undone in the working tree",
+         lambda repo: (fixture.write(repo, "a.c", fixture.lines(7)), fixture.git(repo, "add", "a.c"),
+                       fixture.write(repo, "a.c", fixture.lines(5, "a.c {}")))),
+        ("a change staged and kept",
+         lambda repo: (fixture.write(repo, "b.c", fixture.lines(9, "b.c {}")),
+                       fixture.git(repo, "add", "b.c"))),
+        ("a file taken out of the index, kept in the working tree",
+         lambda repo: fixture.git(repo, "rm", "-q", "--cached", "c.c")),
+        ("a file of the same size and time with other bytes", same_size_and_time),
+        ("new files, in ignored folders, under patterns, in another repository", untracked),
+        ("a tracked file below an ignored folder, edited",
+         lambda repo: fixture.write(repo, "logs/keep.log", fixture.lines(2))),
+        ("a file turned into a folder and one into a link", retyped),
+    )
+    for number, (what, change) in enumerate(cases):
+        repo = os.path.join(root, f"work{number}")
+        base(repo)
+        change(repo)
+        expected = numstat(repo, "--no-renames", "HEAD")
+        for path, (added, removed) in list(expected.items()):
+            if os.path.islink(os.path.join(os.fsencode(repo), path)):
+                expected[path] = (b"0", removed)  # a link is no file: the file is deleted
+        for path in fixture.git(repo, "ls-files", "-z", "--others", "--exclude-standard").split(b"\0"):
+            if path and admitted(path) and path not in expected:
+                with open(os.path.join(os.fsencode(repo), path), "rb") as f:
+                    expected[path] = (str(f.read().count(b"\n")).encode(), b"0")
+        code, out, err = run(*EXT, "--format", "tsv", "--diff", "HEAD", repo)
+        got = {p: r[3:5] for p, r in diff_rows(out).items()}
+        check(code == 0 and got == expected,
+              f"--diff HEAD, {what}: as git sees it ({sorted(got.items())} vs "
+              f"{sorted(expected.items())}) {err!r}")
+    # PATH below the top: only what lies below it.
+    repo = os.path.join(root, "work-below")
+    base(repo)
+    fixture.write(repo, "sub/h.c", fixture.lines(3))
+    fixture.write(repo, "sub/new.c", fixture.lines(2, "n {}"))
+    fixture.write(repo, "a.c", fixture.lines(1))
+    got = {p: r[3:5] for p, r in diff_rows(run(*EXT, "--format", "tsv", "--diff", "HEAD",
+                                                os.path.join(repo, "sub"))[1]).items()}
+    check(got == {b"sub/h.c": numstat(repo, "HEAD")[b"sub/h.c"], b"sub/new.c": (b"2", b"0")},
+          f"--diff HEAD sub: only the files below sub ({got})")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         {"rev": check_rev, "diff": check_diff, "filters": check_filters,
-         "errors": check_errors, "renames": check_renames, "hostile": check_hostile}[sys.argv[2]](root)
+         "errors": check_errors, "renames": check_renames, "hostile": check_hostile,
+         "worktree": check_work_tree}[sys.argv[2]](root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

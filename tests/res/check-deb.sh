@@ -15,7 +15,12 @@ deb=$(ls "$out"/mirrel_*.deb)
 status=0
 [[ $(basename "$deb") == mirrel_${version}_$(dpkg --print-architecture).deb ]] || { echo "name: $deb"; status=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins libgit2-1.5; do
+dpkg-deb -x "$deb" "$out/root"
+# libgit2 is the system's, or linked in (MIRREL_LIBGIT2_PREFIX) with the system's zlib beside it.
+git=$out/root/usr/libexec/mirrel/mirrel-count-git
+libgit2=libgit2-1.5
+readelf -d "$git" | grep -q 'NEEDED.*libgit2' || libgit2=zlib1g
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins $libgit2; do
   grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; status=1; }
 done
 # Exactly the installed files: nothing from the tests or benchmarks slips in.
@@ -43,12 +48,11 @@ LIST
 
 # The copyright file carries LICENSE: its notice, and its text word for word (DEP-5 indents each
 # line by one space and writes an empty line as " .").
-dpkg-deb -x "$deb" "$out/root"
 copyright=$out/root/usr/share/doc/mirrel/copyright
 notice=$(sed -n 's/^Copyright (c) //p' "$license")
 grep -qxF "Copyright: $notice" "$copyright" || { echo "copyright lacks the notice: $notice"; status=1; }
 text=$(sed -n '/^Permission is hereby granted/,$p' "$license")
-carried=$(sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//')
+carried=$(awk '/^License: Expat$/ { on = 1; next } on && /^$/ { exit } on' "$copyright" | sed 's/^ //; s/^\.$//')
 [[ -n "$text" && "$text" == "$carried" ]] || { echo "copyright does not carry LICENSE:"; diff <(echo "$text") <(echo "$carried"); status=1; }
 
 # Debian's own checker: no error, no warning (information and pedantic tags are not counted).
