@@ -31,7 +31,7 @@ inline void Part(HistoryPoint& point, std::string name, std::int64_t lines) {
 
 // Thirty commits nine days apart: C++ grows, Python shrinks, Rust comes in at the eleventh.
 inline HistoryPageInput Growing() {
-    HistoryPageInput input{"/work/project", "", false, {}};
+    HistoryPageInput input{"/work/project", "", false, {}, ""};
     for (int i = 0; i < 30; ++i) {
         HistoryPoint point = Commit(i, kNovember2023 + i * 9 * kDay);
         Part(point, "C++", 100 + 50 * i);
@@ -48,7 +48,8 @@ inline HistoryPageInput Hostile() {
     HistoryPageInput input{"/r/<img src=x onerror=alert(1)> & \"q\" 's'",
                            "Shallow <history>: from 2024-01-01",
                            true,
-                           {}};
+                           {},
+                           ""};
     for (int i = 0; i < 3; ++i) {
         HistoryPoint point = Commit(i, kNovember2023 + i * kDay);
         Part(point, "<b>Folder</b>", 10 + i);
@@ -60,10 +61,10 @@ inline HistoryPageInput Hostile() {
     return input;
 }
 
-inline HistoryPageInput Empty() { return {"/work/empty", "", false, {}}; }
+inline HistoryPageInput Empty() { return {"/work/empty", "", false, {}, ""}; }
 
 inline HistoryPageInput One() {
-    HistoryPageInput input{"/work/one", "", true, {}};
+    HistoryPageInput input{"/work/one", "", true, {}, ""};
     HistoryPoint point = Commit(0, 1709632800);  // 2024-03-05 10:00 UTC
     Part(point, "src", 12);
     input.points.push_back(std::move(point));
