@@ -48,30 +48,57 @@ bool AnyLineStartsWith(std::string_view head, std::initializer_list<std::string_
 // The content rules. Each looks at the lines of a file's first bytes (white space at their start
 // dropped) and answers with a short name of the table; "" leaves the file without a language.
 
-// Objective-C's own directives. Doxygen's @class, @interface and @endcode start lines of
-// comments too, so a directive counts only as Objective-C writes it: "@end" on a line of its own,
-// "@interface Name" with a capital.
-bool HasObjectiveCDirective(std::string_view head) {
-    return AnyLine(head, [](std::string_view line) {
-        while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
-        if (line == "@end" || line.starts_with("#import ") || line.starts_with("#import<"))
+// Objective-C's own directives, in one line (white space at its start dropped). Doxygen's
+// @class, @interface and @endcode start lines of comments too, so a directive counts only as
+// Objective-C writes it: "@end" on a line of its own, "@interface Name" with a capital.
+bool IsObjectiveCDirective(std::string_view line) {
+    if (line.empty() || (line.front() != '@' && line.front() != '#')) return false;
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    if (line == "@end" || line.starts_with("#import ") || line.starts_with("#import<")) return true;
+    for (const std::string_view directive : {"@interface ", "@implementation ", "@protocol "}) {
+        if (line.starts_with(directive) && line.size() > directive.size() &&
+            line[directive.size()] >= 'A' && line[directive.size()] <= 'Z')
             return true;
-        for (const std::string_view directive : {"@interface ", "@implementation ", "@protocol "}) {
-            if (line.starts_with(directive) && line.size() > directive.size() &&
-                line[directive.size()] >= 'A' && line[directive.size()] <= 'Z')
-                return true;
-        }
-        return false;
-    });
+    }
+    return false;
 }
 
-// .h: Objective-C by its directives, C++ by words C does not have, else C.
+bool HasObjectiveCDirective(std::string_view head) { return AnyLine(head, IsObjectiveCDirective); }
+
+// A line that starts with a word C does not have. Every header of a tree is asked, so the first
+// byte picks the few words to compare.
+bool StartsCppOnly(std::string_view line) {
+    if (line.empty()) return false;
+    switch (line.front()) {
+        case 'c':
+            return line.starts_with("class ");
+        case 'n':
+            return line.starts_with("namespace ");
+        case 't':
+            return line.starts_with("template<") || line.starts_with("template <");
+        case 'p':
+            return line.starts_with("public:") || line.starts_with("private:") ||
+                   line.starts_with("protected:");
+        case 'u':
+            return line.starts_with("using namespace");
+        case 'e':
+            return line.starts_with("extern \"C++\"");
+        default:
+            return false;
+    }
+}
+
+// .h: Objective-C by its directives, C++ by words C does not have, else C. One pass over the
+// lines: a directive anywhere wins over a C++ word before it.
 std::string_view DecideH(std::string_view head) {
-    if (HasObjectiveCDirective(head)) return "objc";
-    const bool cpp =
-        AnyLineStartsWith(head, {"class ", "namespace ", "template<", "template <", "public:",
-                                 "private:", "protected:", "using namespace", "extern \"C++\""}) ||
-        head.find("std::") != std::string_view::npos;
+    bool cpp = false;
+    if (AnyLine(head, [&cpp](std::string_view line) {
+            if (IsObjectiveCDirective(line)) return true;
+            cpp = cpp || StartsCppOnly(line);
+            return false;
+        }))
+        return "objc";
+    cpp = cpp || head.find("std::") != std::string_view::npos;
     return cpp ? "h++" : "h";
 }
 
