@@ -109,6 +109,8 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
                         block.close.size == 2 && block.close.bytes[0] == '*' &&
                         block.close.bytes[1] == '/';
     }
+    // A /* */ that is the only block comment: the code loop passes it when it closes in the block.
+    inlineRules.blockComments = inlineLiterals && starBlocks[0] && r.blocks[1].open.Empty();
     if (r.rawStrings) inlineRules.quotePrefixes = {'R', 'r', '#'};  // R"(, r"", r#""#: not plain
 }
 
