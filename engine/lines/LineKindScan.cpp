@@ -231,6 +231,31 @@ __attribute__((target("avx2"))) std::uint32_t Equal(__m256i bytes, unsigned char
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)))));
 }
 
+// The stops and LFs of a block comment's 64 bytes at data + i.
+struct CommentMasks {
+    std::uint64_t stops;
+    std::uint64_t lineFeeds;
+};
+
+__attribute__((target("avx2"))) std::uint64_t Equal64(__m256i low, __m256i high,
+                                                      unsigned char value) {
+    return static_cast<std::uint64_t>(Equal(low, value)) |
+           (static_cast<std::uint64_t>(Equal(high, value)) << 32);
+}
+
+__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* data, std::size_t i,
+                                                          std::size_t size) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    const std::uint64_t stars = Equal64(low, high, '*');
+    std::uint64_t stops = (stars & (Equal64(low, high, '/') >> 1)) | Equal64(low, high, 0x00) |
+                          Equal64(low, high, 0x1A);
+    // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
+    if ((stars >> 63) != 0 && (i + 64 == size || data[i + 64] == '/'))
+        stops |= std::uint64_t{1} << 63;
+    return {stops, Equal64(low, high, kLineFeed)};
+}
+
 __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned char* data,
                                                                 std::size_t i, std::size_t size,
                                                                 std::uint64_t base,
@@ -238,22 +263,18 @@ __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned c
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
-    for (; i + 32 <= size; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        const std::uint32_t stars = Equal(bytes, '*');
-        std::uint32_t stops =
-            (stars & (Equal(bytes, '/') >> 1)) | Equal(bytes, 0x00) | Equal(bytes, 0x1A);
-        // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
-        if ((stars >> 31) != 0 && (i + 32 == size || data[i + 32] == '/')) stops |= 1u << 31;
-        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
-        const std::uint32_t lineFeeds = Equal(bytes, kLineFeed) & BitsBetween(0, limit);
+    for (; i + 64 <= size; i += 64) {
+        const CommentMasks masks = CommentChunk(data, i, size);
+        const unsigned limit =
+            masks.stops != 0 ? static_cast<unsigned>(__builtin_ctzll(masks.stops)) : 64;
+        const std::uint64_t lineFeeds = masks.lineFeeds & BitsBelow64(limit);
         if (lineFeeds != 0) {
             tally.EndLine();  // the first line may hold code before the comment
-            tally.kinds[1] += __builtin_popcount(lineFeeds) - 1;
+            tally.kinds[1] += __builtin_popcountll(lineFeeds) - 1;
             tally.hasComment = true;
-            tally.lineStart = base + i + 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+            tally.lineStart = base + i + 64 - static_cast<unsigned>(__builtin_clzll(lineFeeds));
         }
-        if (stops != 0) {
+        if (masks.stops != 0) {
             shared = tally;
             return i + limit;
         }
