@@ -159,9 +159,10 @@ __attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, uns
 
 // Code: 64 bytes a chunk, so that the lines and stops of a chunk are sorted out by one pass of
 // scalar work; the tally's figures stay in registers.
+// One copy with LFs passed over and one without, so that the loop tests nothing for it.
+template <bool kLineFeedsStayInCode>
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
-                                                        bool lineFeedsStayInCode,
                                                         std::uint64_t base, LineTally& shared,
                                                         const InlineLiterals* inlineLiterals) {
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
@@ -171,9 +172,9 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
     while (i + 64 <= size) {
         ChunkMasks m;
-        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, lineFeedsStayInCode, m);
+        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
         AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
-                lineFeedsStayInCode, m);
+                kLineFeedsStayInCode, m);
         const std::uint64_t solid = m.code | m.special;
         const std::uint64_t stopsAll = m.special & ~m.lineFeeds;
         // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
@@ -223,7 +224,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         i = next;
     }
     shared = tally;
-    return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, shared);
+    return RunCodePortable(data, i, size, set, kLineFeedsStayInCode, base, shared);
 }
 
 __attribute__((target("avx2"))) std::uint32_t Equal(__m256i bytes, unsigned char value) {
@@ -363,9 +364,9 @@ std::size_t RunBlockCommentPortable(const unsigned char* data, std::size_t i, st
 std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
                     bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
                     const InlineLiterals* inlineLiterals) {
-    return kAvx2 ? RunCodeAvx2(data, i, size, set, lineFeedsStayInCode, base, tally,
-                               lineFeedsStayInCode ? inlineLiterals : nullptr)
-                 : RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+    if (!kAvx2) return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+    return lineFeedsStayInCode ? RunCodeAvx2<true>(data, i, size, set, base, tally, inlineLiterals)
+                               : RunCodeAvx2<false>(data, i, size, set, base, tally, nullptr);
 }
 
 std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,
