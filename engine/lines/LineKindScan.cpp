@@ -10,12 +10,6 @@ namespace {
 
 constexpr unsigned char kLineFeed = 0x0A;
 
-// Bits from `from` up to, not including, `to` (0 <= from <= to <= 32).
-std::uint32_t BitsBetween(unsigned from, unsigned to) {
-    return static_cast<std::uint32_t>(((std::uint64_t{1} << to) - 1) &
-                                      ~((std::uint64_t{1} << from) - 1));
-}
-
 // Handles the special byte at p of a block comment: true to go on, false to stop there.
 bool PassInBlockComment(const unsigned char* data, std::size_t p, std::size_t size,
                         std::uint64_t base, LineTally& tally) {
@@ -158,8 +152,8 @@ __attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, uns
 }
 
 // Code: 64 bytes a chunk, so that the lines and stops of a chunk are sorted out by one pass of
-// scalar work; the tally's figures stay in registers.
-// One copy with LFs passed over and one without, so that the loop tests nothing for it.
+// scalar work; the tally's figures stay in registers. One copy with LFs passed over and one
+// without, so that the loop tests nothing for them.
 template <bool kLineFeedsStayInCode>
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
