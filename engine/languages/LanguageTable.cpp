@@ -341,7 +341,7 @@ std::string_view FamilyName(const LanguageSyntax& syntax) {
             }
             break;
         case F::None:
-            return "no comments";
+            return (syntax.features & kRstComments) != 0 ? "reST" : "no comments";
         case F::CLike:
             return "C-like";
         case F::Hash:
