@@ -2,10 +2,18 @@
 // the cache: what the split adds when it runs beside the count on every block a worker reads.
 // Built into mirrel-bench-scan; compare BM_CountAndSplit/N with BM_PlainCount/N. BM_SplitFamily/N
 // runs the split alone for each family's sample syntax.
+//
+// Real files: with MIRREL_SPLIT_LIST naming a file that lists them, one path a line (as
+// `mirrel-count -t java --reports TREE | sed '$d' | cut -f2-` prints them), BM_ListedFiles/split
+// reads them into memory once and splits each as project type MIRREL_SPLIT_TYPE (default 1), and
+// BM_ListedFiles/plain counts their lines, on one core.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -209,6 +217,48 @@ void BM_SplitFamily(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SplitFamily)->DenseRange(0, mirrel::testing::kSampleSyntaxes.size() - 1);
+
+std::vector<std::string> ListedFiles(const char* list) {
+    std::vector<std::string> files;
+    std::ifstream paths(list);
+    for (std::string path; std::getline(paths, path);) {
+        std::ifstream file(path, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+void BM_ListedFiles(benchmark::State& state, const std::vector<std::string>* files, bool split) {
+    const char* type = std::getenv("MIRREL_SPLIT_TYPE");
+    const int projectType = type != nullptr ? std::atoi(type) : 1;
+    std::int64_t bytes = 0;
+    for (const std::string& text : *files) bytes += static_cast<std::int64_t>(text.size());
+    for (auto _ : state) {
+        for (const std::string& text : *files) {
+            if (split) {
+                mirrel::LineKindCounter kinds(projectType);
+                kinds.Feed(Bytes(text), text.size());
+                kinds.Finish();
+                benchmark::DoNotOptimize(kinds.Split());
+            } else {
+                mirrel::LineRuleCounter counter;
+                counter.Feed(Bytes(text), text.size());
+                counter.Finish();
+                benchmark::DoNotOptimize(counter.Lines());
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+const bool kListedFilesRegistered = [] {
+    const char* list = std::getenv("MIRREL_SPLIT_LIST");
+    if (list == nullptr) return false;
+    static const std::vector<std::string> files = ListedFiles(list);
+    benchmark::RegisterBenchmark("BM_ListedFiles/plain", BM_ListedFiles, &files, false);
+    benchmark::RegisterBenchmark("BM_ListedFiles/split", BM_ListedFiles, &files, true);
+    return true;
+}();
 
 BENCHMARK(BM_PlainCount)->DenseRange(1, 5);
 BENCHMARK(BM_CountAndSplit)->DenseRange(1, 5);

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "LanguageTable.h"
 #include "engine/types/NamePattern.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace mirrel {
 namespace {
@@ -22,18 +27,41 @@ bool HasCapital(std::string_view text) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Calls `atLineFeed` with the offset of every LF in `text`, in order, until it returns true.
+// The rules read the first 4 KiB of every file whose extension is shared, line by line: the LFs
+// are found 16 bytes at a time, not by a search per line.
+template <typename AtLineFeed>
+bool AnyLineFeed(std::string_view text, AtLineFeed atLineFeed) {
+    const char* data = text.data();
+    std::size_t at = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+             found != 0; found &= found - 1) {
+            if (atLineFeed(at + static_cast<unsigned>(std::countr_zero(found)))) return true;
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (data[at] == '\n' && atLineFeed(at)) return true;
+    }
+    return false;
+}
+
 // Calls `each` with every line of `text` without its leading white space, until it returns true.
 template <typename Each>
 bool AnyLine(std::string_view text, Each each) {
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+    std::size_t start = 0;
+    const auto visit = [&](std::size_t end) {
         std::string_view line = text.substr(start, end - start);
         while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
-        if (each(line)) return true;
         start = end + 1;
-    }
-    return false;
+        return each(line);
+    };
+    if (AnyLineFeed(text, visit)) return true;
+    return start < text.size() && visit(text.size());
 }
 
 bool StartsWithAny(std::string_view line, std::initializer_list<std::string_view> prefixes) {
@@ -48,30 +76,69 @@ bool AnyLineStartsWith(std::string_view head, std::initializer_list<std::string_
 // The content rules. Each looks at the lines of a file's first bytes (white space at their start
 // dropped) and answers with a short name of the table; "" leaves the file without a language.
 
-// Objective-C's own directives. Doxygen's @class, @interface and @endcode start lines of
-// comments too, so a directive counts only as Objective-C writes it: "@end" on a line of its own,
-// "@interface Name" with a capital.
-bool HasObjectiveCDirective(std::string_view head) {
-    return AnyLine(head, [](std::string_view line) {
-        while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
-        if (line == "@end" || line.starts_with("#import ") || line.starts_with("#import<"))
+// Objective-C's own directives, in one line (white space at its start dropped). Doxygen's
+// @class, @interface and @endcode start lines of comments too, so a directive counts only as
+// Objective-C writes it: "@end" on a line of its own, "@interface Name" with a capital.
+bool IsObjectiveCDirective(std::string_view line) {
+    if (line.empty() || (line.front() != '@' && line.front() != '#')) return false;
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    if (line == "@end" || line.starts_with("#import ") || line.starts_with("#import<")) return true;
+    for (const std::string_view directive : {"@interface ", "@implementation ", "@protocol "}) {
+        if (line.starts_with(directive) && line.size() > directive.size() &&
+            line[directive.size()] >= 'A' && line[directive.size()] <= 'Z')
             return true;
-        for (const std::string_view directive : {"@interface ", "@implementation ", "@protocol "}) {
-            if (line.starts_with(directive) && line.size() > directive.size() &&
-                line[directive.size()] >= 'A' && line[directive.size()] <= 'Z')
-                return true;
-        }
-        return false;
-    });
+    }
+    return false;
 }
 
-// .h: Objective-C by its directives, C++ by words C does not have, else C.
+bool HasObjectiveCDirective(std::string_view head) { return AnyLine(head, IsObjectiveCDirective); }
+
+// A line that starts with a word C does not have. Every header of a tree is asked, so the first
+// byte picks the few words to compare.
+bool StartsCppOnly(std::string_view line) {
+    if (line.empty()) return false;
+    switch (line.front()) {
+        case 'c':
+            return line.starts_with("class ");
+        case 'n':
+            return line.starts_with("namespace ");
+        case 't':
+            return line.starts_with("template<") || line.starts_with("template <");
+        case 'p':
+            return line.starts_with("public:") || line.starts_with("private:") ||
+                   line.starts_with("protected:");
+        case 'u':
+            return line.starts_with("using namespace");
+        case 'e':
+            return line.starts_with("extern \"C++\"");
+        default:
+            return false;
+    }
+}
+
+// Whether "std::" stands anywhere in `text`. Searched by its "::", which C headers hold far more
+// seldom than the 's' a plain search would stop at.
+bool HasStdQualifier(std::string_view text) {
+    for (std::size_t at = text.find("::"); at != std::string_view::npos;
+         at = text.find("::", at + 1)) {
+        if (at >= 3 && text.substr(at - 3, 3) == "std") return true;
+    }
+    return false;
+}
+
+// .h: Objective-C by its directives, C++ by words C does not have, else C. One pass over the
+// lines: a directive anywhere wins over a C++ word before it.
 std::string_view DecideH(std::string_view head) {
-    if (HasObjectiveCDirective(head)) return "objc";
-    const bool cpp =
-        AnyLineStartsWith(head, {"class ", "namespace ", "template<", "template <", "public:",
-                                 "private:", "protected:", "using namespace", "extern \"C++\""}) ||
-        head.find("std::") != std::string_view::npos;
+    bool cpp = false;
+    if (AnyLine(head, [&cpp](std::string_view line) {
+            if (!line.empty() && (line.front() == '@' || line.front() == '#') &&
+                IsObjectiveCDirective(line))
+                return true;
+            cpp = cpp || StartsCppOnly(line);
+            return false;
+        }))
+        return "objc";
+    cpp = cpp || HasStdQualifier(head);
     return cpp ? "h++" : "h";
 }
 

@@ -182,7 +182,7 @@ constexpr Language kTable[] = {
      {.family = F::DoubleDash, .quotes = "\"'", .features = kLongBrackets}},
     {"M4", "m4", "m4", "", "", {.family = F::Hash, .lineComment2 = "dnl", .quotes = ""}},
     {"Makefile", "make", "mk mak make gmk",
-     "Makefile makefile GNUmakefile Kbuild Makefile.*", "make",
+     "Makefile makefile GNUmakefile Kbuild Build Makefile.*", "make",
      kHashBare},
     {"Markdown", "markdown", "md markdown mdown mkd", "", "", kMarkup},
     {"MATLAB", "matlab", "m", "", "octave",
@@ -234,7 +234,8 @@ constexpr Language kTable[] = {
     {"R", "r", "r rmd", ".Rprofile", "Rscript", kHash},
     {"Racket", "racket", "rkt rktl", "", "racket", kLisp},
     {"Raku", "raku", "raku rakumod rakutest p6 pm6", "", "raku perl6", kHash},
-    {"reStructuredText", "rst", "rst rest", "", "", kText},
+    {"reStructuredText", "rst", "rst rest", "", "",
+     {.family = F::None, .quotes = "", .features = kRstComments}},
     {"Roff", "roff", "roff man 1 2 3 4 5 6 7 8 9 mdoc ms me", "", "",
      {.family = F::Hash, .lineComment = ".\\\"", .lineComment2 = "'\\\"", .quotes = ""}},
     {"Ruby", "ruby", "rb rake gemspec ru rbw",
@@ -270,6 +271,8 @@ constexpr Language kTable[] = {
      {.family = F::CLike, .lineComment2 = "#", .quotes = "\"'"}},
     {"TOML", "toml", "toml", "Cargo.lock Pipfile poetry.lock", "", kHash},
     {"TSV", "tsv", "tsv tab", "", "", kText},
+    {"Turtle", "turtle", "ttl", "", "",
+     {.family = F::Hash, .quotes = "\"'", .features = kTripleQuotedStrings}},
     {"TypeScript", "ts", "ts mts cts tsx", "", "ts-node deno tsx",
      {.family = F::CLike, .quotes = "\"'", .features = kBacktickStrings}},
     {"Vala", "vala", "vala vapi", "", "", kCLike},
@@ -288,6 +291,7 @@ constexpr Language kTable[] = {
     {"XLIFF", "xliff", "xlf xliff", "", "", kMarkup},
     {"XML", "xml", "xml plist xib storyboard nuspec resx rss atom wxs wxi kml glade", "", "", kMarkup},
     {"XML Schema", "xsd", "xsd", "", "", kMarkup},
+    {"XS", "xs", "xs", "", "", kCExact},
     {"XSLT", "xslt", "xsl xslt", "", "", kMarkup},
     {"Yacc", "yacc", "y yy ypp", "", "", kCLike},
     {"YAML", "yaml", "yaml yml", ".clang-format .clang-tidy", "", kHash},
@@ -337,7 +341,7 @@ std::string_view FamilyName(const LanguageSyntax& syntax) {
             }
             break;
         case F::None:
-            return "no comments";
+            return (syntax.features & kRstComments) != 0 ? "reST" : "no comments";
         case F::CLike:
             return "C-like";
         case F::Hash:

@@ -52,6 +52,9 @@ enum SyntaxFeature : std::uint32_t {
                                      // apostrophe in text) takes at most the rest of its line
     kMarkupLiterals = 1u << 14,      // quotes open literals even in markup, where text is plain
                                      // (DTD: entity values hold <!-- as text)
+    kRstComments = 1u << 15,         // a ".." line that is no directive, target or footnote is
+                                     // a comment, with the lines indented under it
+                                     // (reStructuredText; MarkerScanner.h has the rule)
 };
 
 struct LanguageSyntax {

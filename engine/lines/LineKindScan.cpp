@@ -10,12 +10,6 @@ namespace {
 
 constexpr unsigned char kLineFeed = 0x0A;
 
-// Bits from `from` up to, not including, `to` (0 <= from <= to <= 32).
-std::uint32_t BitsBetween(unsigned from, unsigned to) {
-    return static_cast<std::uint32_t>(((std::uint64_t{1} << to) - 1) &
-                                      ~((std::uint64_t{1} << from) - 1));
-}
-
 // Handles the special byte at p of a block comment: true to go on, false to stop there.
 bool PassInBlockComment(const unsigned char* data, std::size_t p, std::size_t size,
                         std::uint64_t base, LineTally& tally) {
@@ -37,13 +31,31 @@ constexpr ScanSet kSingleQuotedEndSet = MakeScanSet(kSingleQuotedEscaped);
 std::size_t FindSpecialFast(const unsigned char* data, std::size_t i, std::size_t size,
                             const ScanSet& set);
 
+std::size_t RunBlockCommentFast(const unsigned char* data, std::size_t i, std::size_t size,
+                                std::uint64_t base, LineTally& tally);
+
+// The /* at p in code: past its */ when the comment closes in this block, else p with the tally
+// as it was (the state machine reads it then, from its first byte).
+std::size_t PassBlockComment(const unsigned char* data, std::size_t p, std::size_t size,
+                             std::uint64_t base, LineTally& tally) {
+    LineTally inside = tally;
+    inside.hasComment = true;
+    const std::size_t end = RunBlockCommentFast(data, p + 2, size, base, inside);
+    if (end + 1 >= size || data[end] != '*' || data[end + 1] != '/') return p;
+    tally = inside;
+    return end + 2;
+}
+
 // The stop at p, a '/', '"' or '\'' in code: where code goes on when RunCode can pass over what
 // it opens (see InlineLiterals), else p.
 std::size_t PassLiteral(const unsigned char* data, std::size_t p, std::size_t size,
                         std::uint64_t base, LineTally& tally, const InlineLiterals& rules) {
     const unsigned char byte = data[p];
     if (byte == '/') {
-        if (p + 2 >= size || data[p + 1] != '/') return p;
+        if (p + 2 >= size) return p;
+        if (data[p + 1] == '*' && rules.blockComments)
+            return PassBlockComment(data, p, size, base, tally);
+        if (data[p + 1] != '/') return p;
         const std::size_t end = FindSpecialFast(
             data, p + 2, size, rules.splices ? kLineCommentSplicedEndSet : kLineCommentEndSet);
         if (end == size || data[end] != kLineFeed) return p;
@@ -86,11 +98,6 @@ std::size_t PassLiteral(const unsigned char* data, std::size_t p, std::size_t si
 }
 
 #ifdef MIRREL_HAVE_AVX2_PATH
-struct Masks {
-    std::uint32_t special;
-    std::uint32_t quiet;
-};
-
 __attribute__((target("avx2"))) __m256i Table(const std::array<std::uint8_t, 16>& nibbles) {
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
@@ -114,9 +121,42 @@ __attribute__((target("avx2"))) __m256i SplitNibbles(const unsigned char* data, 
     return bytes;
 }
 
+// Bits below `to` (0 <= to <= 64).
+std::uint64_t BitsBelow64(unsigned to) {
+    return to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+}
+
+// The special, code and LF bytes of 64 bytes, one bit each.
+struct ChunkMasks {
+    std::uint64_t special = 0;
+    std::uint64_t code = 0;
+    std::uint64_t lineFeeds = 0;
+};
+
+// Adds the masks of the 32 bytes at `at` to `masks`, at bit `shift`.
+__attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, unsigned shift,
+                                                    __m256i specialLow, __m256i specialHigh,
+                                                    __m256i quietLow, __m256i quietHigh,
+                                                    bool lineFeedsStayInCode, ChunkMasks& masks) {
+    __m256i low, high;
+    const __m256i bytes = SplitNibbles(at, low, high);
+    const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
+    const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
+    masks.special |= static_cast<std::uint64_t>(special) << shift;
+    masks.code |= static_cast<std::uint64_t>(code) << shift;
+    if (lineFeedsStayInCode) {
+        const auto lineFeeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kLineFeed)))));
+        masks.lineFeeds |= static_cast<std::uint64_t>(lineFeeds) << shift;
+    }
+}
+
+// Code: 64 bytes a chunk, so that the lines and stops of a chunk are sorted out by one pass of
+// scalar work; the tally's figures stay in registers. One copy with LFs passed over and one
+// without, so that the loop tests nothing for them.
+template <bool kLineFeedsStayInCode>
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
-                                                        bool lineFeedsStayInCode,
                                                         std::uint64_t base, LineTally& shared,
                                                         const InlineLiterals* inlineLiterals) {
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
@@ -124,48 +164,44 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     LineTally tally = shared;
     const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
     const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
-    const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
-    while (i + 32 <= size) {
-        __m256i low, high;
-        const __m256i bytes = SplitNibbles(data + i, low, high);
-        const std::uint32_t special = InSet(low, high, specialLow, specialHigh);
-        const std::uint32_t code = ~(special | InSet(low, high, quietLow, quietHigh));
-        const std::uint32_t allLineFeeds =
-            lineFeedsStayInCode ? static_cast<std::uint32_t>(
-                                      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)))
-                                : 0;
-        const std::uint32_t solid = code | special;
+    while (i + 64 <= size) {
+        ChunkMasks m;
+        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
+        AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
+                kLineFeedsStayInCode, m);
+        const std::uint64_t solid = m.code | m.special;
+        const std::uint64_t stopsAll = m.special & ~m.lineFeeds;
         // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
         // hold for the bytes beyond it.
         unsigned begin = 0;
         std::size_t next;
         for (;;) {
-            const std::uint32_t stops = special & ~allLineFeeds & ~BitsBetween(0, begin);
-            const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
-            const std::uint32_t lineFeeds = allLineFeeds & BitsBetween(begin, limit);
-            unsigned from = begin;
+            const std::uint64_t stops = stopsAll & ~BitsBelow64(begin);
+            const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctzll(stops)) : 64;
+            const std::uint64_t range = BitsBelow64(limit) & ~BitsBelow64(begin);
+            const std::uint64_t lineFeeds = m.lineFeeds & range;
+            std::uint64_t codeAfter = m.code & range;
             if (lineFeeds != 0) {
                 // The first line may have begun before: it carries the tally's flags.
-                const auto first = static_cast<unsigned>(__builtin_ctz(lineFeeds));
-                tally.hasCode |= (code & BitsBetween(begin, first)) != 0;
+                const auto first = static_cast<unsigned>(__builtin_ctzll(lineFeeds));
+                tally.hasCode |= (codeAfter & BitsBelow64(first)) != 0;
                 tally.EndLine();
                 // The lines between two LFs are code or blank. A line is blank when the byte
                 // after its white space is the next LF: adding a bit just past each LF to the
                 // white space runs carries it to the next byte that is not white space.
-                const auto landing =
-                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(~solid) +
-                                               (static_cast<std::uint64_t>(lineFeeds) << 1));
+                const std::uint64_t landing = ~solid + (lineFeeds << 1);
                 const auto blank =
-                    static_cast<std::int64_t>(__builtin_popcount(landing & solid & lineFeeds));
-                const auto inside = static_cast<std::int64_t>(__builtin_popcount(lineFeeds)) - 1;
+                    static_cast<std::int64_t>(__builtin_popcountll(landing & solid & lineFeeds));
+                const auto inside = static_cast<std::int64_t>(__builtin_popcountll(lineFeeds)) - 1;
                 tally.kinds[0] += inside - blank;
                 tally.kinds[2] += blank;
-                from = 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+                const unsigned from = 64 - static_cast<unsigned>(__builtin_clzll(lineFeeds));
                 tally.lineStart = base + i + from;
+                codeAfter &= ~BitsBelow64(from);
             }
-            tally.hasCode |= (code & BitsBetween(from, limit)) != 0;
+            tally.hasCode |= codeAfter != 0;
             if (stops == 0) {
-                next = i + 32;
+                next = i + 64;
                 break;
             }
             const std::size_t stop = i + limit;
@@ -176,18 +212,43 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 shared = tally;
                 return stop;
             }
-            if (next >= i + 32) break;  // past the literal, in a later chunk
+            if (next >= i + 64) break;  // past the literal, in a later chunk
             begin = static_cast<unsigned>(next - i);
         }
         i = next;
     }
     shared = tally;
-    return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, shared);
+    return RunCodePortable(data, i, size, set, kLineFeedsStayInCode, base, shared);
 }
 
 __attribute__((target("avx2"))) std::uint32_t Equal(__m256i bytes, unsigned char value) {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+// The stops and LFs of a block comment's 64 bytes at data + i.
+struct CommentMasks {
+    std::uint64_t stops;
+    std::uint64_t lineFeeds;
+};
+
+__attribute__((target("avx2"))) std::uint64_t Equal64(__m256i low, __m256i high,
+                                                      unsigned char value) {
+    return static_cast<std::uint64_t>(Equal(low, value)) |
+           (static_cast<std::uint64_t>(Equal(high, value)) << 32);
+}
+
+__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* data, std::size_t i,
+                                                          std::size_t size) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    const std::uint64_t stars = Equal64(low, high, '*');
+    std::uint64_t stops = (stars & (Equal64(low, high, '/') >> 1)) | Equal64(low, high, 0x00) |
+                          Equal64(low, high, 0x1A);
+    // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
+    if ((stars >> 63) != 0 && (i + 64 == size || data[i + 64] == '/'))
+        stops |= std::uint64_t{1} << 63;
+    return {stops, Equal64(low, high, kLineFeed)};
 }
 
 __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned char* data,
@@ -197,22 +258,18 @@ __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned c
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
-    for (; i + 32 <= size; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        const std::uint32_t stars = Equal(bytes, '*');
-        std::uint32_t stops =
-            (stars & (Equal(bytes, '/') >> 1)) | Equal(bytes, 0x00) | Equal(bytes, 0x1A);
-        // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
-        if ((stars >> 31) != 0 && (i + 32 == size || data[i + 32] == '/')) stops |= 1u << 31;
-        const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 32;
-        const std::uint32_t lineFeeds = Equal(bytes, kLineFeed) & BitsBetween(0, limit);
+    for (; i + 64 <= size; i += 64) {
+        const CommentMasks masks = CommentChunk(data, i, size);
+        const unsigned limit =
+            masks.stops != 0 ? static_cast<unsigned>(__builtin_ctzll(masks.stops)) : 64;
+        const std::uint64_t lineFeeds = masks.lineFeeds & BitsBelow64(limit);
         if (lineFeeds != 0) {
             tally.EndLine();  // the first line may hold code before the comment
-            tally.kinds[1] += __builtin_popcount(lineFeeds) - 1;
+            tally.kinds[1] += __builtin_popcountll(lineFeeds) - 1;
             tally.hasComment = true;
-            tally.lineStart = base + i + 32 - static_cast<unsigned>(__builtin_clz(lineFeeds));
+            tally.lineStart = base + i + 64 - static_cast<unsigned>(__builtin_clzll(lineFeeds));
         }
-        if (stops != 0) {
+        if (masks.stops != 0) {
             shared = tally;
             return i + limit;
         }
@@ -254,6 +311,14 @@ std::size_t FindSpecialFast(const unsigned char* data, std::size_t i, std::size_
     return i;
 }
 
+std::size_t RunBlockCommentFast(const unsigned char* data, std::size_t i, std::size_t size,
+                                std::uint64_t base, LineTally& tally) {
+#ifdef MIRREL_HAVE_AVX2_PATH
+    if (kAvx2) return RunBlockCommentAvx2(data, i, size, base, tally);
+#endif
+    return RunBlockCommentPortable(data, i, size, base, tally);
+}
+
 }  // namespace
 
 std::size_t RunCodePortable(const unsigned char* data, std::size_t i, std::size_t size,
@@ -293,9 +358,9 @@ std::size_t RunBlockCommentPortable(const unsigned char* data, std::size_t i, st
 std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
                     bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
                     const InlineLiterals* inlineLiterals) {
-    return kAvx2 ? RunCodeAvx2(data, i, size, set, lineFeedsStayInCode, base, tally,
-                               lineFeedsStayInCode ? inlineLiterals : nullptr)
-                 : RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+    if (!kAvx2) return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
+    return lineFeedsStayInCode ? RunCodeAvx2<true>(data, i, size, set, base, tally, inlineLiterals)
+                               : RunCodeAvx2<false>(data, i, size, set, base, tally, nullptr);
 }
 
 std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,

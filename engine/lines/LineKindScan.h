@@ -20,14 +20,12 @@ struct LineTally {
     bool hasComment = false;
     std::uint64_t lineStart = 0;  // offset of the current line's first byte in the file
 
-    // The index in `kinds` of a line: code over comment over blank (without a branch: the kind
-    // of a line is hard to predict).
-    static unsigned KindOf(bool code, bool comment) {
-        return static_cast<unsigned>(!code) * (2u - static_cast<unsigned>(comment));
-    }
-
     void EndLine() {
-        ++kinds[KindOf(hasCode, hasComment)];
+        // Code over comment over blank, without a branch (the kind of a line is hard to
+        // predict), and at fixed places, so that a local tally's figures stay in registers.
+        kinds[0] += hasCode;
+        kinds[1] += !hasCode & hasComment;
+        kinds[2] += !hasCode & !hasComment;
         hasCode = false;
         hasComment = false;
     }
@@ -60,15 +58,16 @@ constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
 }
 
 // What RunCode may pass over by itself, without handing the stop to the state machine: a //
-// comment that ends at an LF in the block, and a literal in " or ' closed on its line with only
-// plain escapes inside. Any other case stops as before, at its first byte, so that the state
-// machine reads it from the start.
+// comment that ends at an LF in the block, a /* comment closed in the block, and a literal in " or
+// ' closed on its line with only plain escapes inside. Any other case stops as before, at its first
+// byte, so that the state machine reads it from the start.
 struct InlineLiterals {
     bool splices = false;  // C: a backslash may carry a // comment or a literal over the line end
     std::array<unsigned char, 3> quotePrefixes{};  // a byte before a " that makes another kind
                                                    // of literal (R"(...)", r#"..."#, @"...")
     bool digitSeparators = false;                  // C++: a ' after a word may be 1'000 or L'a'
-    bool singleQuotes = true;  // ' opens a literal the loop may pass ('a is no lifetime)
+    bool singleQuotes = true;    // ' opens a literal the loop may pass ('a is no lifetime)
+    bool blockComments = false;  // /* opens a comment that the first */ closes
 };
 
 // Code: passes over code and white space, noting code in the tally, as far as the next special

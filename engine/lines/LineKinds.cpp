@@ -49,9 +49,9 @@ const ScanSet& CodeSet(CommentSyntax syntax, bool inHole) {
     return kCFamilyCodeSet;
 }
 
-constexpr InlineLiterals kCFamilyInline{true, {'R', 'R', 'R'}, true, true};
-constexpr InlineLiterals kCSharpInline{false, {'@', '$', '$'}, false, true};
-constexpr InlineLiterals kJavaInline{false, {}, false, true};
+constexpr InlineLiterals kCFamilyInline{true, {'R', 'R', 'R'}, true, true, true};
+constexpr InlineLiterals kCSharpInline{false, {'@', '$', '$'}, false, true, true};
+constexpr InlineLiterals kJavaInline{false, {}, false, true, true};
 
 // The literals the code loop passes over by itself: those whose rules need no state.
 const InlineLiterals* InlineLiteralsOf(CommentSyntax syntax) {

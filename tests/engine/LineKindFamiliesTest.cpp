@@ -294,6 +294,28 @@ TEST(LineKindFamilies, Fortran) {
                           });
 }
 
+TEST(LineKindFamilies, ReStructuredText) {
+    ExpectCases(kRst,
+                {
+                    {"a comment and the lines under it", ".. a\n   b\n\n   c\n\nd\n", {1, 4, 1}},
+                    {"blank lines after it are blank", ".. a\n\n\nb\n", {1, 1, 2}},
+                    {"deeper than its own ..", "  .. a\n    b\n  c\n    d\n", {2, 2, 0}},
+                    {"a tab counts to column eight", ".. a\n\tb\n", {0, 2, 0}},
+                    {"a bare .. and a blank line", "..\n\n   a\n", {1, 1, 1}},
+                    {"a bare .. and lines under it", "..\n   a\n   b\nc\n", {1, 3, 0}},
+                    {"a directive, its content", ".. note::\n\n   a\n", {2, 0, 1}},
+                    {"a directive with options", ".. code-block:: c\n   :linenos:\n", {2, 0, 0}},
+                    {"targets, footnotes, substitutions",
+                     ".. _a: b\n.. [1] c\n.. |d| image:: e\n",
+                     {3, 0, 0}},
+                    {"not a directive", ".. a: b\n.. c ::\n..::\n", {1, 2, 0}},
+                    {"no white space after ..", "...\n..a\n", {2, 0, 0}},
+                    {"comment at the end, blank after it", "a\n.. b\n\n  ", {1, 1, 2}},
+                    {"CR LF", ".. a\r\n\r\n  b\r\n", {0, 3, 0}},
+                    {"indented past the look-ahead", std::string(70, ' ') + ".. a\n", {1, 0, 0}},
+                });
+}
+
 // Everything the frame adds around a family's scanner: the byte-order mark, the NUL, the 0x1A.
 TEST(LineKindFamilies, FileRulesHoldForEveryFamily) {
     for (const SampleSyntax& sample : kSampleSyntaxes) {
@@ -340,6 +362,8 @@ TEST(LineKindFamilies, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
                                               "R\"(a\" /*)\"\nx\n*/",
                                               "r#\"a\" /*\"#\nx\n*/",
                                               "u8\"a\"",
+                                              "\n.. a\n  b\n\n  c\nd",
+                                              "\n..\n\n  a\n",
                                               std::string("\"\0\"", 3)};
     for (const SampleSyntax& sample : kSampleSyntaxes) {
         for (const std::string prefix : {"", "\n\n"}) {
@@ -503,12 +527,14 @@ TEST(LineKindFamilies, RandomSourcesOfKnownLinesSplitAsBuilt) {
 // to the rule's count and do not depend on where the blocks end.
 std::string RandomSource(std::mt19937& random) {
     static const char* const kPieces[] = {
-        "//",   "/*",   "*/",   "#",     "--",  "[[",    "]]",   "[==[",        "]==]", "{-",
-        "-}",   "(*",   "*)",   "{",     "}",   "%{",    "%}",   "<!--",        "-->",  "=begin",
-        "=end", "=pod", "=cut", "<<EOF", "EOF", "<<'X'", "X",    "\"\"\"",      "'''",  "\"",
-        "'",    "`",    "\\",   "r#\"",  "\"#", "R\"x(", ")x\"", "REM",         "@",    "$",
-        "#|",   "|#",   ";",    "%",     "!",   "C",     "(",    ")",           "\n",   "\n",
-        "\n",   "\r\n", "\r",   " ",     "\t",  "x",     "a'",   "\xEF\xBB\xBF"};
+        "//",   "/*",           "*/",  "#",      "--",   "[[",   "]]",   "[==[",
+        "]==]", "{-",           "-}",  "(*",     "*)",   "{",    "}",    "%{",
+        "%}",   "<!--",         "-->", "=begin", "=end", "=pod", "=cut", "<<EOF",
+        "EOF",  "<<'X'",        "X",   "\"\"\"", "'''",  "\"",   "'",    "`",
+        "\\",   "r#\"",         "\"#", "R\"x(",  ")x\"", "REM",  "@",    "$",
+        "#|",   "|#",           ";",   "%",      "!",    "C",    "(",    ")",
+        "\n",   "\n",           "\n",  "\r\n",   "\r",   " ",    "\t",   "x",
+        "a'",   "\xEF\xBB\xBF", "..",  "\n.. ",  "::",   "   ",  ".. _", "|"};
     std::uniform_int_distribution<int> pick(0, 999);
     std::string text;
     const int pieces = pick(random) % 60;

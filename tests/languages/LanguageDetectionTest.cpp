@@ -50,6 +50,10 @@ TEST(LanguageDetection, ByNameAndExtension) {
         {"Makefile.am", "", "Automake"},      // the whole name before the pattern
         {"Makefile.PL", "", "Perl"},
         {"Kconfig.debug", "", "Kconfig"},
+        {"Build", "", "Makefile"},  // the kernel's tools use it for make fragments
+        {"BUILD", "", "Starlark"},
+        {"lv2.ttl", "", "Turtle"},
+        {"Perl.xs", "", "XS"},
         {"CMakeLists.txt", "", "CMake"},  // the whole name before the extension
         {"notes.txt", "", "Plain Text"},
         {"Dockerfile", "", "Dockerfile"},

@@ -67,8 +67,9 @@ inline const LanguageSyntax kFSharp = Syntax(SyntaxFamily::ML, "\"", kCharLitera
 inline const LanguageSyntax kFortranFixed = Syntax(SyntaxFamily::Fortran, "'\"", kFixedForm);
 inline const LanguageSyntax kFortran = Syntax(SyntaxFamily::Fortran, "'\"");
 inline const LanguageSyntax kBatchFile = Syntax(SyntaxFamily::Hash, "\"", 0, "::", "REM");
+inline const LanguageSyntax kRst = Syntax(SyntaxFamily::None, "", kRstComments);
 
-inline const std::array<SampleSyntax, 28> kSampleSyntaxes = {{
+inline const std::array<SampleSyntax, 29> kSampleSyntaxes = {{
     {"text", kText},
     {"C", kC},
     {"Rust", kRust},
@@ -96,6 +97,7 @@ inline const std::array<SampleSyntax, 28> kSampleSyntaxes = {{
     {"Fortran 77", kFortranFixed},
     {"Fortran", kFortran},
     {"batch", kBatchFile},
+    {"reStructuredText", kRst},
     {"C#, the project type",
      [] {
          LanguageSyntax syntax;

@@ -148,8 +148,10 @@ FamilyRules RulesOf(const LanguageSyntax& syntax) {
         case SyntaxFamily::None:
             break;
     }
+    // Text without comment markers; reStructuredText's comments are told by their lines alone.
     FamilyRules none;
     none.comments = false;
+    none.rstComments = (syntax.features & kRstComments) != 0;
     return none;
 }
 

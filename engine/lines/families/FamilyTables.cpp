@@ -88,7 +88,7 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
     literalSet = MakeScanSet(literalClasses);
 
     lineFeedsInCode = !r.fixedForm && !r.beginEndBlocks && !r.podBlocks && !r.percentBlocks &&
-                      !r.hereDocuments && !r.docstrings;
+                      !r.hereDocuments && !r.docstrings && !r.rstComments;
     // The code loop's own reading of // comments and literals (LineKindScan.h) is the scanner's
     // when that comment is the only line marker and every quote opens a plain literal with
     // backslash escapes that ends with its line; a raw literal stays the scanner's.
@@ -109,6 +109,8 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
                         block.close.size == 2 && block.close.bytes[0] == '*' &&
                         block.close.bytes[1] == '/';
     }
+    // A /* */ that is the only block comment: the code loop passes it when it closes in the block.
+    inlineRules.blockComments = inlineLiterals && starBlocks[0] && r.blocks[1].open.Empty();
     if (r.rawStrings) inlineRules.quotePrefixes = {'R', 'r', '#'};  // R"(, r"", r#""#: not plain
 }
 

@@ -137,6 +137,7 @@ void MarkerScanner::CloseString() {
 bool MarkerScanner::LineStart(const Cursor& c, std::size_t i, LineTally& tally) {
     const unsigned char byte = c.data[i];
     int found = kNo;
+    if (m_rules.rstComments) return RstLineStart(c, i, tally);
     switch (m_state) {
         case State::Code:
             if (m_rules.fixedForm && (byte == 'C' || byte == 'c' || byte == '*')) {
@@ -185,6 +186,8 @@ bool MarkerScanner::LineStart(const Cursor& c, std::size_t i, LineTally& tally) 
                     if (found == kNo) found = MatchAlone(c, i, "%}");
                     if (found == kYes && --m_depth > 0) return true;
                     break;
+                case LineBlockKind::Rst:  // read by RstLineStart
+                    break;
             }
             if (found == kUndecided) return false;
             m_endsWithLine = found == kYes;
@@ -197,6 +200,111 @@ bool MarkerScanner::LineStart(const Cursor& c, std::size_t i, LineTally& tally) 
         default:
             return true;
     }
+}
+
+// The line at i for reStructuredText: blank, text, or a comment's ".." line (bare when nothing
+// follows the ".."), and its indentation. kUndecided when the block ends before that is known; the
+// bytes looked at stay within kLookAhead of i, and a line that needs more is text, or a comment
+// once its ".." has been read.
+int MarkerScanner::MatchRstLine(const Cursor& c, std::size_t i, RstLine& line,
+                                unsigned& indent) const {
+    constexpr int kFileEnd = -1;       // the file ends here
+    constexpr int kBlockFileEnd = -2;  // the block ends here
+    constexpr int kTooFar = -3;        // beyond the look-ahead
+    const auto at = [&](std::size_t k) -> int {
+        if (k - i >= kLookAhead) return kTooFar;
+        if (k >= c.size) return c.final ? kFileEnd : kBlockFileEnd;
+        return c.data[k];
+    };
+    std::size_t k = i;
+    indent = 0;
+    int byte = at(k);
+    for (; byte >= 0 && IsWhiteSpace(static_cast<unsigned char>(byte)); byte = at(++k)) {
+        indent = byte == '\t' ? (indent / 8 + 1) * 8 : indent + 1;
+    }
+    if (byte == kBlockFileEnd) return kUndecided;
+    if (byte == kFileEnd || byte == kLineFeed) {
+        line = RstLine::Blank;
+        return kYes;
+    }
+    line = RstLine::Text;
+    if (byte != '.') return kYes;  // kTooFar too: indented deeper than anything read
+    byte = at(k + 1);
+    if (byte == kBlockFileEnd) return kUndecided;
+    if (byte != '.') return kYes;
+    byte = at(k + 2);
+    if (byte == kBlockFileEnd) return kUndecided;
+    if (byte >= 0 && byte != kLineFeed && !IsWhiteSpace(static_cast<unsigned char>(byte))) {
+        return kYes;  // "..." or "..name": text
+    }
+    // ".." and white space: a comment, unless a footnote, target, substitution or directive.
+    k += 2;
+    for (; byte >= 0 && IsWhiteSpace(static_cast<unsigned char>(byte)); byte = at(++k)) {
+    }
+    if (byte == kBlockFileEnd) return kUndecided;
+    if (byte == kFileEnd || byte == kLineFeed) {
+        line = RstLine::BareComment;
+        return kYes;
+    }
+    line = RstLine::Comment;
+    if (byte == '[' || byte == '_' || byte == '|') {
+        line = RstLine::Text;
+        return kYes;
+    }
+    // A directive: a name of letters, digits and single - _ + . : and then "::" with white space
+    // or the line's end after it.
+    for (const std::size_t name = k;; byte = at(++k)) {
+        if (byte == kBlockFileEnd) return kUndecided;
+        if (byte < 0) return kYes;
+        if (byte == ':') {
+            const int next = at(k + 1);
+            if (next == kBlockFileEnd) return kUndecided;
+            if (next != ':') continue;
+            const int after = at(k + 2);
+            if (after == kBlockFileEnd) return kUndecided;
+            if (k > name && (after == kFileEnd || after == kLineFeed ||
+                             (after >= 0 && IsWhiteSpace(static_cast<unsigned char>(after))))) {
+                line = RstLine::Text;
+            }
+            return kYes;
+        }
+        if (!IsWordByte(static_cast<unsigned char>(byte)) && byte != '-' && byte != '+' &&
+            byte != '.') {
+            return kYes;
+        }
+    }
+}
+
+bool MarkerScanner::RstLineStart(const Cursor& c, std::size_t i, LineTally& tally) {
+    RstLine line = RstLine::Text;
+    unsigned indent = 0;
+    if (MatchRstLine(c, i, line, indent) == kUndecided) return false;
+    if (line == RstLine::Blank) return true;                    // held at its LF, or blank
+    if (m_state == State::LineBlock && indent > m_rstIndent) {  // the comment goes on
+        tally.kinds[1] += m_rstHeld;
+        m_rstHeld = 0;
+        m_rstBare = false;
+        tally.hasComment = true;
+        return true;
+    }
+    tally.kinds[2] += m_rstHeld;  // the comment, if any, ended before this line
+    m_rstHeld = 0;
+    m_state = State::Code;
+    if (line == RstLine::Comment || line == RstLine::BareComment) {
+        m_state = State::LineBlock;
+        m_lineBlock = LineBlockKind::Rst;
+        m_rstIndent = indent;
+        m_rstBare = line == RstLine::BareComment;
+        tally.hasComment = true;
+    }
+    return true;
+}
+
+// A line with nothing on it, in a reStructuredText comment: whether it is held until the next
+// line with text (it may lie inside the comment). After a bare "..", it ends the comment.
+bool MarkerScanner::HoldsRstLine(const LineTally& tally) const {
+    if (m_state != State::LineBlock || m_lineBlock != LineBlockKind::Rst) return false;
+    return !tally.hasCode && !tally.hasComment && !m_rstBare;
 }
 
 void MarkerScanner::LineFeed(std::uint64_t at, LineTally& tally) {
@@ -214,6 +322,11 @@ void MarkerScanner::LineFeed(std::uint64_t at, LineTally& tally) {
         case State::LineBlock:
             if (m_endsWithLine) m_state = State::Code;
             m_endsWithLine = false;
+            // A blank line after a ".." alone: that was the whole comment.
+            if (m_lineBlock == LineBlockKind::Rst && m_rstBare && !tally.hasCode &&
+                !tally.hasComment) {
+                m_state = State::Code;
+            }
             break;
         case State::Code:
             if (m_herePending) m_state = State::HereDocument;
@@ -226,6 +339,8 @@ void MarkerScanner::LineFeed(std::uint64_t at, LineTally& tally) {
     if (m_doc == Doc::InString) {  // held back until the string's end says what it was
         ++m_docLines;
         tally.hasCode = tally.hasComment = false;
+    } else if (HoldsRstLine(tally)) {
+        ++m_rstHeld;  // inside the comment or after it: the next line that holds text tells
     } else {
         if (m_doc == Doc::AfterClose) ResolveDoc(true, tally);
         tally.EndLine();
@@ -233,9 +348,12 @@ void MarkerScanner::LineFeed(std::uint64_t at, LineTally& tally) {
     tally.lineStart = at + 1;
     m_atLineStart = true;
     switch (m_state) {
+        case State::LineBlock:
+            // A line of a reStructuredText comment is one only if it is indented under it.
+            if (m_lineBlock != LineBlockKind::Rst) tally.hasComment = true;
+            break;
         case State::BlockComment:
         case State::LongComment:
-        case State::LineBlock:
             tally.hasComment = true;
             break;
         case State::String:
@@ -666,13 +784,16 @@ MarkerScanner::Result MarkerScanner::Scan(const unsigned char* data, std::size_t
 }
 
 void MarkerScanner::Settle(LineTally& tally) {
-    tally.kinds[0] += m_docLines;
+    tally.kinds[0] += m_docLines + m_rstHeld;
     m_docLines = 0;
+    m_rstHeld = 0;
     m_doc = Doc::None;
 }
 
 void MarkerScanner::Finish(LineTally& tally) {
     if (m_doc != Doc::None) ResolveDoc(m_doc == Doc::AfterClose, tally);
+    tally.kinds[2] += m_rstHeld;  // blank lines after a comment's last line
+    m_rstHeld = 0;
 }
 
 }  // namespace mirrel::line_kinds

@@ -12,6 +12,15 @@
 // Docstrings: with kDocstrings, a string that stands as a statement of its own (the first thing
 // on its line, outside any bracket, and followed on its last line by nothing but white space and
 // comments) is a comment, every line of it; any other string is code.
+//
+// reStructuredText (kRstComments): a line whose text starts with ".." and white space or its end
+// opens a comment, unless what follows makes it a footnote or citation (".. ["), a link target
+// (".. _"), a substitution (".. |") or a directive (".. name::"). The comment goes on over the
+// lines indented deeper than its "..", and over the blank lines between them; blank lines after
+// its last line stay blank. A ".." alone on its line is a comment of that one line when a blank
+// line follows. Indentation counts a tab up to the next multiple of eight. A ".." line in a
+// literal block or a directive's content opens a comment too: the rule reads lines, not the
+// document's structure.
 
 #include <array>
 #include <cstddef>
@@ -70,7 +79,7 @@ private:
         HereDocument,  // the lines up to m_delimiter
         LineBlock,     // =begin/=end, POD, %{ %}: whole lines of comment
     };
-    enum class LineBlockKind : std::uint8_t { BeginEnd, Pod, Percent };
+    enum class LineBlockKind : std::uint8_t { BeginEnd, Pod, Percent, Rst };
     enum class Doc : std::uint8_t { None, InString, AfterClose };
     static constexpr std::size_t kMore = ~std::size_t{0};
     static constexpr unsigned kHistory = 64;  // an indented string prefix, r#"'s hashes
@@ -101,6 +110,11 @@ private:
     int MatchTerminator(const Cursor& c, std::size_t i) const;
     void CloseString();
     bool LineStart(const Cursor& c, std::size_t i, LineTally& tally);
+    // reStructuredText's line starts: what the line at i is, read from its first bytes.
+    enum class RstLine : std::uint8_t { Blank, Text, Comment, BareComment };
+    int MatchRstLine(const Cursor& c, std::size_t i, RstLine& line, unsigned& indent) const;
+    bool RstLineStart(const Cursor& c, std::size_t i, LineTally& tally);
+    bool HoldsRstLine(const LineTally& tally) const;
     void LineFeed(std::uint64_t at, LineTally& tally);
     void ResolveDoc(bool comment, LineTally& tally);
     unsigned char Before(const unsigned char* data, std::size_t i, unsigned back) const;
@@ -135,6 +149,10 @@ private:
 
     Doc m_doc = Doc::None;
     std::int64_t m_docLines = 0;
+
+    unsigned m_rstIndent = 0;    // the comment's ".." column
+    bool m_rstBare = false;      // the comment is a ".." alone so far
+    std::int64_t m_rstHeld = 0;  // blank lines in a comment, until the next line says whose
 };
 
 }  // namespace mirrel::line_kinds
