@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 128 * 1024;  // the engine's read block
+// Like the engine's, the block starts on a page: the kernel's copy into a block a few bytes past
+// one runs half as long again, and where malloc put this one would decide the floor.
+constexpr std::size_t kBlockAlignment = 4096;
 
 std::vector<std::string> ReadList(const char* file, char separator) {
     std::ifstream in(file, std::ios::binary);
@@ -38,7 +42,13 @@ std::vector<std::string> ReadList(const char* file, char separator) {
 
 // Reads every file this thread takes; returns the bytes read, so that nothing is optimised away.
 std::uint64_t ReadFiles(const std::vector<std::string>& paths, std::atomic<std::size_t>& next) {
-    const std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+    struct Free {
+        void operator()(char* block) const {
+            ::operator delete[](block, std::align_val_t{kBlockAlignment});
+        }
+    };
+    const std::unique_ptr<char[], Free> buffer(
+        static_cast<char*>(::operator new[](kBlockSize, std::align_val_t{kBlockAlignment})));
     std::uint64_t bytes = 0;
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
         int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);

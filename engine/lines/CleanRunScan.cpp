@@ -75,7 +75,13 @@ __attribute__((target("avx2"))) inline __m256i StopBytes(__m256i v, __m256i endO
                            _mm256_cmpeq_epi8(v, endOfFile));
 }
 
-// Sixty-four bytes (two vectors) at a time, one test for a stop byte in both; the same folding.
+// Zero in the bytes of `v` that stop a clean run: a byte is NUL or 0x1A exactly when it or its
+// xor with 0x1A is zero, so the smaller of the two is.
+__attribute__((target("avx2"))) inline __m256i StopZeros(__m256i v, __m256i endOfFile) {
+    return _mm256_min_epu8(v, _mm256_xor_si256(v, endOfFile));
+}
+
+// 128 bytes (four vectors) at a time, one test for a stop byte in all four; the same folding.
 __attribute__((target("avx2"))) CleanRun ScanAvx2(const unsigned char* data, std::size_t size) {
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLineFeed));
     const __m256i endOfFile = _mm256_set1_epi8(static_cast<char>(kEndOfFile));
@@ -86,16 +92,25 @@ __attribute__((target("avx2"))) CleanRun ScanAvx2(const unsigned char* data, std
     while (!stopped && i + 32 <= size) {
         __m256i lanes = zero;
         int vectors = 0;
-        for (; vectors + 2 <= 255 && i + 64 <= size; vectors += 2, i += 64) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-            const __m256i stop = _mm256_or_si256(StopBytes(a, endOfFile), StopBytes(b, endOfFile));
+        for (; vectors + 4 <= 255 && i + 128 <= size; vectors += 4, i += 128) {
+            const auto* at = reinterpret_cast<const __m256i*>(data + i);
+            const __m256i a = _mm256_loadu_si256(at);
+            const __m256i b = _mm256_loadu_si256(at + 1);
+            const __m256i c = _mm256_loadu_si256(at + 2);
+            const __m256i d = _mm256_loadu_si256(at + 3);
+            // Unsigned: a byte above 0x7F must not hide a stop byte in the same lane.
+            const __m256i least =
+                _mm256_min_epu8(_mm256_min_epu8(StopZeros(a, endOfFile), StopZeros(b, endOfFile)),
+                                _mm256_min_epu8(StopZeros(c, endOfFile), StopZeros(d, endOfFile)));
+            const __m256i stop = _mm256_cmpeq_epi8(least, zero);
             if (!_mm256_testz_si256(stop, stop)) break;
             lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(a, lineFeed));
             lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(b, lineFeed));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(c, lineFeed));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(d, lineFeed));
         }
-        // One vector at a time: the pair that holds a stop byte, the last vector of a fold, or
-        // the last whole vector of the data.
+        // One vector at a time: the four that hold a stop byte, the last vectors of a fold, or
+        // the last whole vectors of the data.
         for (; vectors < 255 && i + 32 <= size; ++vectors, i += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
             const __m256i stop = StopBytes(v, endOfFile);

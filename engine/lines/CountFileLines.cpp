@@ -82,8 +82,15 @@ SilentCount Count(EntrySource& source, const std::string& path, ReadBuffer& buff
 }  // namespace
 
 bool ReadBuffer::Allocate() {
-    if (!m_data) m_data.reset(new (std::nothrow) unsigned char[kSize]);
+    if (!m_data) {
+        m_data.reset(static_cast<unsigned char*>(
+            ::operator new[](kSize, std::align_val_t{kAlignment}, std::nothrow)));
+    }
     return m_data != nullptr;
+}
+
+void ReadBuffer::Free::operator()(unsigned char* data) const {
+    ::operator delete[](data, std::align_val_t{kAlignment});
 }
 
 SilentCount CountFileLinesPulsing(EntrySource& source, const std::string& path, ReadBuffer& buffer,

@@ -33,12 +33,19 @@ class ReadBuffer {
 public:
     // Large enough that a big file costs few read calls, small enough to stay in the L2 cache.
     static constexpr std::size_t kSize = 128 * 1024;
+    // The kernel's copy out of the page cache (page-aligned) ran half as long again into a block
+    // that starts a few bytes past a page, where malloc puts a block this size: its stores and
+    // the next loads then share their low address bits and stall each other.
+    static constexpr std::size_t kAlignment = 4096;
     // False when the memory could not be had.
     bool Allocate();
     unsigned char* Data() const { return m_data.get(); }
 
 private:
-    std::unique_ptr<unsigned char[]> m_data;
+    struct Free {
+        void operator()(unsigned char* data) const;
+    };
+    std::unique_ptr<unsigned char[], Free> m_data;
 };
 
 // What counting one file gave: its lines, or why it has none. A count that was stopped part-way

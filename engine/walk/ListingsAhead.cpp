@@ -15,7 +15,7 @@ thread_local Entry t_entry;
 ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
     : m_source(source),
       m_rule(rule),
-      m_listings(kListings),
+      m_listings(new std::unique_ptr<ListedDirectory>[kListings]),
       m_states(new std::atomic<State>[kListings]) {
     m_free.reserve(kListings);
     m_toList.reserve(kListings);
@@ -28,8 +28,12 @@ ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
 int ListingsAhead::Allocate(const std::string& pattern) {
     if (!CanAllocate()) return -1;
     const int listing = m_free.back();
+    std::unique_ptr<ListedDirectory>& listed = m_listings[static_cast<std::size_t>(listing)];
+    // Without the memory for one more, the walk lists the directory itself, as when all are taken.
+    if (!listed && !(listed = std::unique_ptr<ListedDirectory>(new (std::nothrow) ListedDirectory)))
+        return -1;
     m_free.pop_back();
-    m_listings[static_cast<std::size_t>(listing)].pattern.assign(pattern);
+    listed->pattern.assign(pattern);
     m_states[static_cast<std::size_t>(listing)].store(State::Queued, std::memory_order_release);
     m_toList.push_back(listing);
     m_queued.store(static_cast<int>(m_toList.size()), std::memory_order_seq_cst);

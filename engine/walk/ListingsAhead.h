@@ -71,7 +71,7 @@ public:
         return m_states[static_cast<std::size_t>(listing)].load(std::memory_order_acquire) ==
                State::Queued;
     }
-    ListedDirectory& Listed(int listing) { return m_listings[static_cast<std::size_t>(listing)]; }
+    ListedDirectory& Listed(int listing) { return *m_listings[static_cast<std::size_t>(listing)]; }
     // Walk's thread: the walk is done with a ready listing.
     void Release(int listing);
 
@@ -90,7 +90,9 @@ private:
 
     EntrySource& m_source;
     const WalkRule& m_rule;
-    std::vector<ListedDirectory> m_listings;
+    // Made as they are first used: a small tree needs few, and a job's start and end then set up
+    // and take down only those (a tenth of a small job's time on the walk's thread).
+    std::unique_ptr<std::unique_ptr<ListedDirectory>[]> m_listings;
     std::unique_ptr<std::atomic<State>[]> m_states;
     std::mutex m_mutex;              // the free list and the queue
     std::vector<int> m_free;         // listings not in use

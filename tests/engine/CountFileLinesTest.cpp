@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +30,14 @@ TEST(CountFileLines, CountsAReadableFileWithoutFailure) {
         EXPECT_EQ(count.lines, lines) << name;
         EXPECT_FALSE(count.failure) << name;
     }
+}
+
+// The kernel copies into the block from page-aligned page-cache pages; a block a few bytes past a
+// page (where malloc puts one this size) slowed every read by a third.
+TEST(ReadBuffer, StartsOnAPage) {
+    ReadBuffer buffer;
+    ASSERT_TRUE(buffer.Allocate());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % 4096, 0u);
 }
 
 TEST(CountFileLines, LargeFileAcrossManyReadBlocks) {

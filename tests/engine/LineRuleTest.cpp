@@ -192,15 +192,18 @@ TEST(CleanRunScan, EveryScanAgreesWithTheByteLoop) {
         CleanRun (*scan)(const unsigned char*, std::size_t);
     } scans[] = {{"chosen", ScanCleanRun}, {"without AVX2", ScanCleanRunWithoutAvx2}};
     std::vector<std::string> inputs;
-    // A stop byte (or none) at every place of a run that the vectors take in pairs, singly and
-    // bytewise, and every length up to that.
-    for (const char stop : {'\0', '\x1A', 'z'}) {
-        for (std::size_t position = 0; position < 300; ++position) {
-            std::string bytes(300, 'z');
-            for (std::size_t i = position % 5; i < bytes.size(); i += 7) bytes[i] = '\n';
-            bytes[position] = stop;
-            inputs.push_back(bytes);
-            inputs.push_back(bytes.substr(0, position));
+    // A stop byte (or none) at every place of a run that the vectors take in groups, singly and
+    // bytewise, and every length up to that; among plain letters, and among bytes above 0x7F,
+    // which a signed comparison would take for less than a stop byte.
+    for (const char fill : {'z', '\xFF'}) {
+        for (const char stop : {'\0', '\x1A', fill}) {
+            for (std::size_t position = 0; position < 300; ++position) {
+                std::string bytes(300, fill);
+                for (std::size_t i = position % 5; i < bytes.size(); i += 7) bytes[i] = '\n';
+                bytes[position] = stop;
+                inputs.push_back(bytes);
+                inputs.push_back(bytes.substr(0, position));
+            }
         }
     }
     // LF only, far beyond the 255 vectors a byte lane may add up before it is folded.
