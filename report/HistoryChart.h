@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BreakdownView.h"
+#include "ShownText.h"
 #include "engine/history/HistoryPoint.h"
 
 namespace mirrel::report {
@@ -91,9 +92,5 @@ private:
 std::string ShortCommit(std::string_view commit);
 // "2024-03-05 14:02 +0100": the time as written in its zone.
 std::string CommitDate(std::int64_t time, int offsetMinutes);
-// Text from a repository as a person may see it: bytes that are not UTF-8 and control characters
-// as U+FFFD, and the bidirectional controls, which would turn what follows them round, as their
-// code ("[U+202E]").
-std::string ShownText(std::string_view text);
 
 }  // namespace mirrel::report

@@ -5,8 +5,8 @@
 
 #include "BreakdownView.h"
 #include "GroupedNumber.h"
+#include "ShownText.h"
 #include "Treemap.h"
-#include "platform/Utf8.h"
 #include "report/PageResources.h"
 
 namespace mirrel::report {
@@ -302,24 +302,11 @@ std::string Treemap(const BreakdownReport& report, const PageLanguages* language
 }  // namespace
 
 std::string HtmlEscaped(std::string_view text) {
+    const std::string shown = ShownText(text);
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const platform::Utf8Sequence sequence = platform::ReadUtf8(text, i, false);
-        if (sequence.length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        const std::string_view bytes = text.substr(i, sequence.length);
-        i += sequence.length;
-        if (platform::IsBidiControl(sequence.point)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "[U+%04X]", static_cast<unsigned>(sequence.point));
-            out += code;
-            continue;
-        }
-        switch (sequence.point) {
+    out.reserve(shown.size());
+    for (const char c : shown) {
+        switch (c) {
             case '&':
                 out += "&amp;";
                 break;
@@ -336,10 +323,7 @@ std::string HtmlEscaped(std::string_view text) {
                 out += "&#39;";
                 break;
             default:
-                if (sequence.point < 0x20 || sequence.point == 0x7F)
-                    out += "\xEF\xBF\xBD";
-                else
-                    out += bytes;
+                out += c;
         }
     }
     return out;

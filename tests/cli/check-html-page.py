@@ -8,15 +8,14 @@ the folder table has code, comment and blank columns that sort.
 
 Usage: check-html-page.py MIRREL_COUNT. Exits 77 (skipped) when chromium or chromedriver is missing.
 """
-import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import browser as webdriver  # noqa: E402
 
 HOSTILE = "<img src=x onerror=alert(1)>.h"
 REVERSED = "rtl\u202egnp.cpp"  # would show as "rtlppc.png" if the override worked
@@ -31,56 +30,6 @@ TOTAL = sum(FILES.values())
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
-
-
-class Browser:
-    def __init__(self, driver, profile):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            self.port = probe.getsockname()[1]
-        self.process = subprocess.Popen([driver, "--port=%d" % self.port],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                self.call("GET", "/status")
-                break
-            except OSError:
-                time.sleep(0.1)
-        flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile]
-        capabilities = {"browserName": "chrome",
-                        "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": flags},
-                        "goog:loggingPrefs": {"browser": "ALL", "performance": "ALL"}}
-        session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
-        self.session = "/session/" + session["sessionId"]
-
-    def call(self, method, path, body=None):
-        data = json.dumps(body).encode() if body is not None else None
-        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data,
-                                         method=method,
-                                         headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=60) as response:
-            return json.load(response)["value"]
-
-    def run(self, script, *args):
-        return self.call("POST", self.session + "/execute/sync",
-                         {"script": script, "args": list(args)})
-
-    def click(self, selector):
-        element = self.call("POST", self.session + "/element",
-                            {"using": "css selector", "value": selector})
-        self.call("POST", self.session + "/element/%s/click" % next(iter(element.values())), {})
-
-    def log(self, kind):
-        return self.call("POST", self.session + "/se/log", {"type": kind})
-
-    def close(self):
-        try:
-            self.call("DELETE", self.session)
-        finally:
-            self.process.terminate()
-            self.process.wait()
 
 
 def rows(browser):
@@ -123,7 +72,7 @@ def check_language_page(browser, work):
     with open(page, "wb") as out:
         subprocess.run([sys.argv[1], "--format", "html", tree], stdout=out, check=True)
     browser.log("browser")
-    browser.call("POST", browser.session + "/url", {"url": "file://" + page})
+    browser.open("file://" + page)
     errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
     if errors:
         fail("console errors on the language page: %s" % errors)
@@ -173,7 +122,7 @@ def check_split_page(browser, work):
         subprocess.run([sys.argv[1], "--split", "--by-dir", "--format", "html", tree], stdout=out,
                        check=True)
     browser.log("browser")
-    browser.call("POST", browser.session + "/url", {"url": "file://" + page})
+    browser.open("file://" + page)
     errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
     if errors:
         fail("console errors on the split page: %s" % errors)
@@ -192,8 +141,8 @@ def check_split_page(browser, work):
 
 
 def main():
-    chromium, driver = shutil.which("chromium"), shutil.which("chromedriver")
-    if not chromium or not driver:
+    found = webdriver.find()
+    if not found:
         print("SKIP: chromium and chromedriver are needed (scripts/install-deps.sh test)")
         sys.exit(77)
     work = tempfile.mkdtemp(prefix="mirrel-page-")
@@ -209,25 +158,16 @@ def main():
         with open(page, "wb") as out:
             subprocess.run([sys.argv[1], "--type", "all", "--format", "html", tree],
                            stdout=out, check=True)
-        browser = Browser(driver, os.path.join(work, "profile"))
+        browser = webdriver.Browser(*found, os.path.join(work, "profile"))
         try:
             url = "file://" + page
             browser.log("browser"), browser.log("performance")  # the start page's, dropped
-            browser.call("POST", browser.session + "/url", {"url": url})
+            browser.open(url)
 
             errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
             if errors:
                 fail("console errors: %s" % errors)
-            requests = []
-            for entry in browser.log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message["method"] == "Network.requestWillBeSent":
-                    params = message["params"]
-                    # The page's own loads, and anything at all that leaves the machine (the
-                    # browser's start page loads chrome:// resources of its own meanwhile).
-                    if (params.get("documentURL") == url
-                            or not params["request"]["url"].startswith(("chrome:", "data:"))):
-                        requests.append(params["request"]["url"])
+            requests = browser.requests(url)
             if [r for r in requests if r != url]:
                 fail("the page asked the network for %s" % requests)
 
@@ -299,7 +239,7 @@ def main():
             with open(by_name, "wb") as out:
                 subprocess.run([sys.argv[1], "--type", "all", "--sort", "name", "--format", "html",
                                 tree], stdout=out, check=True)
-            browser.call("POST", browser.session + "/url", {"url": "file://" + by_name})
+            browser.open("file://" + by_name)
             check_order(rows(browser), "name", True)
 
             check_language_page(browser, work)

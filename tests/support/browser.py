@@ -56,6 +56,9 @@ class Browser:
                           {"using": "css selector", "value": selector})
         return next(iter(found.values()))
 
+    def click(self, selector):
+        self.call("POST", self.session + "/element/%s/click" % self.element(selector), {})
+
     def hover(self, selector):
         """Moves the mouse to the middle of the element."""
         origin = {"element-6066-11e4-a52e-4f735466cecf": self.element(selector)}
