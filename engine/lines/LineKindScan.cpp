@@ -264,7 +264,10 @@ unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uin
 // Code: 64 bytes a chunk, so that the lines and stops of a chunk are sorted out by one pass of
 // scalar work; the tally's figures stay in registers. One copy with LFs passed over and one
 // without, so that the loop tests nothing for them.
-template <bool kLineFeedsStayInCode>
+// kQuotesByMasks: "..." literals are found from the chunk's masks (PassQuotedInChunk), where
+// inlineLiterals is set. Not for C: its backslashes before line ends in macros stop that reading in
+// code too often for the masks to pay, so its loop stays without them.
+template <bool kLineFeedsStayInCode, bool kQuotesByMasks>
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
                                                         std::uint64_t base, LineTally& shared,
@@ -292,7 +295,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         std::size_t next;
         QuoteMasks quoteMasks;
         bool haveQuoteMasks = false;
-        if (inLiteral) {
+        if (kQuotesByMasks && inLiteral) {
             inLiteral = false;
             quoteMasks = QuoteChunk(data + i, *inlineLiterals);
             haveQuoteMasks = true;
@@ -317,7 +320,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         for (;;) {
             std::uint64_t stops = stopsAll & ~BitsBelow64(begin);
             bool openAtEnd = false;
-            if (inlineLiterals != nullptr && stops != 0 &&
+            if (kQuotesByMasks && stops != 0 &&
                 data[i + static_cast<unsigned>(__builtin_ctzll(stops))] == '"') {
                 if (!haveQuoteMasks) {
                     quoteMasks = QuoteChunk(data + i, *inlineLiterals);
@@ -355,7 +358,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 break;
             }
             const std::size_t stop = i + limit;
-            if (openAtEnd) {
+            if (kQuotesByMasks && openAtEnd) {
                 openAt = stop;
                 openTally = tally;
                 tally.hasCode = true;
@@ -375,7 +378,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         }
         i = next;
     }
-    if (inLiteral) {
+    if (kQuotesByMasks && inLiteral) {
         tally = openTally;
         i = PassLiteral(data, openAt, size, base, tally, *inlineLiterals);
         if (i == openAt) {
@@ -525,8 +528,11 @@ std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, 
                     bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
                     const InlineLiterals* inlineLiterals) {
     if (!kAvx2) return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
-    return lineFeedsStayInCode ? RunCodeAvx2<true>(data, i, size, set, base, tally, inlineLiterals)
-                               : RunCodeAvx2<false>(data, i, size, set, base, tally, nullptr);
+    if (!lineFeedsStayInCode)
+        return RunCodeAvx2<false, false>(data, i, size, set, base, tally, nullptr);
+    if (inlineLiterals != nullptr && !inlineLiterals->splices)
+        return RunCodeAvx2<true, true>(data, i, size, set, base, tally, inlineLiterals);
+    return RunCodeAvx2<true, false>(data, i, size, set, base, tally, inlineLiterals);
 }
 
 std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,
