@@ -282,6 +282,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     bool inLiteral = false;
     std::size_t openAt = 0;
     LineTally openTally;
+    QuoteMasks quoteMasks{};  // the current chunk's, once haveQuoteMasks
     while (i + 64 <= size) {
         ChunkMasks m;
         AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
@@ -293,7 +294,6 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         // hold for the bytes beyond it.
         unsigned begin = 0;
         std::size_t next;
-        QuoteMasks quoteMasks;
         bool haveQuoteMasks = false;
         if (kQuotesByMasks && inLiteral) {
             inLiteral = false;
