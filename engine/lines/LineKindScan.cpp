@@ -1,5 +1,7 @@
 #include "LineKindScan.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define MIRREL_HAVE_AVX2_PATH 1
@@ -151,10 +153,121 @@ __attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, uns
     }
 }
 
+// Bit k set when an odd number of the bits up to k are: for the quotes of a line, the bytes from
+// an opening quote up to the byte before its closing one.
+inline std::uint64_t PrefixXor(std::uint64_t bits) {
+    for (unsigned shift = 1; shift < 64; shift <<= 1) bits ^= bits << shift;
+    return bits;
+}
+
+// The bytes after an odd run of backslashes, the ones a backslash escapes.
+inline std::uint64_t EscapedBy(std::uint64_t backslashes) {
+    constexpr std::uint64_t kEven = 0x5555555555555555;
+    const std::uint64_t starts = backslashes & ~(backslashes << 1);
+    // A run that starts on an even bit ends past it on an odd one when its length is odd; the
+    // carry out of the addition lands just past each run.
+    const std::uint64_t evenEnds = (backslashes + (starts & kEven)) & ~backslashes;
+    const std::uint64_t oddEnds = (backslashes + (starts & ~kEven)) & ~backslashes;
+    return (evenEnds & ~kEven) | (oddEnds & kEven);
+}
+
+// The bytes of a chunk a "..." literal reading needs, one bit each.
+struct QuoteMasks {
+    std::uint64_t quotes;
+    std::uint64_t backslashes;
+    std::uint64_t prefixes;    // bytes that make a '"' right after them another kind of literal
+    std::uint64_t endsText;    // NUL and 0x1A
+    std::uint64_t whiteSpace;  // ' ', '\t', '\v', '\f', '\r' (and LF)
+};
+
+__attribute__((target("avx2"))) std::uint64_t Equal64(const unsigned char* at,
+                                                      unsigned char value) {
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(value));
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), wanted)));
+    return low | (std::uint64_t{high} << 32);
+}
+
+__attribute__((target("avx2"))) std::uint64_t WhiteSpace64(const unsigned char* at) {
+    std::uint64_t bits = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half));
+        // '\t' to '\r' are 9 to 13: bytes - 9 at most 4, unsigned.
+        const __m256i shifted = _mm256_sub_epi8(bytes, _mm256_set1_epi8(9));
+        const __m256i controls =
+            _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, _mm256_set1_epi8(4)), shifted);
+        const __m256i spaces = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+        const auto mask =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(controls, spaces)));
+        bits |= std::uint64_t{mask} << (32 * half);
+    }
+    return bits;
+}
+
+__attribute__((target("avx2"))) QuoteMasks QuoteChunk(const unsigned char* at,
+                                                      const InlineLiterals& rules) {
+    return {Equal64(at, '"'), Equal64(at, '\\'),
+            Equal64(at, rules.quotePrefixes[0]) | Equal64(at, rules.quotePrefixes[1]) |
+                Equal64(at, rules.quotePrefixes[2]),
+            Equal64(at, 0x00) | Equal64(at, 0x1A), WhiteSpace64(at)};
+}
+
+// The chunk at data + i holds stops from bit `begin` on, where the code loop stands in code. Every
+// "..." literal from there that PassLiteral would pass (closed on its line and in the chunk, with
+// no escaped white space, quote prefix or third quote) is found here at once: quotes outside
+// literals pair up by a prefix XOR once the escaped ones are taken out. Returns the first bit from
+// which the chunk must be read stop by stop again (64 when none), and marks the literals' quotes
+// as code in `code`. Up to that bit, the stops are the literals' bytes. `openAtEnd` when the bit
+// is instead the opening quote of a literal that goes on in the next chunk.
+unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uint64_t stops,
+                           std::uint64_t lineFeeds, unsigned begin, std::uint64_t& code,
+                           bool& openAtEnd) {
+    const std::uint64_t from = ~BitsBelow64(begin);
+    const std::uint64_t quotes = q.quotes & specials & from;
+    const std::uint64_t backslashes = q.backslashes & from;
+    const std::uint64_t escaped = EscapedBy(backslashes);
+    const std::uint64_t real = quotes & ~escaped;
+    const std::uint64_t inside = PrefixXor(real);
+    const std::uint64_t openings = real & inside;
+    constexpr std::uint64_t kLastTwo = std::uint64_t{3} << 62;
+    // Where a literal does not pass as PassLiteral would: the chunk is read again from its
+    // opening quote.
+    const std::uint64_t badInLiteral =
+        (inside & (lineFeeds | q.endsText | (escaped & q.whiteSpace) | (backslashes >> 63 << 63))) |
+        (real & kLastTwo) | (openings & ((q.prefixes << 1) | (begin == 0 ? 1u : 0u))) |
+        (openings & (q.quotes >> 1) & (q.quotes >> 2));
+    unsigned cut = 64;
+    if (badInLiteral != 0) {
+        const auto bad = static_cast<unsigned>(__builtin_ctzll(badInLiteral));
+        const std::uint64_t before = openings & BitsBelow64(bad + 1);
+        cut = before != 0 ? 63 - static_cast<unsigned>(__builtin_clzll(before)) : begin;
+    }
+    // A backslash in code escapes nothing: from there the chunk is read again at the next quote.
+    const std::uint64_t inCode = backslashes & ~inside;
+    if (inCode != 0) {
+        const std::uint64_t next =
+            quotes & ~BitsBelow64(static_cast<unsigned>(__builtin_ctzll(inCode)));
+        if (next != 0) cut = std::min(cut, static_cast<unsigned>(__builtin_ctzll(next)));
+    }
+    const std::uint64_t others = stops & from & ~(quotes | inside);
+    if (others != 0) cut = std::min(cut, static_cast<unsigned>(__builtin_ctzll(others)));
+    // A literal still open at the chunk's end, with all before it passed: the loop stops at its
+    // opening quote and looks for the closing one in the next chunk.
+    openAtEnd = cut == 64 && (inside >> 63) != 0;
+    if (openAtEnd) cut = 63 - static_cast<unsigned>(__builtin_clzll(openings));
+    code |= real & BitsBelow64(cut);
+    return cut;
+}
+
 // Code: 64 bytes a chunk, so that the lines and stops of a chunk are sorted out by one pass of
 // scalar work; the tally's figures stay in registers. One copy with LFs passed over and one
 // without, so that the loop tests nothing for them.
-template <bool kLineFeedsStayInCode>
+// kQuotesByMasks: "..." literals are found from the chunk's masks (PassQuotedInChunk), where
+// inlineLiterals is set. Not for C: its backslashes before line ends in macros stop that reading in
+// code too often for the masks to pay, so its loop stays without them.
+template <bool kLineFeedsStayInCode, bool kQuotesByMasks>
 __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
                                                         std::size_t size, const ScanSet& set,
                                                         std::uint64_t base, LineTally& shared,
@@ -164,6 +277,12 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     LineTally tally = shared;
     const __m256i specialLow = Table(set.specialLow), specialHigh = Table(set.specialHigh);
     const __m256i quietLow = Table(set.quietLow), quietHigh = Table(set.quietHigh);
+    // A "..." literal open at the end of the last chunk: its opening quote, and the tally as it
+    // stood there, for PassLiteral to read it from the start when this chunk cannot close it.
+    bool inLiteral = false;
+    std::size_t openAt = 0;
+    LineTally openTally;
+    QuoteMasks quoteMasks{};  // the current chunk's, once haveQuoteMasks
     while (i + 64 <= size) {
         ChunkMasks m;
         AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
@@ -175,8 +294,42 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         // hold for the bytes beyond it.
         unsigned begin = 0;
         std::size_t next;
+        bool haveQuoteMasks = false;
+        if (kQuotesByMasks && inLiteral) {
+            inLiteral = false;
+            quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+            haveQuoteMasks = true;
+            const std::uint64_t escaped = EscapedBy(quoteMasks.backslashes);
+            const std::uint64_t closing = quoteMasks.quotes & ~escaped;
+            const unsigned close =
+                closing != 0 ? static_cast<unsigned>(__builtin_ctzll(closing)) : 64;
+            const std::uint64_t bad =
+                m.lineFeeds | quoteMasks.endsText | (escaped & quoteMasks.whiteSpace);
+            if (close >= 62 || (bad & BitsBelow64(close)) != 0) {
+                tally = openTally;
+                next = PassLiteral(data, openAt, size, base, tally, *inlineLiterals);
+                if (next == openAt) {
+                    shared = tally;
+                    return openAt;
+                }
+                i = next;
+                continue;
+            }
+            begin = close + 1;
+        }
         for (;;) {
-            const std::uint64_t stops = stopsAll & ~BitsBelow64(begin);
+            std::uint64_t stops = stopsAll & ~BitsBelow64(begin);
+            bool openAtEnd = false;
+            if (kQuotesByMasks && stops != 0 &&
+                data[i + static_cast<unsigned>(__builtin_ctzll(stops))] == '"') {
+                if (!haveQuoteMasks) {
+                    quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+                    haveQuoteMasks = true;
+                }
+                const unsigned cut = PassQuotedInChunk(quoteMasks, m.special, stops, m.lineFeeds,
+                                                       begin, m.code, openAtEnd);
+                stops &= ~BitsBelow64(cut);
+            }
             const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctzll(stops)) : 64;
             const std::uint64_t range = BitsBelow64(limit) & ~BitsBelow64(begin);
             const std::uint64_t lineFeeds = m.lineFeeds & range;
@@ -205,6 +358,14 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 break;
             }
             const std::size_t stop = i + limit;
+            if (kQuotesByMasks && openAtEnd) {
+                openAt = stop;
+                openTally = tally;
+                tally.hasCode = true;
+                inLiteral = true;
+                next = i + 64;
+                break;
+            }
             next = inlineLiterals != nullptr
                        ? PassLiteral(data, stop, size, base, tally, *inlineLiterals)
                        : stop;
@@ -216,6 +377,14 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
             begin = static_cast<unsigned>(next - i);
         }
         i = next;
+    }
+    if (kQuotesByMasks && inLiteral) {
+        tally = openTally;
+        i = PassLiteral(data, openAt, size, base, tally, *inlineLiterals);
+        if (i == openAt) {
+            shared = tally;
+            return openAt;
+        }
     }
     shared = tally;
     return RunCodePortable(data, i, size, set, kLineFeedsStayInCode, base, shared);
@@ -359,8 +528,11 @@ std::size_t RunCode(const unsigned char* data, std::size_t i, std::size_t size, 
                     bool lineFeedsStayInCode, std::uint64_t base, LineTally& tally,
                     const InlineLiterals* inlineLiterals) {
     if (!kAvx2) return RunCodePortable(data, i, size, set, lineFeedsStayInCode, base, tally);
-    return lineFeedsStayInCode ? RunCodeAvx2<true>(data, i, size, set, base, tally, inlineLiterals)
-                               : RunCodeAvx2<false>(data, i, size, set, base, tally, nullptr);
+    if (!lineFeedsStayInCode)
+        return RunCodeAvx2<false, false>(data, i, size, set, base, tally, nullptr);
+    if (inlineLiterals != nullptr && !inlineLiterals->splices)
+        return RunCodeAvx2<true, true>(data, i, size, set, base, tally, inlineLiterals);
+    return RunCodeAvx2<true, false>(data, i, size, set, base, tally, inlineLiterals);
 }
 
 std::size_t RunBlockComment(const unsigned char* data, std::size_t i, std::size_t size,

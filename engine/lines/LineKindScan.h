@@ -1,7 +1,7 @@
 #pragma once
 // The hot loops of LineKindCounter: the runs of code, block comment, line comment and literal
-// text between the bytes that change its state. They look at 32 bytes at a time where the CPU
-// allows and end the lines they cross on their own, so that the state machine sees only the
+// text between the bytes that change its state. They look at 32 or 64 bytes at a time where the
+// CPU allows and end the lines they cross on their own, so that the state machine sees only the
 // bytes that matter.
 
 #include <array>
@@ -60,7 +60,9 @@ constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
 // What RunCode may pass over by itself, without handing the stop to the state machine: a //
 // comment that ends at an LF in the block, a /* comment closed in the block, and a literal in " or
 // ' closed on its line with only plain escapes inside. Any other case stops as before, at its first
-// byte, so that the state machine reads it from the start.
+// byte, so that the state machine reads it from the start. Where a line splice cannot occur, the
+// "..." literals of a chunk are found from its masks at once, one open at its end carried into
+// the next chunk.
 struct InlineLiterals {
     bool splices = false;  // C: a backslash may carry a // comment or a literal over the line end
     std::array<unsigned char, 3> quotePrefixes{};  // a byte before a " that makes another kind

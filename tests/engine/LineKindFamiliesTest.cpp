@@ -567,5 +567,31 @@ TEST(LineKindFamilies, RandomBytesSplitIntoTheRulesLinesInAnyBlocks) {
     }
 }
 
+// Lines thick with "..." literals, several to a 64-byte chunk and often across a chunk's end, with
+// escaped quotes and what stops such a literal (an LF, a NUL, an escaped space, a third quote).
+TEST(LineKindFamilies, LiteralsPassedByTheChunksSplitAsByteByByte) {
+    static const char* const kPieces[] = {
+        "\"a\\\"b\"", "\"\\\\\"", "\\", "\"", "\"\"\"", "\"\\ \"",  "'\"'",
+        "// \"\n",    "/* \" */", "\n", "x",  "  ",     "r#\"a\"#", "R\"(a)\""};
+    std::mt19937 random(2828);
+    std::uniform_int_distribution<int> pick(0, 999);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = 0, pieces = 20 + pick(random) % 150; i < pieces; ++i) {
+            const int roll = pick(random);
+            if (roll < 3) {
+                text += std::string(1, '\0');
+            } else if (roll < 55) {
+                text += '"' + std::string(pick(random) % 90, "a\\ '"[pick(random) % 4]) + '"';
+            } else {
+                text += kPieces[pick(random) % std::size(kPieces)];
+            }
+        }
+        const SampleSyntax& sample = kSampleSyntaxes[round % kSampleSyntaxes.size()];
+        ASSERT_EQ(SplitWhole(sample.syntax, text), SplitInBlocks(sample.syntax, text, 1))
+            << "round " << round << ", " << sample.name;
+    }
+}
+
 }  // namespace
 }  // namespace mirrel

@@ -312,5 +312,45 @@ TEST(LineKinds, RandomSourcesSplitIntoTheRulesLinesInAnyBlocks) {
     }
 }
 
+// Lines thick with literals, so that the code loop finds several in one 64-byte chunk, with
+// escaped quotes behind runs of backslashes of either length, literals that run on into the next
+// chunk, and what stops such a literal there (an LF, a NUL, an escaped space, a third quote).
+std::string LiteralLines(std::mt19937& random) {
+    static const char* const kPieces[] = {
+        "\"ab\"",     "\"a\\\"b\"", "\"\\\\\"", "\"\\\\\\\"\"", "\\",      "\\\\",
+        "\"",         "\"\"",       "\"\"\"",   "\"\\ \"",      "'\"'",    "'\\''",
+        "// \"x\"\n", "/* \" */",   "x",        "  ",           "\n",      "\n",
+        "\r\n",       "\t",         "R\"(a)\"", "@\"a\\\"",     "$\"{a}\""};
+    std::uniform_int_distribution<int> pick(0, 999);
+    std::string text;
+    const int pieces = 20 + pick(random) % 200;
+    for (int i = 0; i < pieces; ++i) {
+        const int roll = pick(random);
+        if (roll < 3) {
+            text += Nul();
+        } else if (roll < 5) {
+            text += '\x1A';
+        } else if (roll < 60) {
+            // A long literal, often across a chunk's end, its inside sometimes escaped.
+            text += '"' + Chars(pick(random) % 90, "ab\\ '/"[pick(random) % 6]) + '"';
+        } else {
+            text += kPieces[pick(random) % std::size(kPieces)];
+        }
+    }
+    return text;
+}
+
+TEST(LineKinds, LiteralsPassedByTheChunksSplitAsByteByByte) {
+    std::mt19937 random(28);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string text = LiteralLines(random);
+        const int type = 1 + round % 3;
+        std::vector<std::size_t> bytes(text.size());
+        for (std::size_t end = 1; end <= text.size(); ++end) bytes[end - 1] = end;
+        ASSERT_EQ(SplitWhole(type, text), SplitInBlocks(type, text, bytes))
+            << "round " << round << ", type " << type;
+    }
+}
+
 }  // namespace
 }  // namespace mirrel
