@@ -169,26 +169,6 @@ def rev_point(repo, path, commit, args, by_dir):
     for language in data.get("languages", []):
         name = language.get("language") or f"({language['class']})"
         point["parts"][name] = {k: language[k] for k in ("files", "lines", "code", "comment", "blank")}
-    # --rev names a file at the top of a revision "REV:name", and the language of that name is
-    # not told (.gitmodules is no Git Config there): those files are taken from a plain count of
-    # their bytes under their own name instead.
-    for record in files:
-        name = record["path"][len(f"{commit}:"):]
-        if inside != "." or "/" in name or record.get("language"):
-            continue
-        moved = point["parts"][f"({record['class']})"]
-        for k in ("files", "lines", "code", "comment", "blank"):
-            moved[k] -= record.get(k, 1 if k == "files" else 0)
-        if not moved["files"]:
-            del point["parts"][f"({record['class']})"]
-        with tempfile.TemporaryDirectory() as alone:
-            fixture.write(alone, name, fixture.git(repo, "show", f"{commit}:{name}"))
-            plain = json.loads(run("--format", "json", "--split", os.path.join(alone, name))[1])
-        language = plain["languages"][0]
-        part = point["parts"].setdefault(language.get("language") or f"({language['class']})",
-                                         dict(files=0, lines=0, code=0, comment=0, blank=0))
-        for k in part:
-            part[k] += language[k]
     return point
 
 
@@ -352,8 +332,7 @@ def check_errors(root, repo):
 
 def check_vendored(root):
     """A folder below a vendored one is shown apart, though its tree is the same object as one
-    that is not: against the plain count of each commit's files as git archive writes them out
-    (--rev shows no vendored files: its names start with "REV:")."""
+    that is not: against the plain count of each commit's files as git archive writes them out."""
     repo = os.path.join(root, "vendored")
     os.makedirs(repo)
     fixture.git(repo, "init", "-q", "-b", "main")
