@@ -357,6 +357,31 @@ def check_vendored(root):
           "the vendored copy is shown apart")
 
 
+def check_large(root):
+    """Blobs of a MiB and more (read with the packs opened afresh) count as --rev counts them,
+    loose and packed as deltas of one another, and the files read after them too."""
+    repo = os.path.join(root, "large")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    body = "".join(f"#define REG_{i:06d} 0x{i * 7919:08x}\n" for i in range(40000))
+    for when in range(4):
+        fixture.write(repo, "regs.h", body + "// edit\n" * when + body[:when * 50000])
+        fixture.write(repo, "b/regs2.h", body[when * 1000:] + "/* second */\n")
+        fixture.write(repo, f"b/small{when}.c", fixture.lines(3 + when))
+        fixture.git(repo, "add", "-A")
+        commit(repo, f"large {when}", when)
+    sizes = [int(line.split()[3]) for line in fixture.git(repo, "ls-tree", "-r", "-l", "HEAD")
+             .decode().splitlines()]
+    check(max(sizes) >= 1 << 20, f"the fixture has blobs of a MiB and more: {sizes}")
+    for stored in ("loose", "packed"):
+        if stored == "packed":
+            fixture.git(repo, "gc", "-q", "--aggressive")
+        for record in history("--split", "--history", repo):
+            want = rev_point(repo, repo, record["commit"], [], 0)
+            check(as_point(record) == want and "error" not in record,
+                  f"{stored} large blobs at {record['commit'][:12]}: {as_point(record)} != {want}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         repo = make_history(root)
@@ -365,6 +390,7 @@ def main():
         check_ranges(repo)
         check_errors(root, repo)
         check_vendored(root)
+        check_large(root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
