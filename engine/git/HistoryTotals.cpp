@@ -222,7 +222,7 @@ HistoryTotals::HistoryTotals(git_repository* repository, const HistoryRequest& r
 
 HistoryTotals::~HistoryTotals() = default;
 
-void HistoryTotals::ReadLarge(const git_oid& id) {
+void HistoryTotals::MakeRoomFor(const git_oid& id) {
     std::size_t size = 0;
     git_object_t type = GIT_OBJECT_INVALID;
     if (git_odb_read_header(&size, &type, m_stores->source.odb, &id) != 0 || size < kLargeBlob) {
@@ -258,7 +258,7 @@ void HistoryTotals::CountFile(const git_oid& id, const std::string& name, const 
     if (const BlobCount* kept = m_stores->blobs.Find(key)) {
         count = *kept;
     } else {
-        ReadLarge(id);
+        MakeRoomFor(id);
         m_stores->source.id = id;
         const SilentCount counted = CountFileLinesSilently(m_stores->source, name, m_stores->buffer,
                                                            m_stores->options, m_stores->never);

@@ -75,7 +75,8 @@ private:
     void CountFolders(const git_oid& id, const std::string& folder, int depth, Walk& walk,
                       std::vector<std::pair<std::string, Sum>>& parts, Totals& totals);
     bool Admits(const std::string& name) const;
-    void ReadLarge(const git_oid& id);
+    // Before the blob `id` is read: when it is large, libgit2's caches are let go (above).
+    void MakeRoomFor(const git_oid& id);
 
     git_repository* m_repository;
     HistoryRequest m_request;
