@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <string>
 #include <vector>
@@ -204,6 +207,12 @@ void WriteJson(const std::vector<HistoryPoint>& points, bool split, bool byDir,
 }  // namespace
 
 int RunHistory(const Options& options, std::FILE* out, bool toTerminal) {
+#ifdef __GLIBC__
+    // A history reads blobs of any size one after the other. glibc would take those above the
+    // threshold from the heap once one of them was freed, and the heap keeps what it took; at
+    // a fixed threshold each large blob has pages of its own, given back as it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::string problem;
     const auto history = git::HistoryCount::Open(RequestFor(options), problem);
     if (!history) {

@@ -75,7 +75,7 @@ public:
           m_root(!options.git.treeRoot.empty()
                      ? options.git.treeRoot
                      : platform::LexicalAbsolute(options.path).value_or(options.path)) {
-        if (CountsLanguages(options)) m_languages.emplace(options.path);
+        if (CountsLanguages(options)) m_languages.emplace(options.path, options.git.treeRoot);
         if (HasRecords()) m_records.Begin();
     }
 

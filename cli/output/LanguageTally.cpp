@@ -23,8 +23,9 @@ void AddTo(LanguageTotal& total, const CountedFile& file) {
 
 }  // namespace
 
-LanguageTally::LanguageTally(std::string root)
+LanguageTally::LanguageTally(std::string root, std::string treeRoot)
     : m_root(std::move(root)), m_languages(Languages().size()), m_apart(kApartCount) {
+    m_tree.treeRoot = std::move(treeRoot);
     while (m_root.size() > 1 && (m_root.back() == '/' || m_root.back() == '\\')) m_root.pop_back();
 }
 
@@ -33,9 +34,8 @@ LanguageTally::Placed LanguageTally::Add(const CountedFile& file) {
     // A file that could not be read was never looked into: its name alone tells its language,
     // where it can. It counts 0 lines there.
     if (file.failure != nullptr && language.language == kNoLanguage) {
-        const std::size_t slash = file.path.find_last_of("/\\");
-        const NameClue clue =
-            ClueFromName(slash == std::string::npos ? file.path : file.path.substr(slash + 1));
+        const std::string_view below = Relative(file.path);
+        const NameClue clue = ClueFromName(below.substr(below.find_last_of("/\\") + 1));
         if (clue.kind == NameClue::Kind::Language) language = {clue.language, FileClass::Source};
     }
     int apart = -1;
@@ -101,6 +101,7 @@ void LanguageTally::WriteRecords(report::RecordStream& records,
 
 // The path below the root, for the vendored rule.
 std::string_view LanguageTally::Relative(std::string_view path) const {
+    if (!m_tree.treeRoot.empty()) return m_tree.InTree(path);
     if (path.size() > m_root.size() && path.starts_with(m_root) &&
         (path[m_root.size()] == '/' || path[m_root.size()] == '\\'))
         return path.substr(m_root.size() + 1);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options/GitOptions.h"
 #include "engine/progress/CountProgress.h"
 #include "report/LanguageTotals.h"
 #include "report/RecordStream.h"
@@ -16,8 +17,9 @@ namespace mirrel::cli {
 
 class LanguageTally {
 public:
-    // `root` is the counted path as given: folders above it do not make a file vendored.
-    explicit LanguageTally(std::string root);
+    // Folders above the counted place do not make a file vendored: `root` is the counted path as
+    // given, `treeRoot` the name a revision's files stand below (GitOptions), empty for a folder.
+    LanguageTally(std::string root, std::string treeRoot);
 
     struct Placed {
         std::string_view language;   // the language's name; "" when none is known
@@ -40,6 +42,7 @@ private:
     std::string_view Relative(std::string_view path) const;
 
     std::string m_root;
+    GitOptions m_tree;                               // only its treeRoot
     std::vector<report::LanguageTotal> m_languages;  // by LanguageId
     std::vector<report::LanguageTotal> m_apart;      // by class shown apart
     report::LanguageTotal m_total;

@@ -20,7 +20,7 @@ report::RecordForm FormOf(OutputFormat format) {
 class LanguageWriter final : public OutputWriter {
 public:
     LanguageWriter(const Options& options, std::FILE* out, bool toTerminal)
-        : m_out(out), m_toTerminal(toTerminal), m_tally(options.path) {
+        : m_out(out), m_toTerminal(toTerminal), m_tally(options.path, options.git.treeRoot) {
         if (options.format != OutputFormat::Plain) {
             const report::RecordForm form = FormOf(options.format);
             m_records.emplace(form, form == report::RecordForm::Csv ? kCsvRecords : kTsvRecords,

@@ -2,6 +2,7 @@
 
 #include <git2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <new>
@@ -195,6 +196,12 @@ std::unique_ptr<EntryListing> GitTreeSource::List(const std::string& pattern,
 }
 
 std::string GitTreeSource::PatternFor(const Entry& directory) const { return directory.path; }
+
+std::string_view GitTreeSource::FileName(std::string_view path) const {
+    const std::size_t from = std::min(m_state->prefix.size(), path.size());
+    const std::size_t slash = path.find_last_of('/');
+    return path.substr(slash != std::string_view::npos && slash >= from ? slash + 1 : from);
+}
 
 std::optional<FileFailure> GitTreeSource::Read(const std::string& path, unsigned char* buffer,
                                                std::size_t size, ByteSink& sink) {

@@ -29,6 +29,8 @@ public:
     std::string PatternFor(const Entry& directory) const override;
     std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                     std::size_t size, ByteSink& sink) override;
+    // After the last '/' below the revision's name, which may hold '/' and ':' itself.
+    std::string_view FileName(std::string_view path) const override;
 
     struct State;
 

@@ -14,12 +14,9 @@ namespace mirrel::git {
 struct HistoryCount::State {
     HistoryRequest request;
     FoundRepository found;
-    git_odb* odb = nullptr;
     HistoryLine line;
     std::vector<std::size_t> kept;  // places in line.commits
     std::string note;
-
-    ~State() { git_odb_free(odb); }
 };
 
 namespace {
@@ -46,7 +43,9 @@ std::unique_ptr<HistoryCount> HistoryCount::Open(const HistoryRequest& request,
     InitialiseLibrary();
     // A history reads each commit's trees once and keeps their totals itself: libgit2's own
     // caches and its windows into the packs would otherwise hold hundreds of MiB on a long one.
+    // A tree whose totals are kept is never looked up again, so trees are not cached at all.
     git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, static_cast<ssize_t>(kLibraryCache));
+    git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, std::size_t{0});
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, kPackWindow);
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, kPackWindows);
     if (!FindRepository(request.path, state->found, error)) return nullptr;
@@ -56,10 +55,12 @@ std::unique_ptr<HistoryCount> HistoryCount::Open(const HistoryRequest& request,
         return nullptr;
     }
     if (!ReadHistoryLine(repository, request.range, state->line, error)) return nullptr;
-    if (git_repository_odb(&state->odb, repository) != 0) {
+    git_odb* odb = nullptr;
+    if (git_repository_odb(&odb, repository) != 0) {
         error = LastError("the objects of the repository cannot be read");
         return nullptr;
     }
+    git_odb_free(odb);  // the count holds its own, which it renews (HistoryTotals.h)
     state->kept = SampledCommits(state->line.commits, request.everyN, request.every);
     if (!state->line.shallowEnd.empty()) {
         state->note = "the history is shallow: it begins at commit " + state->line.shallowEnd +
@@ -77,7 +78,7 @@ bool HistoryCount::Run(const std::function<void(const HistoryPoint&)>& onPoint,
     State& state = *m_state;
     git_repository* repository = state.found.repository.get();
     try {
-        HistoryTotals totals(repository, state.odb, state.request);
+        HistoryTotals totals(repository, state.request);
         for (const std::size_t at : state.kept) {
             if (stop.load()) {
                 error = "stopped";

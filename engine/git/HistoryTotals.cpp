@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <new>
 
@@ -102,7 +105,7 @@ private:
 // One blob read as a file of the tree, through the checked object database.
 class BlobSource final : public EntrySource {
 public:
-    explicit BlobSource(git_odb* odb) : m_odb(odb) {}
+    git_odb* odb = nullptr;
     git_oid id{};
 
     std::unique_ptr<EntryListing> List(const std::string& pattern,
@@ -117,7 +120,7 @@ public:
         ObjectProblem problem = ObjectProblem::None;
         try {
             problem = ReadBlob(
-                m_odb, id,
+                odb, id,
                 [&](const unsigned char* data, std::size_t count) {
                     if (wanted) wanted = sink.Feed(data, count);
                 },
@@ -134,7 +137,6 @@ public:
     }
 
 private:
-    git_odb* m_odb;
     std::mutex m_packLock;
 };
 
@@ -191,7 +193,8 @@ void HistoryTotals::Sum::Add(const Sum& other) {
 }
 
 struct HistoryTotals::Stores {
-    explicit Stores(git_odb* odb) : trees(kTreeCap), blobs(kBlobCap), source(odb) {}
+    Stores() : trees(kTreeCap), blobs(kBlobCap) {}
+    ~Stores() { git_odb_free(source.odb); }
     Generations<TreeKey, std::shared_ptr<const Totals>, TreeKeyHash> trees;
     Generations<BlobKey, BlobCount, BlobKeyHash> blobs;
     BlobSource source;
@@ -205,13 +208,12 @@ struct HistoryTotals::Walk {
     bool stopped = false;
 };
 
-HistoryTotals::HistoryTotals(git_repository* repository, git_odb* odb,
-                             const HistoryRequest& request)
+HistoryTotals::HistoryTotals(git_repository* repository, const HistoryRequest& request)
     : m_repository(repository),
-      m_odb(odb),
       m_request(request),
       m_languageParts(!request.projectType && request.byDir <= 0),
-      m_stores(std::make_unique<Stores>(odb)) {
+      m_stores(std::make_unique<Stores>()) {
+    if (git_repository_odb(&m_stores->source.odb, repository) != 0) throw std::bad_alloc();
     m_stores->options.split = request.split;
     m_stores->options.projectType = request.projectType.value_or(0);
     if (!request.projectType) m_stores->options.languages = &m_request.languages;
@@ -219,6 +221,27 @@ HistoryTotals::HistoryTotals(git_repository* repository, git_odb* odb,
 }
 
 HistoryTotals::~HistoryTotals() = default;
+
+void HistoryTotals::MakeRoomFor(const git_oid& id) {
+    std::size_t size = 0;
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (git_odb_read_header(&size, &type, m_stores->source.odb, &id) != 0 || size < kLargeBlob) {
+        return;  // a blob that cannot be had fails when it is read
+    }
+    // The repository's database and ours are the pack's last holders: once both are let go, the
+    // pack closes with its bases and windows. Should a new one not open, the old one is kept.
+    std::string error;
+    if (!UseCheckedObjects(m_repository, git_repository_commondir(m_repository), error)) return;
+    git_odb* fresh = nullptr;
+    if (git_repository_odb(&fresh, m_repository) != 0) return;
+    git_odb_free(m_stores->source.odb);
+    m_stores->source.odb = fresh;
+#ifdef __GLIBC__
+    // What the bases held lies between live blocks of the heap: give its pages back before the
+    // blob takes as much again.
+    malloc_trim(0);
+#endif
+}
 
 bool HistoryTotals::Admits(const std::string& name) const {
     if (!m_request.projectType) return m_request.languages.Admits(name);
@@ -235,6 +258,7 @@ void HistoryTotals::CountFile(const git_oid& id, const std::string& name, const 
     if (const BlobCount* kept = m_stores->blobs.Find(key)) {
         count = *kept;
     } else {
+        MakeRoomFor(id);
         m_stores->source.id = id;
         const SilentCount counted = CountFileLinesSilently(m_stores->source, name, m_stores->buffer,
                                                            m_stores->options, m_stores->never);

@@ -7,6 +7,11 @@
 // Memory: each of the two stores keeps two generations. Whatever a commit uses moves to the young
 // one; when the young one is full it becomes the old one and the old one is dropped, so a store
 // holds at most twice its cap whatever the history's length, and what recent commits share stays.
+//
+// libgit2 keeps, for each pack, up to 16 MiB of the bases of delta chains for as long as the pack
+// is open, and a packed blob comes whole into memory (with the base it is built on). So that the
+// two never add up, the object database is opened afresh before a large blob is read: the pack,
+// its bases and its windows are let go first.
 
 #include <git2/oid.h>
 
@@ -33,7 +38,10 @@ public:
     static constexpr std::size_t kTreeCap = std::size_t{1} << 14;
     static constexpr std::size_t kBlobCap = std::size_t{1} << 16;
 
-    HistoryTotals(git_repository* repository, git_odb* odb, const HistoryRequest& request);
+    // Blobs of this size or more are read with the packs opened afresh.
+    static constexpr std::size_t kLargeBlob = std::size_t{1} << 20;
+
+    HistoryTotals(git_repository* repository, const HistoryRequest& request);
     ~HistoryTotals();
 
     // The totals of the place `inside` ("" for the top) of the tree `root` into `point`, its
@@ -67,9 +75,10 @@ private:
     void CountFolders(const git_oid& id, const std::string& folder, int depth, Walk& walk,
                       std::vector<std::pair<std::string, Sum>>& parts, Totals& totals);
     bool Admits(const std::string& name) const;
+    // Before the blob `id` is read: when it is large, libgit2's caches are let go (above).
+    void MakeRoomFor(const git_oid& id);
 
     git_repository* m_repository;
-    git_odb* m_odb;
     HistoryRequest m_request;
     bool m_languageParts;  // the parts are languages (else folders, or none)
     std::unique_ptr<Stores> m_stores;

@@ -7,7 +7,6 @@
 #include "LineRule.h"
 #include "engine/languages/LanguageSplit.h"
 #include "engine/walk/FileSystemSource.h"
-#include "platform/Paths.h"
 
 namespace mirrel {
 namespace {
@@ -16,12 +15,11 @@ namespace {
 template <typename KeepGoing>
 class LineSink final : public ByteSink {
 public:
-    LineSink(KeepGoing& keepGoing, const CountOptions& options, const std::string& path,
+    LineSink(KeepGoing& keepGoing, const CountOptions& options, std::string_view name,
              DiskWaits* waits)
         : m_keepGoing(keepGoing), m_waits(waits) {
         if (options.languages) {
-            const std::size_t slash = platform::LastPathSeparator(path);
-            m_language.emplace(slash == std::string::npos ? path : path.substr(slash + 1));
+            m_language.emplace(name);
         } else if (options.split) {
             m_kinds.emplace(options.projectType);
         }
@@ -71,7 +69,7 @@ private:
 template <typename KeepGoing>
 SilentCount Count(EntrySource& source, const std::string& path, ReadBuffer& buffer,
                   const CountOptions& options, KeepGoing keepGoing, DiskWaits* waits = nullptr) {
-    LineSink<KeepGoing> sink(keepGoing, options, path, waits);
+    LineSink<KeepGoing> sink(keepGoing, options, source.FileName(path), waits);
     SilentCount result;
     result.failure = source.Read(path, buffer.Data(), ReadBuffer::kSize, sink);
     if (sink.Abandoned()) return {};  // a wait given up is no failure of the file's

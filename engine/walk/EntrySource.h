@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/progress/FileFailure.h"
 #include "engine/progress/JobFailure.h"
 #include "platform/DirectoryListing.h"
+#include "platform/Paths.h"
 
 namespace mirrel {
 
@@ -80,6 +82,11 @@ public:
     // once.
     virtual std::optional<FileFailure> Read(const std::string& path, unsigned char* buffer,
                                             std::size_t size, ByteSink& sink) = 0;
+    // The name of the file entry `path`, which tells its language: what follows its folder.
+    virtual std::string_view FileName(std::string_view path) const {
+        const std::size_t separator = platform::LastPathSeparator(path);
+        return separator == std::string_view::npos ? path : path.substr(separator + 1);
+    }
 
     // Whether List, and the listings it gives, may be used on several threads at once, so that
     // directories can be listed ahead of the walk (where descriptors cannot run short).

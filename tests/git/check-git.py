@@ -4,6 +4,7 @@ Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile|worktre
 
 import os
 import io
+import json
 import random
 import resource
 import subprocess
@@ -154,6 +155,48 @@ def check_rev(root):
     files, _ = counted(out, b"HEAD:")
     check(files.get(b"src/main.c") == 46 and b"src/crlf.c" in files,
           "--rev reads the commit, not the working tree or the index")
+    check_rev_languages(root)
+
+
+def check_rev_languages(root):
+    """A revision's languages, and what it shows apart, as a plain count of its files written out
+    by git archive: files at its top told by their names alone, vendored folders below the
+    counted place, for revisions whose names hold '/' and ':'."""
+    repo = os.path.join(root, "languages")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    for path, text in (("Makefile", "all:\n\t# build\n\tcc main.c\n"),
+                       ("Dockerfile", "FROM scratch\n# empty\n"),
+                       ("CMakeLists.txt", "project(x)\n# top\n"),
+                       (".gitmodules", '[submodule "x"]\n\tpath = x\n'),
+                       ("main.c", "int main;\n// c\n"),
+                       ("src/Makefile", "x:\n\ttrue\n"),
+                       ("src/vendor/v.c", "int v;\n"),
+                       ("third_party/lib/a.c", "int a;\n\n"),
+                       ("vendor/b.py", "b = 1\n# b\n")):
+        fixture.write(repo, path, text)
+    fixture.git(repo, "add", "-A")
+    fixture.git(repo, "commit", "-qm", "languages")
+    fixture.git(repo, "branch", "topic/one")
+
+    def languages(*args):
+        code, out, _ = run("--format", "json", "--split", *args)
+        assert code == 0, args
+        return json.loads(out)["languages"]
+
+    with tempfile.TemporaryDirectory() as tree:
+        extract(repo, "HEAD", tree)
+        for where in ("", "src"):
+            for breakdown in ([], ["--by-dir"]):
+                want = languages(*breakdown, os.path.join(tree, where))
+                for rev in ("HEAD", "topic/one", "HEAD:" + where if where else "HEAD^{tree}"):
+                    top = repo if rev.startswith("HEAD:") else os.path.join(repo, where)
+                    got = languages(*breakdown, "--rev", rev, top)
+                    check(got == want, f"--rev {rev} {breakdown} {where or '.'}: languages as "
+                          f"the extracted tree ({got} vs {want})")
+    check(any(l.get("language") == "Makefile" for l in languages("--rev", "HEAD", repo)) and
+          any(l.get("class") == "vendored" for l in languages("--rev", "HEAD", repo)),
+          "the fixture has a top-level Makefile and vendored files")
 
 
 def numstat(repo, *args, extensions=fixture.EXTENSIONS):

@@ -169,26 +169,6 @@ def rev_point(repo, path, commit, args, by_dir):
     for language in data.get("languages", []):
         name = language.get("language") or f"({language['class']})"
         point["parts"][name] = {k: language[k] for k in ("files", "lines", "code", "comment", "blank")}
-    # --rev names a file at the top of a revision "REV:name", and the language of that name is
-    # not told (.gitmodules is no Git Config there): those files are taken from a plain count of
-    # their bytes under their own name instead.
-    for record in files:
-        name = record["path"][len(f"{commit}:"):]
-        if inside != "." or "/" in name or record.get("language"):
-            continue
-        moved = point["parts"][f"({record['class']})"]
-        for k in ("files", "lines", "code", "comment", "blank"):
-            moved[k] -= record.get(k, 1 if k == "files" else 0)
-        if not moved["files"]:
-            del point["parts"][f"({record['class']})"]
-        with tempfile.TemporaryDirectory() as alone:
-            fixture.write(alone, name, fixture.git(repo, "show", f"{commit}:{name}"))
-            plain = json.loads(run("--format", "json", "--split", os.path.join(alone, name))[1])
-        language = plain["languages"][0]
-        part = point["parts"].setdefault(language.get("language") or f"({language['class']})",
-                                         dict(files=0, lines=0, code=0, comment=0, blank=0))
-        for k in part:
-            part[k] += language[k]
     return point
 
 
@@ -352,8 +332,7 @@ def check_errors(root, repo):
 
 def check_vendored(root):
     """A folder below a vendored one is shown apart, though its tree is the same object as one
-    that is not: against the plain count of each commit's files as git archive writes them out
-    (--rev shows no vendored files: its names start with "REV:")."""
+    that is not: against the plain count of each commit's files as git archive writes them out."""
     repo = os.path.join(root, "vendored")
     os.makedirs(repo)
     fixture.git(repo, "init", "-q", "-b", "main")
@@ -378,6 +357,31 @@ def check_vendored(root):
           "the vendored copy is shown apart")
 
 
+def check_large(root):
+    """Blobs of a MiB and more (read with the packs opened afresh) count as --rev counts them,
+    loose and packed as deltas of one another, and the files read after them too."""
+    repo = os.path.join(root, "large")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q", "-b", "main")
+    body = "".join(f"#define REG_{i:06d} 0x{i * 7919:08x}\n" for i in range(40000))
+    for when in range(4):
+        fixture.write(repo, "regs.h", body + "// edit\n" * when + body[:when * 50000])
+        fixture.write(repo, "b/regs2.h", body[when * 1000:] + "/* second */\n")
+        fixture.write(repo, f"b/small{when}.c", fixture.lines(3 + when))
+        fixture.git(repo, "add", "-A")
+        commit(repo, f"large {when}", when)
+    sizes = [int(line.split()[3]) for line in fixture.git(repo, "ls-tree", "-r", "-l", "HEAD")
+             .decode().splitlines()]
+    check(max(sizes) >= 1 << 20, f"the fixture has blobs of a MiB and more: {sizes}")
+    for stored in ("loose", "packed"):
+        if stored == "packed":
+            fixture.git(repo, "gc", "-q", "--aggressive")
+        for record in history("--split", "--history", repo):
+            want = rev_point(repo, repo, record["commit"], [], 0)
+            check(as_point(record) == want and "error" not in record,
+                  f"{stored} large blobs at {record['commit'][:12]}: {as_point(record)} != {want}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as root:
         repo = make_history(root)
@@ -386,6 +390,7 @@ def main():
         check_ranges(repo)
         check_errors(root, repo)
         check_vendored(root)
+        check_large(root)
     print(f"{checks - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
