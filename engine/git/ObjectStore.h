@@ -29,8 +29,9 @@ ObjectProblem LastObjectProblem();
 void ResetObjectProblem();
 void SetObjectProblem(ObjectProblem problem);
 
-// Reads the blob `id` from `odb` into `feed` in pieces: straight from its loose file when it has
-// one, else whole from its pack, under `packLock` (libgit2 shares a pack's caches between all
+// Reads the blob `id` from `odb` into `feed`: straight from its loose file when it has one, else
+// from its pack (PackReader.h: a whole blob in pieces, one made from deltas whole), and what that
+// reader leaves to libgit2 whole, under `packLock` (libgit2 shares a pack's caches between all
 // handles of a process). The problem when it cannot.
 ObjectProblem ReadBlob(git_odb* odb, const git_oid& id,
                        const std::function<void(const unsigned char*, std::size_t)>& feed,
