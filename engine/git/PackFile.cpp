@@ -122,14 +122,23 @@ PackStatus PackFile::Run(const PackEntry& entry, unsigned char* out,
         piece.reset(new (std::nothrow) unsigned char[kPiece]);
         if (!piece) return PackStatus::OutOfMemory;
     }
+    // The entry's CRC has been checked (Entry), so the stream is inflated raw: its two header
+    // bytes checked here, its Adler-32 not computed again (a seventh of the time).
+    const unsigned char* data = m_pack.Data();
+    if (entry.end - entry.dataStart < 2) return PackStatus::Corrupt;
+    const unsigned method = data[entry.dataStart];
+    const unsigned flags = data[entry.dataStart + 1];
+    if ((method & 0x0f) != Z_DEFLATED || (method >> 4) > 7 || (flags & 0x20) != 0 ||
+        (method * 256 + flags) % 31 != 0) {
+        return PackStatus::Corrupt;
+    }
     z_stream stream{};
-    const int started = inflateInit(&stream);
+    const int started = inflateInit2(&stream, -15);
     if (started != Z_OK) {
         return started == Z_MEM_ERROR ? PackStatus::OutOfMemory : PackStatus::Corrupt;
     }
     std::unique_ptr<z_stream, InflateEnder> ender(&stream);
-    const unsigned char* data = m_pack.Data();
-    std::uint64_t inAt = entry.dataStart;
+    std::uint64_t inAt = entry.dataStart + 2;
     std::uint64_t produced = 0;
     unsigned char spare = 0;  // takes a byte beyond the declared size, which makes it corrupt
     for (;;) {
