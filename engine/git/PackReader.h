@@ -21,7 +21,9 @@ enum class PackRead { Read, NotHere, Corrupt, OutOfMemory, Unhandled };
 class PackReader {
 public:
     static constexpr std::size_t kDeepestChain = 10000;
-    static constexpr std::size_t kCacheBytes = 32u << 20;
+    // As much as git keeps by default: with a third of it the kernel's headers took a quarter
+    // more time, their chains' bases inflated again.
+    static constexpr std::size_t kCacheBytes = 96u << 20;
 
     // `folder` is ".../objects/pack"; its packs are loaded on the first read.
     explicit PackReader(std::string folder) : m_folder(std::move(folder)) {}

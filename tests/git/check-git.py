@@ -569,6 +569,36 @@ def check_hostile(root):
         check(result is not None and result[0] == status and b"damaged" in result[2],
               f"a damaged tree, {args} {where}: {result}")
 
+    # A damaged delta in a pack is that file's failure line; the rest is counted.
+    repo = os.path.join(root, "packed")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q")
+    fixture.write(repo, "b.cpp", fixture.lines(7))
+    for count in (400, 300):  # the newer a.cpp smaller, so that it is the delta
+        fixture.write(repo, "a.cpp", fixture.lines(count, "int a{} = 1;"))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", f"{count} lines")
+    fixture.git(repo, "gc", "-q", "--aggressive")
+    index = glob.glob(os.path.join(repo, ".git/objects/pack/*.idx"))[0]
+    blob = fixture.git(repo, "rev-parse", "HEAD:a.cpp").strip()
+    entry = [line.split() for line in fixture.git(repo, "verify-pack", "-v", index).splitlines()
+             if line.startswith(blob)][0]
+    check(len(entry) > 5, f"HEAD:a.cpp is a delta ({entry})")
+    pack = index[:-4] + ".pack"
+    os.chmod(pack, 0o644)
+    with open(pack, "r+b") as f:
+        where = int(entry[4]) + int(entry[3]) // 2
+        f.seek(where)
+        byte = f.read(1)[0]
+        f.seek(where)
+        f.write(bytes([byte ^ 0x5a]))
+    for strict in ([], ["--strict"]):
+        result = run_bounded("--ext", "cpp", *strict, "--rev", "HEAD", repo)
+        check(result is not None and result[0] == (3 if strict else 0) and
+              result[1].strip() == b"7" and
+              b"a.cpp: its object in the repository is damaged" in result[2],
+              f"a damaged delta in a pack {strict}: {result}")
+
     # A missing object that no admitted file needs is not read; one that is, is its file's
     # failure.
     repo = small_repo(root, "missing")
