@@ -81,7 +81,8 @@ PackRead PackReader::Resolve(const PackFile& pack, std::uint64_t offset,
         const PackStatus status = pack.Entry(at, entry);
         if (status != PackStatus::Read) return ReadOf(status);
         if (entry.type == kOffsetDelta || entry.type == kIdDelta) {
-            if (deltas.size() >= kDeepestChain) return PackRead::Unhandled;
+            // Deeper than git ever packs: deltas by id that name each other in a ring.
+            if (deltas.size() >= kDeepestChain) return PackRead::Corrupt;
             deltas.push_back(entry);
             if (entry.type == kOffsetDelta) {
                 at = entry.baseOffset;

@@ -2,7 +2,8 @@
 // The blobs of one object folder's packs read here rather than by libgit2, whose packed reads
 // share one set of caches and so are taken one at a time: any number of threads read at once,
 // sharing one cache of delta bases. A pack this reader does not know (no index, an index of
-// version 1, a base found only elsewhere, a chain deeper than kDeepestChain) is left to libgit2.
+// version 1, a base found only elsewhere) is left to libgit2; a chain deeper than kDeepestChain
+// (git packs at most 4,095 deep) is damaged.
 
 #include <cstddef>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,134 @@ TEST_F(PackReaderTest, ADamagedDeltaIsCorruptAndTheOtherBlobsRead) {
     EXPECT_GT(read, 20);
     std::string bytes;
     EXPECT_EQ(ReadAll(reader, damaged->id, bytes), PackRead::Corrupt);
+}
+
+// A pack written here entry by entry, with its index: ids are made up (the reader never hashes),
+// so that damage git would not write can be written.
+struct HandPack {
+    struct Item {
+        int type;
+        std::string data;            // inflated: the blob, or the delta
+        int refBase = -1;            // kIdDelta: the item whose id is its base
+        std::uint64_t size = ~0ull;  // the size its header declares, when not data's
+    };
+    static std::string Id(int item) { return std::string(19, '\x11') + char('A' + item); }
+    static std::string Varint(std::uint64_t size) {
+        std::string bytes;
+        do {
+            const unsigned char low = size & 0x7f;
+            size >>= 7;
+            bytes.push_back(static_cast<char>(low | (size ? 0x80 : 0)));
+        } while (size);
+        return bytes;
+    }
+    static void Big(std::string& out, std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+    }
+    // Writes pack-x.pack and pack-x.idx into `folder`.
+    static void Write(const fs::path& folder, const std::vector<Item>& items) {
+        std::string pack = "PACK";
+        Big(pack, 2);
+        Big(pack, static_cast<std::uint32_t>(items.size()));
+        std::vector<std::uint32_t> offsets, crcs;
+        for (const Item& item : items) {
+            const std::size_t start = pack.size();
+            std::uint64_t size = item.size != ~0ull ? item.size : item.data.size();
+            unsigned char first = static_cast<unsigned char>((item.type << 4) | (size & 15));
+            size >>= 4;
+            pack.push_back(static_cast<char>(first | (size ? 0x80 : 0)));
+            while (size) {
+                const unsigned char low = size & 0x7f;
+                size >>= 7;
+                pack.push_back(static_cast<char>(low | (size ? 0x80 : 0)));
+            }
+            if (item.type == kIdDelta) pack += Id(item.refBase);
+            uLongf length = compressBound(item.data.size());
+            std::string deflated(length, '\0');
+            compress(reinterpret_cast<Bytef*>(deflated.data()), &length,
+                     reinterpret_cast<const Bytef*>(item.data.data()), item.data.size());
+            pack += deflated.substr(0, length);
+            offsets.push_back(static_cast<std::uint32_t>(start));
+            crcs.push_back(static_cast<std::uint32_t>(crc32(
+                0, reinterpret_cast<const Bytef*>(pack.data() + start), pack.size() - start)));
+        }
+        const std::string checksum(20, '\x42');
+        pack += checksum;
+        std::string index = "\377tOc";
+        Big(index, 2);
+        for (int byte = 0; byte < 256; ++byte) {
+            Big(index, byte < 0x11 ? 0 : static_cast<std::uint32_t>(items.size()));
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) index += Id(static_cast<int>(i));
+        for (std::uint32_t crc : crcs) Big(index, crc);
+        for (std::uint32_t offset : offsets) Big(index, offset);
+        index += checksum + std::string(20, '\0');
+        std::ofstream(folder / "pack-x.pack", std::ios::binary) << pack;
+        std::ofstream(folder / "pack-x.idx", std::ios::binary) << index;
+    }
+};
+
+TEST(PackReader, DamageGitWouldNotWriteIsCorruptAndEnds) {
+    const std::string base = "int a = 1;\nint b = 2;\n";  // 22 bytes
+    const std::string copyAll = HandPack::Varint(22) + HandPack::Varint(22) + "\x90\x16";
+    struct Case {
+        const char* what;
+        std::vector<HandPack::Item> items;
+    } cases[] = {
+        {"deltas by id that name each other", {{kIdDelta, copyAll, 1}, {kIdDelta, copyAll, 0}}},
+        {"a copy beyond the base",
+         {{kIdDelta, HandPack::Varint(22) + HandPack::Varint(30) + "\x91\x08\x1e", 1},
+          {kBlob, base}}},
+        {"a base size that is not the base's",
+         {{kIdDelta, HandPack::Varint(21) + HandPack::Varint(22) + "\x90\x16", 1}, {kBlob, base}}},
+        {"a result shorter than declared",
+         {{kIdDelta, HandPack::Varint(22) + HandPack::Varint(40) + "\x90\x16", 1}, {kBlob, base}}},
+        {"a blob longer than its header says", {{kBlob, base, -1, 10}}},
+        {"a blob shorter than its header says", {{kBlob, base, -1, 1000}}},
+        {"a delta that names a tree", {{kIdDelta, copyAll, 1}, {kTree, base}}},
+    };
+    for (const Case& test : cases) {
+        char name[] = "/tmp/mirrel-handpack-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        HandPack::Write(name, test.items);
+        PackReader reader(name);
+        std::string bytes;
+        EXPECT_EQ(ReadAll(reader,
+                          "11111111111111111111111111111111111111"
+                          "41",
+                          bytes),
+                  PackRead::Corrupt)
+            << test.what;
+        fs::remove_all(name);
+    }
+    // The same pack with a sound delta reads; with an index of another version it is not ours.
+    char name[] = "/tmp/mirrel-handpack-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    HandPack::Write(name, {{kIdDelta, copyAll, 1}, {kBlob, base}});
+    {
+        PackReader reader(name);
+        std::string bytes;
+        EXPECT_EQ(ReadAll(reader,
+                          "11111111111111111111111111111111111111"
+                          "41",
+                          bytes),
+                  PackRead::Read);
+        EXPECT_EQ(bytes, base);
+    }
+    {
+        std::fstream index(fs::path(name) / "pack-x.idx",
+                           std::ios::in | std::ios::out | std::ios::binary);
+        index.seekp(7);
+        index.put('\1');
+    }
+    PackReader reader(name);
+    std::string bytes;
+    EXPECT_EQ(ReadAll(reader,
+                      "11111111111111111111111111111111111111"
+                      "41",
+                      bytes),
+              PackRead::NotHere);
+    fs::remove_all(name);
 }
 
 TEST(PackReader, AFolderWithoutPacksHoldsNothing) {
