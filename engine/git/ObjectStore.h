@@ -2,7 +2,8 @@
 // The object database a repository is read through: its packs as libgit2 reads them, its loose
 // objects (and those of its alternates) through LooseObject.h, so that a damaged loose object
 // fails the call that needed it instead of hanging it, wherever libgit2 reads one (a revision, a
-// tree, the trees a diff walks).
+// tree, the trees a diff walks). Blobs, which are most of what is read, come from the packs
+// through PackReader.h, on any number of threads at once.
 
 #include <cstddef>
 #include <functional>
