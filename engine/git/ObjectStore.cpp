@@ -5,10 +5,12 @@
 #include <git2/sys/repository.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "LooseObject.h"
+#include "PackReader.h"
 #include "platform/FolderFiles.h"
 #include "platform/Paths.h"
 
@@ -23,6 +25,7 @@ struct CheckedLoose {
     git_odb_backend parent;
     git_odb_backend* finder = nullptr;  // libgit2's loose backend of the same folder
     std::string folder;                 // ".../objects/"
+    std::unique_ptr<PackReader> packs;  // the blobs of the folder's packs, read on any thread
 };
 
 std::string FileOf(const CheckedLoose& backend, const git_oid* id) {
@@ -168,6 +171,7 @@ bool AddFolder(git_odb* odb, const std::string& folder, int depth, std::string& 
     git_odb_init_backend(&loose->parent, GIT_ODB_BACKEND_VERSION);
     loose->finder = finder;
     loose->folder = folder + "/";
+    loose->packs = std::make_unique<PackReader>(folder + "/pack");
     loose->parent.read = Read;
     loose->parent.read_header = ReadHeader;
     loose->parent.read_prefix = ReadPrefix;
@@ -248,6 +252,25 @@ ObjectProblem ReadBlob(git_odb* odb, const git_oid& id,
         if (status == ObjectStatus::Missing) continue;
         if (status == ObjectStatus::Read && header.type != "blob") return ObjectProblem::Corrupt;
         return ProblemOf(status);
+    }
+    // Then the packs, each thread on its own; what this reader leaves is libgit2's.
+    bool leftToLibgit2 = false;
+    for (std::size_t i = 0; i < git_odb_num_backends(odb) && !leftToLibgit2; ++i) {
+        git_odb_backend* backend = nullptr;
+        if (git_odb_get_backend(&backend, odb, i) != 0 || backend->free != Free) continue;
+        switch (reinterpret_cast<CheckedLoose*>(backend)->packs->ReadBlob(id.id, feed)) {
+            case PackRead::Read:
+                return ObjectProblem::None;
+            case PackRead::Corrupt:
+                return ObjectProblem::Corrupt;
+            case PackRead::OutOfMemory:
+                return ObjectProblem::OutOfMemory;
+            case PackRead::Unhandled:
+                leftToLibgit2 = true;
+                break;
+            case PackRead::NotHere:
+                break;
+        }
     }
     std::lock_guard lock(packLock);
     git_odb_object* object = nullptr;

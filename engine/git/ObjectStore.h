@@ -2,7 +2,8 @@
 // The object database a repository is read through: its packs as libgit2 reads them, its loose
 // objects (and those of its alternates) through LooseObject.h, so that a damaged loose object
 // fails the call that needed it instead of hanging it, wherever libgit2 reads one (a revision, a
-// tree, the trees a diff walks).
+// tree, the trees a diff walks). Blobs, which are most of what is read, come from the packs
+// through PackReader.h, on any number of threads at once.
 
 #include <cstddef>
 #include <functional>
@@ -29,8 +30,9 @@ ObjectProblem LastObjectProblem();
 void ResetObjectProblem();
 void SetObjectProblem(ObjectProblem problem);
 
-// Reads the blob `id` from `odb` into `feed` in pieces: straight from its loose file when it has
-// one, else whole from its pack, under `packLock` (libgit2 shares a pack's caches between all
+// Reads the blob `id` from `odb` into `feed`: straight from its loose file when it has one, else
+// from its pack (PackReader.h: a whole blob in pieces, one made from deltas whole), and what that
+// reader leaves to libgit2 whole, under `packLock` (libgit2 shares a pack's caches between all
 // handles of a process). The problem when it cannot.
 ObjectProblem ReadBlob(git_odb* odb, const git_oid& id,
                        const std::function<void(const unsigned char*, std::size_t)>& feed,

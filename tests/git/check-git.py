@@ -2,6 +2,7 @@
 """mirrel-count's git options checked against git itself on a fixture repository.
 Usage: check-git.py MIRREL_COUNT rev|diff|filters|errors|renames|hostile|worktree"""
 
+import glob
 import os
 import io
 import json
@@ -611,6 +612,36 @@ def check_hostile(root):
         check(result is not None and result[0] == status and b"damaged" in result[2],
               f"a damaged tree, {args} {where}: {result}")
 
+    # A damaged delta in a pack is that file's failure line; the rest is counted.
+    repo = os.path.join(root, "packed")
+    os.makedirs(repo)
+    fixture.git(repo, "init", "-q")
+    fixture.write(repo, "b.cpp", fixture.lines(7))
+    for count in (400, 300):  # the newer a.cpp smaller, so that it is the delta
+        fixture.write(repo, "a.cpp", fixture.lines(count, "int a{} = 1;"))
+        fixture.git(repo, "add", "-A")
+        fixture.git(repo, "commit", "-qm", f"{count} lines")
+    fixture.git(repo, "gc", "-q", "--aggressive")
+    index = glob.glob(os.path.join(repo, ".git/objects/pack/*.idx"))[0]
+    blob = fixture.git(repo, "rev-parse", "HEAD:a.cpp").strip()
+    entry = [line.split() for line in fixture.git(repo, "verify-pack", "-v", index).splitlines()
+             if line.startswith(blob)][0]
+    check(len(entry) > 5, f"HEAD:a.cpp is a delta ({entry})")
+    pack = index[:-4] + ".pack"
+    os.chmod(pack, 0o644)
+    with open(pack, "r+b") as f:
+        where = int(entry[4]) + int(entry[3]) // 2
+        f.seek(where)
+        byte = f.read(1)[0]
+        f.seek(where)
+        f.write(bytes([byte ^ 0x5a]))
+    for strict in ([], ["--strict"]):
+        result = run_bounded("--ext", "cpp", *strict, "--rev", "HEAD", repo)
+        check(result is not None and result[0] == (3 if strict else 0) and
+              result[1].strip() == b"7" and
+              b"a.cpp: its object in the repository is damaged" in result[2],
+              f"a damaged delta in a pack {strict}: {result}")
+
     # A missing object that no admitted file needs is not read; one that is, is its file's
     # failure.
     repo = small_repo(root, "missing")
@@ -658,8 +689,8 @@ def check_hostile(root):
               f"--diff DIR DIR: the files and lines of the plain walks ({rows} vs {plain})")
         check(b"kmsg.c" in err and b"kmsg.c" not in out, f"--diff DIR DIR: kmsg.c fails ({err!r})")
 
-    # A blob larger than the memory the count may have: streamed while it is a loose object,
-    # "out of memory" for that file alone once it is packed.
+    # A blob larger than the memory the count may have: streamed while it is a loose object or
+    # whole in its pack; "out of memory" for that file alone once it is made from a delta.
     if not sanitized():
         repo = os.path.join(root, "large")
         os.makedirs(repo)
@@ -669,12 +700,24 @@ def check_hostile(root):
         fixture.git(repo, "add", "-A")
         fixture.git(repo, "commit", "-qm", "large")
         for packed, expected, message in ((False, b"100663297", b""),
-                                          (True, b"1", b"HEAD:large.cpp: out of memory")):
+                                          (True, b"100663297", b"")):
             if packed:
                 fixture.git(repo, "gc", "-q")
             code, out, err = run_limited(100 << 20, "--ext", "cpp", "--rev", "HEAD", repo)
             check(code == 0 and out.strip() == expected and message in err,
                   f"a 192 MiB blob in 100 MiB, packed {packed}: {code} {out!r} {err!r}")
+        # The newer version whole, the older a delta against it: that one needs both in memory.
+        fixture.write(repo, "large.cpp", b"x\n" * (96 << 20) + b"y\n")
+        fixture.git(repo, "commit", "-qam", "one more line")
+        fixture.git(repo, "gc", "-q")
+        kinds = fixture.git(repo, "verify-pack", "-v",
+                            *glob.glob(os.path.join(repo, ".git/objects/pack/*.idx")))
+        older = fixture.git(repo, "rev-parse", "HEAD~1:large.cpp").strip()
+        check(any(line.startswith(older) and len(line.split()) > 5 for line in kinds.splitlines()),
+              "the older large blob is a delta")
+        code, out, err = run_limited(100 << 20, "--ext", "cpp", "--rev", "HEAD~1", repo)
+        check(code == 0 and out.strip() == b"1" and b"HEAD~1:large.cpp: out of memory" in err,
+              f"a 192 MiB blob made from a delta in 100 MiB: {code} {out!r} {err!r}")
 
     # A tree with two entries of one name: each counts once, its own lines, whatever the threads.
     repo = small_repo(root, "dup")
