@@ -18,6 +18,9 @@ public:
     bool Open(const std::string& path);
 
     const unsigned char* Data() const { return m_data; }
+    // Gives back the pages read so far: they stay in the system's cache and are read again from
+    // there when next touched, but no longer count as this process's memory.
+    void Release() const;
     std::size_t Size() const { return m_size; }
 
 private:

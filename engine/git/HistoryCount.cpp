@@ -24,6 +24,10 @@ namespace {
 constexpr std::size_t kLibraryCache = 4u << 20;
 constexpr std::size_t kPackWindow = 1u << 20;
 constexpr std::size_t kPackWindows = 4u << 20;
+// Packed blobs are left to libgit2 here: our own pack reader is faster only with room for many
+// delta bases (96 MiB), and with 16 MiB it took a history of 2,000 commits 11.5 s and 84 MiB
+// against libgit2's 7.4 s and 56 MiB.
+constexpr std::size_t kDeltaBases = 0;
 
 std::string Hex(const git_oid& id) {
     char hex[GIT_OID_HEXSZ + 1];
@@ -48,6 +52,7 @@ std::unique_ptr<HistoryCount> HistoryCount::Open(const HistoryRequest& request,
     git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, std::size_t{0});
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, kPackWindow);
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, kPackWindows);
+    SetDeltaBaseCacheBytes(kDeltaBases);
     if (!FindRepository(request.path, state->found, error)) return nullptr;
     git_repository* repository = state->found.repository.get();
     if (git_repository_head_unborn(repository) == 1 && request.range.empty()) {

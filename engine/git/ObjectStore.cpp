@@ -4,6 +4,7 @@
 #include <git2/sys/odb_backend.h>
 #include <git2/sys/repository.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +16,14 @@
 #include "platform/Paths.h"
 
 namespace mirrel::git {
+
+namespace {
+std::atomic<std::size_t> g_deltaBaseCacheBytes{PackReader::kCacheBytes};
+}  // namespace
+
+void SetDeltaBaseCacheBytes(std::size_t bytes) {
+    g_deltaBaseCacheBytes.store(bytes, std::memory_order_relaxed);
+}
 namespace {
 
 thread_local ObjectProblem t_problem = ObjectProblem::None;
@@ -171,7 +180,11 @@ bool AddFolder(git_odb* odb, const std::string& folder, int depth, std::string& 
     git_odb_init_backend(&loose->parent, GIT_ODB_BACKEND_VERSION);
     loose->finder = finder;
     loose->folder = folder + "/";
-    loose->packs = std::make_unique<PackReader>(folder + "/pack");
+    // Without room for delta bases, packed blobs are left to libgit2, which holds less at once.
+    if (const std::size_t cache = g_deltaBaseCacheBytes.load(std::memory_order_relaxed);
+        cache > 0) {
+        loose->packs = std::make_unique<PackReader>(folder + "/pack", cache);
+    }
     loose->parent.read = Read;
     loose->parent.read_header = ReadHeader;
     loose->parent.read_prefix = ReadPrefix;
@@ -258,7 +271,8 @@ ObjectProblem ReadBlob(git_odb* odb, const git_oid& id,
     for (std::size_t i = 0; i < git_odb_num_backends(odb) && !leftToLibgit2; ++i) {
         git_odb_backend* backend = nullptr;
         if (git_odb_get_backend(&backend, odb, i) != 0 || backend->free != Free) continue;
-        switch (reinterpret_cast<CheckedLoose*>(backend)->packs->ReadBlob(id.id, feed)) {
+        PackReader* packs = reinterpret_cast<CheckedLoose*>(backend)->packs.get();
+        switch (packs != nullptr ? packs->ReadBlob(id.id, feed) : PackRead::NotHere) {
             case PackRead::Read:
                 return ObjectProblem::None;
             case PackRead::Corrupt:

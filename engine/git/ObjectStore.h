@@ -24,6 +24,10 @@ enum class ObjectProblem { None, Missing, Corrupt, OutOfMemory, Unreadable };
 bool UseCheckedObjects(git_repository* repository, const std::string& gitDirectory,
                        std::string& error);
 
+// How many bytes of delta bases the packs of a database opened from now on keep (PackReader's
+// own figure unless set); 0 leaves packed blobs to libgit2, which holds less at once.
+void SetDeltaBaseCacheBytes(std::size_t bytes);
+
 // The problem of the last read through that database on this thread; ResetObjectProblem before a
 // call that reads.
 ObjectProblem LastObjectProblem();

@@ -55,6 +55,13 @@ bool PackFile::Find(const unsigned char* id, std::uint64_t& offset) const {
     return offset != UINT64_MAX;
 }
 
+void PackFile::Touched(std::uint64_t bytes) const {
+    if (m_touched.fetch_add(bytes, std::memory_order_relaxed) + bytes < kReleaseEvery) return;
+    // One thread gives the pages back; a page another thread is reading comes back from the
+    // system's cache as it is touched again.
+    if (m_touched.exchange(0, std::memory_order_relaxed) >= kReleaseEvery) m_pack.Release();
+}
+
 PackStatus PackFile::Entry(std::uint64_t offset, PackEntry& entry) const {
     const auto found = std::lower_bound(m_byOffset.begin(), m_byOffset.end(),
                                         std::make_pair(offset, std::uint32_t{0}));
@@ -63,6 +70,7 @@ PackStatus PackFile::Entry(std::uint64_t offset, PackEntry& entry) const {
         found + 1 == m_byOffset.end() ? m_pack.Size() - kChecksum : (found + 1)->first;
     const unsigned char* data = m_pack.Data();
     if (end <= offset) return PackStatus::Corrupt;  // two entries at one offset
+    Touched(end - offset);
     // The CRC covers the whole entry, header and stream: a damaged byte anywhere is found here.
     std::uint32_t crc = crc32(0L, Z_NULL, 0);
     for (std::uint64_t at = offset; at < end;) {

@@ -1,8 +1,9 @@
 #pragma once
 // One pack (objects/pack/pack-*.pack) with its index: its entries found by id or by offset, each
 // checked against the CRC its index gives, and inflated within its own bytes. Immutable once
-// loaded, so any number of threads read it at once.
+// loaded but for the count of bytes read, so any number of threads read it at once.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,14 @@ private:
     PackStatus Run(const PackEntry& entry, unsigned char* out,
                    const std::function<void(const unsigned char*, std::size_t)>* feed) const;
 
+    // The pack's pages read since they were last given back (MappedFile::Release): a pack read
+    // from end to end would otherwise count whole as the process's memory.
+    static constexpr std::uint64_t kReleaseEvery = 8u << 20;
+    void Touched(std::uint64_t bytes) const;
+
     PackIndex m_index;
     platform::MappedFile m_pack;
+    mutable std::atomic<std::uint64_t> m_touched{0};
     // Every entry's offset and its position in the index, by offset: where an entry ends and
     // which CRC is its.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_byOffset;

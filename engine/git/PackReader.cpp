@@ -106,6 +106,18 @@ PackRead PackReader::Resolve(const PackFile& pack, std::uint64_t offset,
     std::unique_ptr<unsigned char[]> delta;
     for (std::size_t i = deltas.size(); i-- > 0;) {
         const PackEntry& entry = deltas[i];
+        if (i == 0) {
+            // The blob itself: applied as its delta inflates, never whole.
+            if (base->type != kBlob) return PackRead::Corrupt;
+            DeltaStream stream(base->bytes.get(), base->size, feed);
+            bool sound = true;
+            const PackStatus streamed =
+                pack.Stream(entry, [&](const unsigned char* data, std::size_t size) {
+                    if (sound) sound = stream.Take(data, size);
+                });
+            if (streamed != PackStatus::Read) return ReadOf(streamed);
+            return sound && stream.Finish() ? PackRead::Read : PackRead::Corrupt;
+        }
         if (entry.size >= SIZE_MAX) return PackRead::OutOfMemory;
         delta.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(entry.size) + 1]);
         if (!delta) return PackRead::OutOfMemory;
@@ -122,7 +134,7 @@ PackRead PackReader::Resolve(const PackFile& pack, std::uint64_t offset,
                         result->size)) {
             return PackRead::Corrupt;
         }
-        if (i > 0) m_cache.Keep(&pack, entry.offset, result);
+        m_cache.Keep(&pack, entry.offset, result);
         base = std::move(result);
     }
     if (base->type != kBlob) return PackRead::Corrupt;

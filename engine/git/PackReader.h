@@ -27,7 +27,8 @@ public:
     static constexpr std::size_t kCacheBytes = 96u << 20;
 
     // `folder` is ".../objects/pack"; its packs are loaded on the first read.
-    explicit PackReader(std::string folder) : m_folder(std::move(folder)) {}
+    explicit PackReader(std::string folder, std::size_t cacheBytes = kCacheBytes)
+        : m_folder(std::move(folder)), m_cache(cacheBytes) {}
 
     // Feeds the blob `id` (PackIndex::kIdSize bytes): Read, or NotHere when no pack of the folder
     // that this reader knows holds it, or why it cannot be read here. A whole blob is fed in
@@ -43,7 +44,7 @@ private:
     const std::string m_folder;
     std::once_flag m_loaded;
     std::vector<std::unique_ptr<PackFile>> m_packs;
-    DeltaBaseCache m_cache{kCacheBytes};
+    DeltaBaseCache m_cache;
 };
 
 }  // namespace mirrel::git

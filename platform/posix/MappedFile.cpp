@@ -13,6 +13,10 @@ MappedFile::~MappedFile() {
     if (m_data != nullptr) munmap(const_cast<unsigned char*>(m_data), m_size);
 }
 
+void MappedFile::Release() const {
+    if (m_data != nullptr) madvise(const_cast<unsigned char*>(m_data), m_size, MADV_DONTNEED);
+}
+
 bool MappedFile::Open(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -11,6 +11,12 @@ MappedFile::~MappedFile() {
     if (m_mapping != nullptr) CloseHandle(m_mapping);
 }
 
+// VirtualUnlock on pages that are not locked takes them out of the working set, which is what is
+// wanted here; it then reports ERROR_NOT_LOCKED, which says nothing else.
+void MappedFile::Release() const {
+    if (m_data != nullptr) VirtualUnlock(const_cast<unsigned char*>(m_data), m_size);
+}
+
 bool MappedFile::Open(const std::string& path) {
     const WideString full = win32::FullPath(WideFromNarrow(path));
     // Others may go on reading and deleting (git gc replaces packs while we read).

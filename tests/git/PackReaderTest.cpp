@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,7 @@ protected:
 // The deltas of a pack as verify-pack lists them: id, offset, size in the pack, base.
 struct Delta {
     std::string id, base;
-    std::uint64_t offset = 0, packedSize = 0;
+    std::uint64_t offset = 0, size = 0, packedSize = 0;  // size: the delta's own, inflated
 };
 std::vector<Delta> DeltasOf(const fs::path& repo, const fs::path& index) {
     std::vector<Delta> deltas;
@@ -107,8 +108,8 @@ std::vector<Delta> DeltasOf(const fs::path& repo, const fs::path& index) {
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         Delta delta;
-        std::string type, size, depth;
-        if (fields >> delta.id >> type >> size >> delta.packedSize >> delta.offset >> depth >>
+        std::string type, depth;
+        if (fields >> delta.id >> type >> delta.size >> delta.packedSize >> delta.offset >> depth >>
                 delta.base &&
             type == "blob") {
             deltas.push_back(delta);
@@ -149,6 +150,40 @@ TEST_F(PackReaderTest, EveryBlobOfAnAggressivelyPackedRepositoryAsGitReadsIt) {
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
     std::string bytes;
     EXPECT_EQ(ReadAll(reader, std::string(40, 'a'), bytes), PackRead::NotHere);
+}
+
+// A file whose delta is larger than the pieces it is inflated in: its instructions and their
+// inserted bytes run across the pieces, and the blob is handed on as the delta inflates.
+TEST_F(PackReaderTest, ALargeDeltaAppliedAsItInflates) {
+    // Two versions that each add a line of their own every tenth: one is kept whole, the other
+    // made a delta of it of about 250 KiB, copies and inserted lines in turn.
+    const fs::path file = m_repo / "large.c";
+    for (const char* version : {"a", "b"}) {
+        std::ofstream out(file);
+        const int own = version[0] == 'a' ? 0 : 5;
+        for (int line = 0; line < 100000; ++line) {
+            out << "int large_" << line << " = " << line << ";\n";
+            if (line % 10 == own)
+                out << "int " << version << "_" << line << " = " << line * 7 << ";\n";
+        }
+        out.close();
+        Git(m_repo, "add -A");
+        Git(m_repo, std::string("commit -qm ") + version);
+    }
+    Git(m_repo, "gc -q --aggressive");
+    const fs::path packs = m_repo / ".git/objects/pack";
+    std::uint64_t largest = 0;
+    for (const Delta& delta : DeltasOf(m_repo, OnlyIndex(packs))) {
+        largest = std::max(largest, delta.size);
+    }
+    ASSERT_GT(largest, 64u * 1024) << "a delta larger than an inflated piece";
+    PackReader reader(packs.string());
+    for (const char* revision : {"HEAD:large.c", "HEAD~1:large.c"}) {
+        const std::string id = Git(m_repo, std::string("rev-parse ") + revision).substr(0, 40);
+        std::string bytes;
+        EXPECT_EQ(ReadAll(reader, id, bytes), PackRead::Read) << revision;
+        EXPECT_EQ(bytes, Git(m_repo, std::string("cat-file blob ") + revision)) << revision;
+    }
 }
 
 TEST_F(PackReaderTest, DeltasThatNameTheirBaseById) {
