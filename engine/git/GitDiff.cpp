@@ -293,8 +293,8 @@ bool DiffSides(const DiffRequest& request, std::vector<DiffedFile>& files, std::
         change.file.status = aFile && bFile ? DiffedFile::Status::Modified
                              : aFile        ? DiffedFile::Status::Deleted
                                             : DiffedFile::Status::Added;
-        change.a = {aFile, false, delta->old_file.id, {}};
-        change.b = {bFile, bIsTree, delta->new_file.id, {}};
+        change.a = {aFile, false, delta->old_file.id, {}, {}, false};
+        change.b = {bFile, bIsTree, delta->new_file.id, {}, {}, false};
         changes.push_back(std::move(change));
     }
 

@@ -8,6 +8,7 @@
 
 #include "GitRepository.h"
 #include "ObjectStore.h"
+#include "OidHash.h"
 #include "engine/history/HistoryDates.h"
 #include "platform/FolderFiles.h"
 
@@ -20,16 +21,6 @@ std::string ShortId(const git_oid& id) {
     return std::string(hex, 12);
 }
 
-struct OidHash {
-    std::size_t operator()(const git_oid& id) const {
-        std::size_t hash = 0;
-        for (std::size_t i = 0; i < sizeof hash; ++i) hash = hash << 8 | id.id[i];
-        return hash;
-    }
-};
-struct OidEqual {
-    bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
-};
 using OidSet = std::unordered_set<git_oid, OidHash, OidEqual>;
 
 // The commits a shallow clone ends at, as its shallow file lists them.

@@ -13,6 +13,7 @@
 
 #include "GitRepository.h"
 #include "ObjectStore.h"
+#include "OidHash.h"
 #include "engine/languages/LanguageDetection.h"
 #include "engine/languages/LanguageSelection.h"
 #include "engine/languages/LanguageTable.h"
@@ -34,14 +35,6 @@ constexpr std::string_view kApartNames[kApartCount] = {"(not text)", "(generated
 
 // Folders nested deeper than this fail the commit's count instead of the stack.
 constexpr int kMaxDepth = 2048;
-
-struct OidHash {
-    std::size_t operator()(const git_oid& id) const {
-        std::size_t hash = 0;
-        for (std::size_t i = 0; i < sizeof hash; ++i) hash = hash << 8 | id.id[i];
-        return hash;
-    }
-};
 
 struct TreeKey {
     git_oid id;
