@@ -115,6 +115,18 @@ HWND TooltipOwnedBy(HWND dialog) {
     return search.found;
 }
 
+// The text the tooltip `tip` of `owner` gives for its tool `control`.
+std::wstring TooltipText(HWND tip, HWND owner, HWND control) {
+    wchar_t buffer[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = buffer;
+    SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    return buffer;
+}
+
 struct Accessible {
     std::wstring name, value;
 };
@@ -163,14 +175,7 @@ TEST_F(WindowTest, FailedShowsItsReasonInATooltipOverTheBar) {
 
         const HWND tip = TooltipOwnedBy(dialog);
         ASSERT_NE(tip, nullptr) << "no tooltip for the status bar";
-        wchar_t buffer[1024] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = dialog;
-        tool.uId = reinterpret_cast<UINT_PTR>(bar);
-        tool.lpszText = buffer;
-        SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-        const std::string reason = NarrowFromWide(buffer);
+        const std::string reason = NarrowFromWide(TooltipText(tip, dialog, bar));
         EXPECT_EQ(reason.rfind(gone + " could not be listed", 0), 0u) << reason;
 
         // The mouse comes to rest over the bar: the tip comes up.
@@ -717,14 +722,7 @@ TEST_F(WindowTest, AFailedCountsSummaryFitsAndItsTooltipSaysWhy) {
 
     const HWND tip = TooltipOwnedBy(window);
     ASSERT_NE(tip, nullptr) << "no tooltip for the summary";
-    wchar_t buffer[1024] = {};
-    TTTOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = window;
-    tool.uId = reinterpret_cast<UINT_PTR>(summary);
-    tool.lpszText = buffer;
-    SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(NarrowFromWide(buffer), NarrowFromWide(head) + why);
+    EXPECT_EQ(NarrowFromWide(TooltipText(tip, window, summary)), NarrowFromWide(head) + why);
     DestroyWindow(window);
 }
 
