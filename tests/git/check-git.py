@@ -17,17 +17,7 @@ import fixture
 
 TOOL = os.path.abspath(sys.argv[1])
 EXT = ["--ext", ",".join(fixture.EXTENSIONS)]
-failures = []
-checks = 0
-
-
-def check(condition, what):
-    global checks
-    checks += 1
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-
+check = fixture.check
 
 # Read by a sanitizer build only.
 LSAN = dict(os.environ, LSAN_OPTIONS="suppressions=" +
@@ -818,8 +808,7 @@ def main():
         {"rev": check_rev, "diff": check_diff, "filters": check_filters,
          "errors": check_errors, "renames": check_renames, "hostile": check_hostile,
          "worktree": check_work_tree}[sys.argv[2]](root)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return fixture.summary()
 
 
 if __name__ == "__main__":

@@ -13,17 +13,7 @@ import tempfile
 import fixture
 
 TOOL = os.path.abspath(sys.argv[1])
-failures = []
-checks = 0
-
-
-def check(condition, what):
-    global checks
-    checks += 1
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-
+check = fixture.check
 
 def run(*args):
     result = subprocess.run([TOOL, *args], capture_output=True)
@@ -391,8 +381,7 @@ def main():
         check_errors(root, repo)
         check_vendored(root)
         check_large(root)
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return fixture.summary()
 
 
 if __name__ == "__main__":

@@ -4,6 +4,26 @@ submodule, symbolic links and .gitignore files at several levels. Nothing is dow
 
 import os
 import subprocess
+import sys
+
+_failures = []
+_checks = 0
+
+
+def check(condition, what):
+    """One check of a script: a failure is named on standard error and counted for summary()."""
+    global _checks
+    _checks += 1
+    if not condition:
+        _failures.append(what)
+        print("FAILED:", what, file=sys.stderr)
+
+
+def summary():
+    """Prints how many checks passed and failed; the script's exit status."""
+    print(f"{_checks - len(_failures)} passed, {len(_failures)} failed")
+    return 1 if _failures else 0
+
 
 # The extensions the tests count: every file below that matters has one of them.
 EXTENSIONS = ("c", "h", "o", "log")
