@@ -249,6 +249,12 @@ struct HandPack {
         std::uint64_t size = ~0ull;  // the size its header declares, when not data's
     };
     static std::string Id(int item) { return std::string(19, '\x11') + char('A' + item); }
+    // The same as ReadAll takes it.
+    static std::string HexId(int item) {
+        char last[3];
+        std::snprintf(last, sizeof last, "%02x", 'A' + item);
+        return std::string(38, '1') + last;
+    }
     static std::string Varint(std::uint64_t size) {
         std::string bytes;
         do {
@@ -329,12 +335,7 @@ TEST(PackReader, DamageGitWouldNotWriteIsCorruptAndEnds) {
         HandPack::Write(name, test.items);
         PackReader reader(name);
         std::string bytes;
-        EXPECT_EQ(ReadAll(reader,
-                          "11111111111111111111111111111111111111"
-                          "41",
-                          bytes),
-                  PackRead::Corrupt)
-            << test.what;
+        EXPECT_EQ(ReadAll(reader, HandPack::HexId(0), bytes), PackRead::Corrupt) << test.what;
         fs::remove_all(name);
     }
     // The same pack with a sound delta reads; with an index of another version it is not ours.
@@ -344,11 +345,7 @@ TEST(PackReader, DamageGitWouldNotWriteIsCorruptAndEnds) {
     {
         PackReader reader(name);
         std::string bytes;
-        EXPECT_EQ(ReadAll(reader,
-                          "11111111111111111111111111111111111111"
-                          "41",
-                          bytes),
-                  PackRead::Read);
+        EXPECT_EQ(ReadAll(reader, HandPack::HexId(0), bytes), PackRead::Read);
         EXPECT_EQ(bytes, base);
     }
     {
@@ -359,11 +356,7 @@ TEST(PackReader, DamageGitWouldNotWriteIsCorruptAndEnds) {
     }
     PackReader reader(name);
     std::string bytes;
-    EXPECT_EQ(ReadAll(reader,
-                      "11111111111111111111111111111111111111"
-                      "41",
-                      bytes),
-              PackRead::NotHere);
+    EXPECT_EQ(ReadAll(reader, HandPack::HexId(0), bytes), PackRead::NotHere);
     fs::remove_all(name);
 }
 
