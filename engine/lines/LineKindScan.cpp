@@ -153,6 +153,59 @@ __attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, uns
     }
 }
 
+// Passes the chunks from i on that hold nothing but code, white space and (where they stay in
+// code) LFs, the most common kind, with the tally's figures in locals so that this short loop keeps
+// them in registers. Stops at the first chunk with a stop in it, its masks left in `stopped`, or
+// where fewer than 64 bytes are left.
+template <bool kLineFeedsStayInCode>
+__attribute__((target("avx2"))) inline std::size_t PassPlainChunks(
+    const unsigned char* data, std::size_t i, std::size_t size, __m256i specialLow,
+    __m256i specialHigh, __m256i quietLow, __m256i quietHigh, std::uint64_t base, LineTally& tally,
+    ChunkMasks& stopped) {
+    std::int64_t code = tally.kinds[0], comment = tally.kinds[1], blank = tally.kinds[2];
+    bool hasCode = tally.hasCode, hasComment = tally.hasComment;
+    std::size_t lastLineFeed = 0;  // one past the last LF passed, 0 for none
+    for (; i + 64 <= size; i += 64) {
+        ChunkMasks m;
+        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
+        AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
+                kLineFeedsStayInCode, m);
+        if ((m.special & ~m.lineFeeds) != 0) {
+            stopped = m;
+            break;
+        }
+        if (m.lineFeeds == 0) {
+            hasCode |= m.code != 0;
+            continue;
+        }
+        const auto first = static_cast<unsigned>(__builtin_ctzll(m.lineFeeds));
+        hasCode |= (m.code & ((std::uint64_t{1} << first) - 1)) != 0;
+        code += hasCode;
+        comment += !hasCode & hasComment;
+        blank += !hasCode & !hasComment;
+        hasComment = false;
+        // The lines between two LFs are code or blank, blank when the byte after its white
+        // space is the next LF (see RunCodeAvx2).
+        const std::uint64_t solid = m.code | m.special;
+        const std::uint64_t landing = ~solid + (m.lineFeeds << 1);
+        const auto blankInside =
+            static_cast<std::int64_t>(__builtin_popcountll(landing & solid & m.lineFeeds));
+        const auto inside = static_cast<std::int64_t>(__builtin_popcountll(m.lineFeeds)) - 1;
+        code += inside - blankInside;
+        blank += blankInside;
+        const auto last = 63 - static_cast<unsigned>(__builtin_clzll(m.lineFeeds));
+        lastLineFeed = i + last + 1;
+        hasCode = ((m.code >> last) >> 1) != 0;
+    }
+    tally.kinds[0] = code;
+    tally.kinds[1] = comment;
+    tally.kinds[2] = blank;
+    tally.hasCode = hasCode;
+    tally.hasComment = hasComment;
+    if (lastLineFeed != 0) tally.lineStart = base + lastLineFeed;
+    return i;
+}
+
 // Bit k set when an odd number of the bits up to k are: for the quotes of a line, the bytes from
 // an opening quote up to the byte before its closing one.
 inline std::uint64_t PrefixXor(std::uint64_t bits) {
@@ -285,9 +338,16 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     QuoteMasks quoteMasks{};  // the current chunk's, once haveQuoteMasks
     while (i + 64 <= size) {
         ChunkMasks m;
-        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
-        AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
-                kLineFeedsStayInCode, m);
+        if (kQuotesByMasks && inLiteral) {
+            AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode,
+                    m);
+            AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
+                    kLineFeedsStayInCode, m);
+        } else {
+            i = PassPlainChunks<kLineFeedsStayInCode>(data, i, size, specialLow, specialHigh,
+                                                      quietLow, quietHigh, base, tally, m);
+            if (i + 64 > size) break;
+        }
         const std::uint64_t solid = m.code | m.special;
         const std::uint64_t stopsAll = m.special & ~m.lineFeeds;
         // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
