@@ -208,9 +208,11 @@ __attribute__((target("avx2"))) inline std::size_t PassPlainChunks(
 
 // Bit k set when an odd number of the bits up to k are: for the quotes of a line, the bytes from
 // an opening quote up to the byte before its closing one.
-inline std::uint64_t PrefixXor(std::uint64_t bits) {
-    for (unsigned shift = 1; shift < 64; shift <<= 1) bits ^= bits << shift;
-    return bits;
+// A carry-less product with all ones: one instruction for the six shifts and XORs.
+__attribute__((target("avx2,pclmul"))) inline std::uint64_t PrefixXor(std::uint64_t bits) {
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
 // The bytes after an odd run of backslashes, the ones a backslash escapes.
@@ -259,12 +261,18 @@ __attribute__((target("avx2"))) std::uint64_t WhiteSpace64(const unsigned char* 
     return bits;
 }
 
+// `m` the chunk's masks in the code set `set`: where its white space is all quiet, the white
+// space is what is neither code nor special, and the LFs.
 __attribute__((target("avx2"))) QuoteMasks QuoteChunk(const unsigned char* at,
-                                                      const InlineLiterals& rules) {
-    return {Equal64(at, '"'), Equal64(at, '\\'),
-            Equal64(at, rules.quotePrefixes[0]) | Equal64(at, rules.quotePrefixes[1]) |
-                Equal64(at, rules.quotePrefixes[2]),
-            Equal64(at, 0x00) | Equal64(at, 0x1A), WhiteSpace64(at)};
+                                                      const InlineLiterals& rules,
+                                                      const ScanSet& set, const ChunkMasks& m) {
+    // Most languages have no prefix, which the rules give as NULs: a NUL stops the reading of
+    // the chunk by itself, so no quote after one is passed.
+    std::uint64_t prefixes = 0;
+    for (const unsigned char prefix : rules.quotePrefixes)
+        if (prefix != 0) prefixes |= Equal64(at, prefix);
+    return {Equal64(at, '"'), Equal64(at, '\\'), prefixes, Equal64(at, 0x00) | Equal64(at, 0x1A),
+            set.whiteSpaceQuiet ? ~(m.code | m.special) | m.lineFeeds : WhiteSpace64(at)};
 }
 
 // The chunk at data + i holds stops from bit `begin` on, where the code loop stands in code. Every
@@ -357,7 +365,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         bool haveQuoteMasks = false;
         if (kQuotesByMasks && inLiteral) {
             inLiteral = false;
-            quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+            quoteMasks = QuoteChunk(data + i, *inlineLiterals, set, m);
             haveQuoteMasks = true;
             const std::uint64_t escaped = EscapedBy(quoteMasks.backslashes);
             const std::uint64_t closing = quoteMasks.quotes & ~escaped;
@@ -383,7 +391,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
             if (kQuotesByMasks && stops != 0 &&
                 data[i + static_cast<unsigned>(__builtin_ctzll(stops))] == '"') {
                 if (!haveQuoteMasks) {
-                    quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+                    quoteMasks = QuoteChunk(data + i, *inlineLiterals, set, m);
                     haveQuoteMasks = true;
                 }
                 const unsigned cut = PassQuotedInChunk(quoteMasks, m.special, stops, m.lineFeeds,
@@ -426,6 +434,28 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 next = i + 64;
                 break;
             }
+            if (kQuotesByMasks && limit < 62 && data[stop] == '/' && data[stop + 1] == '/') {
+                // A // comment that ends at an LF of this chunk, with no NUL or 0x1A before it:
+                // passed from the masks, without a search of its own.
+                const std::uint64_t after = m.lineFeeds & ~BitsBelow64(limit + 2);
+                if (after != 0) {
+                    const auto end = static_cast<unsigned>(__builtin_ctzll(after));
+                    const std::uint64_t endsText =
+                        haveQuoteMasks ? quoteMasks.endsText
+                                       : Equal64(data + i, 0x00) | Equal64(data + i, 0x1A);
+                    if ((endsText & BitsBelow64(end) & ~BitsBelow64(limit + 2)) == 0) {
+                        tally.hasComment = true;
+                        tally.EndLine();
+                        tally.lineStart = base + i + end + 1;
+                        if (end == 63) {
+                            next = i + 64;
+                            break;
+                        }
+                        begin = end + 1;
+                        continue;
+                    }
+                }
+            }
             next = inlineLiterals != nullptr
                        ? PassLiteral(data, stop, size, base, tally, *inlineLiterals)
                        : stop;
@@ -461,23 +491,25 @@ struct CommentMasks {
     std::uint64_t lineFeeds;
 };
 
-__attribute__((target("avx2"))) std::uint64_t Equal64(__m256i low, __m256i high,
-                                                      unsigned char value) {
-    return static_cast<std::uint64_t>(Equal(low, value)) |
-           (static_cast<std::uint64_t>(Equal(high, value)) << 32);
-}
-
-__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* data, std::size_t i,
-                                                          std::size_t size) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    const std::uint64_t stars = Equal64(low, high, '*');
-    std::uint64_t stops = (stars & (Equal64(low, high, '/') >> 1)) | Equal64(low, high, 0x00) |
-                          Equal64(low, high, 0x1A);
-    // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
-    if ((stars >> 63) != 0 && (i + 64 == size || data[i + 64] == '/'))
-        stops |= std::uint64_t{1} << 63;
-    return {stops, Equal64(low, high, kLineFeed)};
+// Needs the byte after the chunk: a "*/" whose '*' is the chunk's last byte stops it too. The
+// '*' and the '/' after it are compared in place (the second load one byte on), so that the
+// stops of each half come out of one movemask.
+__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* at) {
+    std::uint64_t stops = 0, lineFeeds = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half));
+        const __m256i next =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half + 1));
+        const __m256i closes = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*')),
+                                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('/')));
+        const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x1A)));
+        const auto stop =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(closes, ends)));
+        stops |= std::uint64_t{stop} << (32 * half);
+        lineFeeds |= std::uint64_t{Equal(bytes, kLineFeed)} << (32 * half);
+    }
+    return {stops, lineFeeds};
 }
 
 __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned char* data,
@@ -487,8 +519,9 @@ __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned c
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
-    for (; i + 64 <= size; i += 64) {
-        const CommentMasks masks = CommentChunk(data, i, size);
+    // The last chunk of the block has no byte after it: the portable loop reads it.
+    for (; i + 65 <= size; i += 64) {
+        const CommentMasks masks = CommentChunk(data + i);
         const unsigned limit =
             masks.stops != 0 ? static_cast<unsigned>(__builtin_ctzll(masks.stops)) : 64;
         const std::uint64_t lineFeeds = masks.lineFeeds & BitsBelow64(limit);
@@ -524,7 +557,8 @@ __attribute__((target("avx2"))) std::size_t FindSpecialAvx2(const unsigned char*
 
 bool HaveAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    // The quote pairing's PrefixXor takes a carry-less product, which every AVX2 processor has.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
 }
 
 const bool kAvx2 = HaveAvx2();

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +217,37 @@ LineSplit SplitInBlocks(int type, const std::string& text, const std::vector<std
     kinds.Finish();
     return kinds.Split();
 }
+
+#if defined(__linux__)
+// A block that ends right before a page the process may not read: a vector loop that looks at
+// one byte past its block (as the comment loop's test for a "*/" over a chunk's end could) stops
+// the test with a fault instead of passing by luck on the string's terminator.
+TEST(LineKinds, ReadsNothingPastTheEndOfABlock) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* pages =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* guarded = static_cast<unsigned char*>(pages);
+    ASSERT_EQ(::mprotect(guarded + page, page, PROT_NONE), 0);
+    for (const std::string opening : {"/*", "x = 1; // ", "s = \"", "/* a\n * b"}) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            for (const char last : {'*', '/', '"', '\\', '\n', 'x'}) {
+                const std::string text = opening + Chars(length, length % 3 ? 'x' : ' ') + last;
+                unsigned char* start = guarded + page - text.size();
+                std::memcpy(start, text.data(), text.size());
+                for (const int type : {kCpp, kCSharp, kJava}) {
+                    LineKindCounter kinds(type);
+                    kinds.Feed(start, text.size());
+                    kinds.Finish();
+                    ASSERT_EQ(kinds.Split(), SplitInBlocks(type, text, {1, text.size()}))
+                        << "type " << type << ": " << text;
+                }
+            }
+        }
+    }
+    ::munmap(pages, 2 * page);
+}
+#endif
 
 TEST(LineKinds, EveryCaseSplitsTheSameInBlocksOfAnySize) {
     for (const Case& c : Cases()) {
