@@ -206,6 +206,22 @@ __attribute__((target("avx2"))) inline std::size_t PassPlainChunks(
     return i;
 }
 
+// The first LF, NUL or 0x1A at or after i (what ends a // comment where no splice can), or size.
+__attribute__((target("avx2"))) inline std::size_t FindLineEnd(const unsigned char* data,
+                                                               std::size_t i, std::size_t size) {
+    for (; i + 32 <= size; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i ends = _mm256_or_si256(
+            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kLineFeed))),
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x1A))));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
+        if (mask != 0) return i + static_cast<unsigned>(__builtin_ctz(mask));
+    }
+    while (i < size && data[i] != kLineFeed && data[i] != 0x00 && data[i] != 0x1A) ++i;
+    return i;
+}
+
 // Bit k set when an odd number of the bits up to k are: for the quotes of a line, the bytes from
 // an opening quote up to the byte before its closing one.
 // A carry-less product with all ones: one instruction for the six shifts and XORs.
@@ -282,9 +298,9 @@ __attribute__((target("avx2"))) QuoteMasks QuoteChunk(const unsigned char* at,
 // which the chunk must be read stop by stop again (64 when none), and marks the literals' quotes
 // as code in `code`. Up to that bit, the stops are the literals' bytes. `openAtEnd` when the bit
 // is instead the opening quote of a literal that goes on in the next chunk.
-unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uint64_t stops,
-                           std::uint64_t lineFeeds, unsigned begin, std::uint64_t& code,
-                           bool& openAtEnd) {
+__attribute__((target("avx2,pclmul"))) unsigned PassQuotedInChunk(
+    const QuoteMasks& q, std::uint64_t specials, std::uint64_t stops, std::uint64_t lineFeeds,
+    unsigned begin, std::uint64_t& code, bool& openAtEnd) {
     const std::uint64_t from = ~BitsBelow64(begin);
     const std::uint64_t quotes = q.quotes & specials & from;
     const std::uint64_t backslashes = q.backslashes & from;
@@ -329,10 +345,9 @@ unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uin
 // inlineLiterals is set. Not for C: its backslashes before line ends in macros stop that reading in
 // code too often for the masks to pay, so its loop stays without them.
 template <bool kLineFeedsStayInCode, bool kQuotesByMasks>
-__attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
-                                                        std::size_t size, const ScanSet& set,
-                                                        std::uint64_t base, LineTally& shared,
-                                                        const InlineLiterals* inlineLiterals) {
+__attribute__((target("avx2,pclmul"))) std::size_t RunCodeAvx2(
+    const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
+    std::uint64_t base, LineTally& shared, const InlineLiterals* inlineLiterals) {
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
@@ -435,25 +450,24 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 break;
             }
             if (kQuotesByMasks && limit < 62 && data[stop] == '/' && data[stop + 1] == '/') {
-                // A // comment that ends at an LF of this chunk, with no NUL or 0x1A before it:
-                // passed from the masks, without a search of its own.
-                const std::uint64_t after = m.lineFeeds & ~BitsBelow64(limit + 2);
-                if (after != 0) {
-                    const auto end = static_cast<unsigned>(__builtin_ctzll(after));
-                    const std::uint64_t endsText =
-                        haveQuoteMasks ? quoteMasks.endsText
-                                       : Equal64(data + i, 0x00) | Equal64(data + i, 0x1A);
-                    if ((endsText & BitsBelow64(end) & ~BitsBelow64(limit + 2)) == 0) {
-                        tally.hasComment = true;
-                        tally.EndLine();
-                        tally.lineStart = base + i + end + 1;
-                        if (end == 63) {
-                            next = i + 64;
-                            break;
-                        }
-                        begin = end + 1;
-                        continue;
-                    }
+                // A // comment ends at the first LF after it, found in the chunk's masks or by a
+                // search on from the chunk's end; a NUL or 0x1A before it is left to PassLiteral
+                // and the state machine.
+                const std::uint64_t endsText =
+                    haveQuoteMasks ? quoteMasks.endsText
+                                   : Equal64(data + i, 0x00) | Equal64(data + i, 0x1A);
+                const std::uint64_t after = (m.lineFeeds | endsText) & ~BitsBelow64(limit + 2);
+                const std::size_t end = after != 0
+                                            ? i + static_cast<unsigned>(__builtin_ctzll(after))
+                                            : FindLineEnd(data, i + 64, size);
+                if (end < size && data[end] == kLineFeed) {
+                    tally.hasComment = true;
+                    tally.EndLine();
+                    tally.lineStart = base + end + 1;
+                    next = end + 1;
+                    if (next >= i + 64) break;
+                    begin = static_cast<unsigned>(next - i);
+                    continue;
                 }
             }
             next = inlineLiterals != nullptr

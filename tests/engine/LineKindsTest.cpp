@@ -306,6 +306,31 @@ TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
     }
 }
 
+// A // comment that runs over a chunk's end is ended by the first LF after it, wherever that
+// falls in the rest of the text; a NUL or 0x1A before it, in a whole vector or in the bytes
+// after the last one, is the state machine's to read.
+TEST(LineKinds, LineCommentsOverAChunksEndEndWhereByteByByteReadingEndsThem) {
+    for (const std::size_t start : {40, 55, 61, 62, 63}) {
+        for (std::size_t at = start + 2; at < 150; ++at) {
+            for (const char stop : {'\n', '\0', '\x1A'}) {
+                std::string text = Chars(start) + "//" + Chars(160 - start, ' ') + "\nx\n";
+                text[at] = stop;
+                text[at + 1] = '\n';  // an LF right after a NUL must not end the comment
+                for (const std::size_t tail : {text.size(), at + 1, at + 3}) {
+                    const std::string cut = text.substr(0, tail);
+                    std::vector<std::size_t> bytes(cut.size());
+                    for (std::size_t end = 1; end <= cut.size(); ++end) bytes[end - 1] = end;
+                    for (const int type : {kCpp, kCSharp, kJava}) {
+                        ASSERT_EQ(SplitWhole(type, cut), SplitInBlocks(type, cut, bytes))
+                            << "type " << type << ", // at " << start << ", byte " << int(stop)
+                            << " at " << at << ", " << tail << " bytes";
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Random sources built from the pieces that move the scanner between states, with the bytes that
 // matter to the line rule mixed in.
 std::string RandomSource(std::mt19937& random) {
