@@ -153,11 +153,82 @@ __attribute__((target("avx2"))) inline void AddHalf(const unsigned char* at, uns
     }
 }
 
+// Passes the chunks from i on that hold nothing but code, white space and (where they stay in
+// code) LFs, the most common kind, with the tally's figures in locals so that this short loop keeps
+// them in registers. Stops at the first chunk with a stop in it, its masks left in `stopped`, or
+// where fewer than 64 bytes are left.
+template <bool kLineFeedsStayInCode>
+__attribute__((target("avx2"))) inline std::size_t PassPlainChunks(
+    const unsigned char* data, std::size_t i, std::size_t size, __m256i specialLow,
+    __m256i specialHigh, __m256i quietLow, __m256i quietHigh, std::uint64_t base, LineTally& tally,
+    ChunkMasks& stopped) {
+    std::int64_t code = tally.kinds[0], comment = tally.kinds[1], blank = tally.kinds[2];
+    bool hasCode = tally.hasCode, hasComment = tally.hasComment;
+    std::size_t lastLineFeed = 0;  // one past the last LF passed, 0 for none
+    for (; i + 64 <= size; i += 64) {
+        ChunkMasks m;
+        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
+        AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
+                kLineFeedsStayInCode, m);
+        if ((m.special & ~m.lineFeeds) != 0) {
+            stopped = m;
+            break;
+        }
+        if (m.lineFeeds == 0) {
+            hasCode |= m.code != 0;
+            continue;
+        }
+        const auto first = static_cast<unsigned>(__builtin_ctzll(m.lineFeeds));
+        hasCode |= (m.code & ((std::uint64_t{1} << first) - 1)) != 0;
+        code += hasCode;
+        comment += !hasCode & hasComment;
+        blank += !hasCode & !hasComment;
+        hasComment = false;
+        // The lines between two LFs are code or blank, blank when the byte after its white
+        // space is the next LF (see RunCodeAvx2).
+        const std::uint64_t solid = m.code | m.special;
+        const std::uint64_t landing = ~solid + (m.lineFeeds << 1);
+        const auto blankInside =
+            static_cast<std::int64_t>(__builtin_popcountll(landing & solid & m.lineFeeds));
+        const auto inside = static_cast<std::int64_t>(__builtin_popcountll(m.lineFeeds)) - 1;
+        code += inside - blankInside;
+        blank += blankInside;
+        const auto last = 63 - static_cast<unsigned>(__builtin_clzll(m.lineFeeds));
+        lastLineFeed = i + last + 1;
+        hasCode = ((m.code >> last) >> 1) != 0;
+    }
+    tally.kinds[0] = code;
+    tally.kinds[1] = comment;
+    tally.kinds[2] = blank;
+    tally.hasCode = hasCode;
+    tally.hasComment = hasComment;
+    if (lastLineFeed != 0) tally.lineStart = base + lastLineFeed;
+    return i;
+}
+
+// The first LF, NUL or 0x1A at or after i (what ends a // comment where no splice can), or size.
+__attribute__((target("avx2"))) inline std::size_t FindLineEnd(const unsigned char* data,
+                                                               std::size_t i, std::size_t size) {
+    for (; i + 32 <= size; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i ends = _mm256_or_si256(
+            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kLineFeed))),
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x1A))));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
+        if (mask != 0) return i + static_cast<unsigned>(__builtin_ctz(mask));
+    }
+    while (i < size && data[i] != kLineFeed && data[i] != 0x00 && data[i] != 0x1A) ++i;
+    return i;
+}
+
 // Bit k set when an odd number of the bits up to k are: for the quotes of a line, the bytes from
 // an opening quote up to the byte before its closing one.
-inline std::uint64_t PrefixXor(std::uint64_t bits) {
-    for (unsigned shift = 1; shift < 64; shift <<= 1) bits ^= bits << shift;
-    return bits;
+// A carry-less product with all ones: one instruction for the six shifts and XORs.
+__attribute__((target("avx2,pclmul"))) inline std::uint64_t PrefixXor(std::uint64_t bits) {
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
 // The bytes after an odd run of backslashes, the ones a backslash escapes.
@@ -206,12 +277,18 @@ __attribute__((target("avx2"))) std::uint64_t WhiteSpace64(const unsigned char* 
     return bits;
 }
 
+// `m` the chunk's masks in the code set `set`: where its white space is all quiet, the white
+// space is what is neither code nor special, and the LFs.
 __attribute__((target("avx2"))) QuoteMasks QuoteChunk(const unsigned char* at,
-                                                      const InlineLiterals& rules) {
-    return {Equal64(at, '"'), Equal64(at, '\\'),
-            Equal64(at, rules.quotePrefixes[0]) | Equal64(at, rules.quotePrefixes[1]) |
-                Equal64(at, rules.quotePrefixes[2]),
-            Equal64(at, 0x00) | Equal64(at, 0x1A), WhiteSpace64(at)};
+                                                      const InlineLiterals& rules,
+                                                      const ScanSet& set, const ChunkMasks& m) {
+    // Most languages have no prefix, which the rules give as NULs: a NUL stops the reading of
+    // the chunk by itself, so no quote after one is passed.
+    std::uint64_t prefixes = 0;
+    for (const unsigned char prefix : rules.quotePrefixes)
+        if (prefix != 0) prefixes |= Equal64(at, prefix);
+    return {Equal64(at, '"'), Equal64(at, '\\'), prefixes, Equal64(at, 0x00) | Equal64(at, 0x1A),
+            set.whiteSpaceQuiet ? ~(m.code | m.special) | m.lineFeeds : WhiteSpace64(at)};
 }
 
 // The chunk at data + i holds stops from bit `begin` on, where the code loop stands in code. Every
@@ -221,9 +298,9 @@ __attribute__((target("avx2"))) QuoteMasks QuoteChunk(const unsigned char* at,
 // which the chunk must be read stop by stop again (64 when none), and marks the literals' quotes
 // as code in `code`. Up to that bit, the stops are the literals' bytes. `openAtEnd` when the bit
 // is instead the opening quote of a literal that goes on in the next chunk.
-unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uint64_t stops,
-                           std::uint64_t lineFeeds, unsigned begin, std::uint64_t& code,
-                           bool& openAtEnd) {
+__attribute__((target("avx2,pclmul"))) unsigned PassQuotedInChunk(
+    const QuoteMasks& q, std::uint64_t specials, std::uint64_t stops, std::uint64_t lineFeeds,
+    unsigned begin, std::uint64_t& code, bool& openAtEnd) {
     const std::uint64_t from = ~BitsBelow64(begin);
     const std::uint64_t quotes = q.quotes & specials & from;
     const std::uint64_t backslashes = q.backslashes & from;
@@ -268,10 +345,9 @@ unsigned PassQuotedInChunk(const QuoteMasks& q, std::uint64_t specials, std::uin
 // inlineLiterals is set. Not for C: its backslashes before line ends in macros stop that reading in
 // code too often for the masks to pay, so its loop stays without them.
 template <bool kLineFeedsStayInCode, bool kQuotesByMasks>
-__attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* data, std::size_t i,
-                                                        std::size_t size, const ScanSet& set,
-                                                        std::uint64_t base, LineTally& shared,
-                                                        const InlineLiterals* inlineLiterals) {
+__attribute__((target("avx2,pclmul"))) std::size_t RunCodeAvx2(
+    const unsigned char* data, std::size_t i, std::size_t size, const ScanSet& set,
+    std::uint64_t base, LineTally& shared, const InlineLiterals* inlineLiterals) {
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
@@ -285,9 +361,16 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
     QuoteMasks quoteMasks{};  // the current chunk's, once haveQuoteMasks
     while (i + 64 <= size) {
         ChunkMasks m;
-        AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode, m);
-        AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
-                kLineFeedsStayInCode, m);
+        if (kQuotesByMasks && inLiteral) {
+            AddHalf(data + i, 0, specialLow, specialHigh, quietLow, quietHigh, kLineFeedsStayInCode,
+                    m);
+            AddHalf(data + i + 32, 32, specialLow, specialHigh, quietLow, quietHigh,
+                    kLineFeedsStayInCode, m);
+        } else {
+            i = PassPlainChunks<kLineFeedsStayInCode>(data, i, size, specialLow, specialHigh,
+                                                      quietLow, quietHigh, base, tally, m);
+            if (i + 64 > size) break;
+        }
         const std::uint64_t solid = m.code | m.special;
         const std::uint64_t stopsAll = m.special & ~m.lineFeeds;
         // The chunk from `begin` on: after a literal passed inside the chunk, its masks still
@@ -297,7 +380,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
         bool haveQuoteMasks = false;
         if (kQuotesByMasks && inLiteral) {
             inLiteral = false;
-            quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+            quoteMasks = QuoteChunk(data + i, *inlineLiterals, set, m);
             haveQuoteMasks = true;
             const std::uint64_t escaped = EscapedBy(quoteMasks.backslashes);
             const std::uint64_t closing = quoteMasks.quotes & ~escaped;
@@ -323,7 +406,7 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
             if (kQuotesByMasks && stops != 0 &&
                 data[i + static_cast<unsigned>(__builtin_ctzll(stops))] == '"') {
                 if (!haveQuoteMasks) {
-                    quoteMasks = QuoteChunk(data + i, *inlineLiterals);
+                    quoteMasks = QuoteChunk(data + i, *inlineLiterals, set, m);
                     haveQuoteMasks = true;
                 }
                 const unsigned cut = PassQuotedInChunk(quoteMasks, m.special, stops, m.lineFeeds,
@@ -366,6 +449,27 @@ __attribute__((target("avx2"))) std::size_t RunCodeAvx2(const unsigned char* dat
                 next = i + 64;
                 break;
             }
+            if (kQuotesByMasks && limit < 62 && data[stop] == '/' && data[stop + 1] == '/') {
+                // A // comment ends at the first LF after it, found in the chunk's masks or by a
+                // search on from the chunk's end; a NUL or 0x1A before it is left to PassLiteral
+                // and the state machine.
+                const std::uint64_t endsText =
+                    haveQuoteMasks ? quoteMasks.endsText
+                                   : Equal64(data + i, 0x00) | Equal64(data + i, 0x1A);
+                const std::uint64_t after = (m.lineFeeds | endsText) & ~BitsBelow64(limit + 2);
+                const std::size_t end = after != 0
+                                            ? i + static_cast<unsigned>(__builtin_ctzll(after))
+                                            : FindLineEnd(data, i + 64, size);
+                if (end < size && data[end] == kLineFeed) {
+                    tally.hasComment = true;
+                    tally.EndLine();
+                    tally.lineStart = base + end + 1;
+                    next = end + 1;
+                    if (next >= i + 64) break;
+                    begin = static_cast<unsigned>(next - i);
+                    continue;
+                }
+            }
             next = inlineLiterals != nullptr
                        ? PassLiteral(data, stop, size, base, tally, *inlineLiterals)
                        : stop;
@@ -401,23 +505,25 @@ struct CommentMasks {
     std::uint64_t lineFeeds;
 };
 
-__attribute__((target("avx2"))) std::uint64_t Equal64(__m256i low, __m256i high,
-                                                      unsigned char value) {
-    return static_cast<std::uint64_t>(Equal(low, value)) |
-           (static_cast<std::uint64_t>(Equal(high, value)) << 32);
-}
-
-__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* data, std::size_t i,
-                                                          std::size_t size) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    const std::uint64_t stars = Equal64(low, high, '*');
-    std::uint64_t stops = (stars & (Equal64(low, high, '/') >> 1)) | Equal64(low, high, 0x00) |
-                          Equal64(low, high, 0x1A);
-    // A '*' at the chunk's end: the next byte decides, or the state machine when there is none.
-    if ((stars >> 63) != 0 && (i + 64 == size || data[i + 64] == '/'))
-        stops |= std::uint64_t{1} << 63;
-    return {stops, Equal64(low, high, kLineFeed)};
+// Needs the byte after the chunk: a "*/" whose '*' is the chunk's last byte stops it too. The
+// '*' and the '/' after it are compared in place (the second load one byte on), so that the
+// stops of each half come out of one movemask.
+__attribute__((target("avx2"))) CommentMasks CommentChunk(const unsigned char* at) {
+    std::uint64_t stops = 0, lineFeeds = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half));
+        const __m256i next =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half + 1));
+        const __m256i closes = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*')),
+                                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('/')));
+        const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x1A)));
+        const auto stop =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(closes, ends)));
+        stops |= std::uint64_t{stop} << (32 * half);
+        lineFeeds |= std::uint64_t{Equal(bytes, kLineFeed)} << (32 * half);
+    }
+    return {stops, lineFeeds};
 }
 
 __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned char* data,
@@ -427,8 +533,9 @@ __attribute__((target("avx2"))) std::size_t RunBlockCommentAvx2(const unsigned c
     // A local copy stays in registers: the tally could alias the bytes, as far as the compiler
     // knows.
     LineTally tally = shared;
-    for (; i + 64 <= size; i += 64) {
-        const CommentMasks masks = CommentChunk(data, i, size);
+    // The last chunk of the block has no byte after it: the portable loop reads it.
+    for (; i + 65 <= size; i += 64) {
+        const CommentMasks masks = CommentChunk(data + i);
         const unsigned limit =
             masks.stops != 0 ? static_cast<unsigned>(__builtin_ctzll(masks.stops)) : 64;
         const std::uint64_t lineFeeds = masks.lineFeeds & BitsBelow64(limit);
@@ -464,7 +571,8 @@ __attribute__((target("avx2"))) std::size_t FindSpecialAvx2(const unsigned char*
 
 bool HaveAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    // The quote pairing's PrefixXor takes a carry-less product, which every AVX2 processor has.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
 }
 
 const bool kAvx2 = HaveAvx2();

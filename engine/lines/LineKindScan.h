@@ -42,6 +42,7 @@ struct ScanSet {
     std::array<std::uint8_t, 16> specialHigh{};
     std::array<std::uint8_t, 16> quietLow{};
     std::array<std::uint8_t, 16> quietHigh{};
+    bool whiteSpaceQuiet = true;  // no white space byte is special
 };
 
 constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
@@ -53,6 +54,8 @@ constexpr ScanSet MakeScanSet(const ByteClasses& classes) {
         const auto bit = static_cast<std::uint8_t>(1u << (byte >> 4));
         if (classes[byte] == kSpecial) set.specialLow[byte & 15] |= bit;
         if (classes[byte] == kQuiet) set.quietLow[byte & 15] |= bit;
+        if (IsWhiteSpace(static_cast<unsigned char>(byte)) && classes[byte] != kQuiet)
+            set.whiteSpaceQuiet = false;
     }
     return set;
 }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
 #include <random>
 #include <string>
 #include <vector>
@@ -211,6 +218,37 @@ LineSplit SplitInBlocks(int type, const std::string& text, const std::vector<std
     return kinds.Split();
 }
 
+#if defined(__linux__)
+// A block that ends right before a page the process may not read: a vector loop that looks at
+// one byte past its block (as the comment loop's test for a "*/" over a chunk's end could) stops
+// the test with a fault instead of passing by luck on the string's terminator.
+TEST(LineKinds, ReadsNothingPastTheEndOfABlock) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* pages =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    auto* guarded = static_cast<unsigned char*>(pages);
+    ASSERT_EQ(::mprotect(guarded + page, page, PROT_NONE), 0);
+    for (const std::string opening : {"/*", "x = 1; // ", "s = \"", "/* a\n * b"}) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            for (const char last : {'*', '/', '"', '\\', '\n', 'x'}) {
+                const std::string text = opening + Chars(length, length % 3 ? 'x' : ' ') + last;
+                unsigned char* start = guarded + page - text.size();
+                std::memcpy(start, text.data(), text.size());
+                for (const int type : {kCpp, kCSharp, kJava}) {
+                    LineKindCounter kinds(type);
+                    kinds.Feed(start, text.size());
+                    kinds.Finish();
+                    ASSERT_EQ(kinds.Split(), SplitInBlocks(type, text, {1, text.size()}))
+                        << "type " << type << ": " << text;
+                }
+            }
+        }
+    }
+    ::munmap(pages, 2 * page);
+}
+#endif
+
 TEST(LineKinds, EveryCaseSplitsTheSameInBlocksOfAnySize) {
     for (const Case& c : Cases()) {
         for (std::size_t step = 1; step < c.text.size(); ++step) {
@@ -262,6 +300,31 @@ TEST(LineKinds, WholeBlocksSplitAsSingleBytesWhereverTheStateChanges) {
                     ASSERT_EQ(SplitWhole(type, text), SplitInBlocks(type, text, bytes))
                         << "type " << type << ", after '" << prefix << "', '" << insert << "' at "
                         << at;
+                }
+            }
+        }
+    }
+}
+
+// A // comment that runs over a chunk's end is ended by the first LF after it, wherever that
+// falls in the rest of the text; a NUL or 0x1A before it, in a whole vector or in the bytes
+// after the last one, is the state machine's to read.
+TEST(LineKinds, LineCommentsOverAChunksEndEndWhereByteByByteReadingEndsThem) {
+    for (const std::size_t start : {40, 55, 61, 62, 63}) {
+        for (std::size_t at = start + 2; at < 150; ++at) {
+            for (const char stop : {'\n', '\0', '\x1A'}) {
+                std::string text = Chars(start) + "//" + Chars(160 - start, ' ') + "\nx\n";
+                text[at] = stop;
+                text[at + 1] = '\n';  // an LF right after a NUL must not end the comment
+                for (const std::size_t tail : {text.size(), at + 1, at + 3}) {
+                    const std::string cut = text.substr(0, tail);
+                    std::vector<std::size_t> bytes(cut.size());
+                    for (std::size_t end = 1; end <= cut.size(); ++end) bytes[end - 1] = end;
+                    for (const int type : {kCpp, kCSharp, kJava}) {
+                        ASSERT_EQ(SplitWhole(type, cut), SplitInBlocks(type, cut, bytes))
+                            << "type " << type << ", // at " << start << ", byte " << int(stop)
+                            << " at " << at << ", " << tail << " bytes";
+                    }
                 }
             }
         }
