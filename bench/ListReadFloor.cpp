@@ -7,8 +7,10 @@
 // Nothing is counted, ordered or reported, so mirrel-count's time over this one is what its walk's
 // order, the counting and the reports cost; this floor's over mirrel-bench-floor's is what
 // listing the tree costs any program.
-//   mirrel-bench-list-floor [--threads N] [--by-path] --ext E [--ext E]... ROOT
-// --by-path opens each file by its full path, as mirrel-bench-floor and mirrel-count do.
+//   mirrel-bench-list-floor [--threads N] [--by-path] [--count-lf] --ext E [--ext E]... ROOT
+// --by-path opens each file by its full path, as mirrel-bench-floor and mirrel-count do;
+// --count-lf also counts the line feeds of what it reads (a plain loop the compiler vectorises):
+// the least any line counter does, below mirrel-count's own line rule.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -47,6 +50,7 @@ struct Folder {
 struct Options {
     std::vector<std::string> extensions;
     bool byPath = false;
+    bool countLineFeeds = false;
 };
 
 // The folders still to list, and when the walk is over: no folder waits and no thread lists.
@@ -98,6 +102,7 @@ struct Totals {
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t lineFeeds = 0;
 };
 
 void Walk(FolderStack& stack, const Options& options, Totals& totals) {
@@ -148,8 +153,13 @@ void Walk(FolderStack& stack, const Options& options, Totals& totals) {
                     }
                     if (fd < 0) continue;
                     ++totals.files;
-                    for (ssize_t read; (read = ::read(fd, buffer.get(), kBlockSize)) > 0;)
+                    for (ssize_t read; (read = ::read(fd, buffer.get(), kBlockSize)) > 0;) {
                         totals.bytes += static_cast<std::uint64_t>(read);
+                        if (options.countLineFeeds) {
+                            totals.lineFeeds += static_cast<std::uint64_t>(
+                                std::count(buffer.get(), buffer.get() + read, '\n'));
+                        }
+                    }
                     ::close(fd);
                 }
             }
@@ -172,15 +182,17 @@ int main(int argc, char** argv) {
             options.extensions.emplace_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--by-path") == 0) {
             options.byPath = true;
+        } else if (std::strcmp(argv[i], "--count-lf") == 0) {
+            options.countLineFeeds = true;
         } else {
             root = argv[i];
         }
     }
     if (root == nullptr || threads < 1 || options.extensions.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: mirrel-bench-list-floor [--threads N] [--by-path] --ext E [--ext E]... "
-            "ROOT\n");
+        std::fprintf(stderr,
+                     "usage: mirrel-bench-list-floor [--threads N] [--by-path] [--count-lf] --ext "
+                     "E [--ext E]... "
+                     "ROOT\n");
         return 2;
     }
     std::string start(root);
@@ -197,9 +209,13 @@ int main(int argc, char** argv) {
         sum.files += part.files;
         sum.folders += part.folders;
         sum.bytes += part.bytes;
+        sum.lineFeeds += part.lineFeeds;
     }
-    std::printf(
-        "%llu files, %llu bytes, %llu folders\n", static_cast<unsigned long long>(sum.files),
-        static_cast<unsigned long long>(sum.bytes), static_cast<unsigned long long>(sum.folders));
+    std::printf("%llu files, %llu bytes, %llu folders", static_cast<unsigned long long>(sum.files),
+                static_cast<unsigned long long>(sum.bytes),
+                static_cast<unsigned long long>(sum.folders));
+    if (options.countLineFeeds)
+        std::printf(", %llu line feeds", static_cast<unsigned long long>(sum.lineFeeds));
+    std::printf("\n");
     return 0;
 }
