@@ -9,11 +9,12 @@
 // listing the tree costs any program.
 //   mirrel-bench-list-floor [--threads N] [--by-path] [--count-lf] --ext E [--ext E]... ROOT
 // --by-path opens each file by its full path, as mirrel-bench-floor and mirrel-count do;
-// --count-lf also counts the line feeds of what it reads (a plain loop the compiler vectorises):
-// the least any line counter does, below mirrel-count's own line rule.
+// --count-lf also counts the line feeds of what it reads (32 bytes a step with AVX2, else byte by
+// byte): the least any line counter does, below mirrel-count's own line rule.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -89,6 +90,35 @@ private:
     int m_busy = 0;
 };
 
+__attribute__((target("avx2"))) std::uint64_t CountLineFeedsAvx2(const char* data,
+                                                                 std::size_t size) {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    while (size - i >= 32) {
+        // Byte counters, summed before any can pass 255.
+        __m256i counters = _mm256_setzero_si256();
+        const std::size_t end = i + std::min<std::size_t>((size - i) / 32, 255) * 32;
+        for (; i < end; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
+        count += static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 0)) +
+                 static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 1)) +
+                 static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 2)) +
+                 static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
+    }
+    for (; i < size; ++i) count += data[i] == '\n';
+    return count;
+}
+
+std::uint64_t CountLineFeeds(const char* data, std::size_t size) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return CountLineFeedsAvx2(data, size);
+    return static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
+}
+
 bool Admitted(std::string_view name, const Options& options) {
     const std::size_t dot = name.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? name : name.substr(dot + 1);
@@ -156,8 +186,8 @@ void Walk(FolderStack& stack, const Options& options, Totals& totals) {
                     for (ssize_t read; (read = ::read(fd, buffer.get(), kBlockSize)) > 0;) {
                         totals.bytes += static_cast<std::uint64_t>(read);
                         if (options.countLineFeeds) {
-                            totals.lineFeeds += static_cast<std::uint64_t>(
-                                std::count(buffer.get(), buffer.get() + read, '\n'));
+                            totals.lineFeeds +=
+                                CountLineFeeds(buffer.get(), static_cast<std::size_t>(read));
                         }
                     }
                     ::close(fd);
