@@ -12,8 +12,8 @@ namespace {
 thread_local Entry t_entry;
 thread_local std::string t_pattern;
 
-// Text a free listing keeps for the next one: about as much as kEntriesKeptFree entries take.
-constexpr std::size_t kTextKeptFree = 16 * 256;
+// Text a free listing keeps for the next one: the paths of about kEntriesKeptFree entries.
+constexpr std::size_t kTextKeptFree = ListingsAhead::kEntriesKeptFree * 128;
 
 }  // namespace
 
