@@ -10,10 +10,12 @@ trees="$work_dir/trees"  # the unpacked trees of prepare_tree
 bench_build() {
   cmake -S "$bench_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMIRREL_GUI=OFF -DMIRREL_TESTS=OFF -DMIRREL_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j 2 --target mirrel-count mirrel-bench-gen mirrel-bench-floor >/dev/null
+  cmake --build "$build_dir" -j 2 --target mirrel-count mirrel-bench-gen mirrel-bench-floor \
+    mirrel-bench-list-floor >/dev/null
   mirrel="$build_dir/cli/mirrel-count"
   gen="$build_dir/bench/mirrel-bench-gen"
   floor="$build_dir/bench/mirrel-bench-floor"
+  list_floor="$build_dir/bench/mirrel-bench-list-floor"
 }
 
 # Outputs of the timed runs go to memory (tmpfs): rewriting a file on disk makes the file system

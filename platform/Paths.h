@@ -43,7 +43,13 @@ inline bool IsPathSeparator(char c) { return kPathSeparators.find(c) != std::str
 
 // Where the last separator in `path` stands; npos when there is none.
 inline std::size_t LastPathSeparator(std::string_view path) {
-    return path.find_last_of(kPathSeparators);
+    // find_last_of calls memchr for every character it passes: one separator is searched for
+    // alone (every counted file's name is found this way).
+    if constexpr (kPathSeparators.size() == 1) {
+        return path.rfind(kPathSeparators.front());
+    } else {
+        return path.find_last_of(kPathSeparators);
+    }
 }
 
 // `path`, whose folders are parted by "/", with the separator this system writes.

@@ -55,7 +55,8 @@ CountWorkers::CountWorkers(EntrySource& source, ReadBuffer& buffer, const CountO
 
 CountWorkers::~CountWorkers() { m_pool.Stop(); }
 
-bool CountWorkers::Add(std::string& path, CountProgressReceiver& receiver, std::int64_t& total) {
+bool CountWorkers::Add(std::string_view path, CountProgressReceiver& receiver,
+                       std::int64_t& total) {
     // The disk is being waited for: more workers keep more reads in flight.
     m_pool.GrowIfDiskWaited(m_window.Queued());
     while (m_window.Full()) {

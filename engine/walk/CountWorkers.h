@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "EntrySource.h"
 #include "JobLimits.h"
@@ -47,8 +48,8 @@ public:
 
     // Queues one admitted file, then hands on every result that is ready, oldest first. With the
     // window full it first waits for the oldest file, pulsing the receiver. False when the
-    // receiver asked to stop. The path's string may be swapped with an old one.
-    bool Add(std::string& path, CountProgressReceiver& receiver, std::int64_t& total);
+    // receiver asked to stop.
+    bool Add(std::string_view path, CountProgressReceiver& receiver, std::int64_t& total);
 
     // The walk is done with a listing it read itself: closed, keeping its place while files read
     // ahead of it are still to be opened (WorkerFallback.h).

@@ -49,7 +49,7 @@ bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
     m_bListingAhead = pool && pool->ListsAhead();
     m_vecPendingListings.assign(m_bListingAhead ? m_vecPending.size() : 0, -1);
     while (!m_vecPending.empty()) {
-        const std::string pattern = std::move(m_vecPending.back());
+        std::string pattern = std::move(m_vecPending.back());
         m_vecPending.pop_back();
         bool scanned;
         if (!m_bListingAhead) {
@@ -67,13 +67,21 @@ bool LineCounter::Walk(CountProgressReceiver& receiver, EntrySource& source) {
             }
             return false;
         }
+        if (m_vecSparePatterns.size() < kSparePatterns)
+            m_vecSparePatterns.push_back(std::move(pattern));
     }
     if (pool && !pool->Finish(receiver, m_nTotal)) return Stop();
     return true;
 }
 
-void LineCounter::PushPending(std::string pattern, int listing) {
-    m_vecPending.push_back(std::move(pattern));
+void LineCounter::PushPending(std::string_view pattern, int listing) {
+    if (m_vecSparePatterns.empty()) {
+        m_vecPending.emplace_back(pattern);
+    } else {
+        m_vecPending.push_back(std::move(m_vecSparePatterns.back()));
+        m_vecSparePatterns.pop_back();
+        m_vecPending.back().assign(pattern);
+    }
     if (m_bListingAhead) m_vecPendingListings.push_back(listing);  // the two stay in step
 }
 
@@ -101,6 +109,7 @@ bool LineCounter::ScanDirectory(const std::string& strPattern, CountProgressRece
 bool LineCounter::ScanEntries(EntryListing& listing, CountProgressReceiver& receiver,
                               EntrySource& source, CountWorkers* workers) {
     Entry entry;
+    std::string pattern;  // a subdirectory's, in storage kept from one to the next
     for (;;) {
         switch (listing.Next(entry, m_failure)) {
             case EntryListing::Step::End:
@@ -111,8 +120,7 @@ bool LineCounter::ScanEntries(EntryListing& listing, CountProgressReceiver& rece
                 break;
         }
         const WalkRule::Role role = m_rule.RoleOf(entry);
-        std::string pattern;
-        if (role == WalkRule::Role::Directory) pattern = source.PatternFor(entry);
+        if (role == WalkRule::Role::Directory) source.PatternInto(entry, pattern);
         if (!Follow(role, role == WalkRule::Role::Directory ? pattern : entry.path, -1, receiver,
                     source, workers)) {
             return false;
@@ -120,7 +128,7 @@ bool LineCounter::ScanEntries(EntryListing& listing, CountProgressReceiver& rece
     }
 }
 
-bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing,
+bool LineCounter::Follow(WalkRule::Role role, std::string_view text, int listing,
                          CountProgressReceiver& receiver, EntrySource& source,
                          CountWorkers* workers) {
     receiver.OnStillCounting();
@@ -129,21 +137,23 @@ bool LineCounter::Follow(WalkRule::Role role, std::string& text, int listing,
         case WalkRule::Role::Skip:
             return true;
         case WalkRule::Role::Directory:
-            PushPending(std::move(text), listing);
+            PushPending(text, listing);
             return true;
         case WalkRule::Role::NoProjectType:
-            m_failure = {JobFailure::Reason::NoProjectType, text, 0};
+            m_failure = {JobFailure::Reason::NoProjectType, std::string(text), 0};
             return false;
         case WalkRule::Role::File:
             break;
     }
     if (workers) return workers->Add(text, receiver, m_nTotal) || Stop();
-    receiver.OnFileReport(text, m_nTotal);
+    m_strPath.assign(text);
+    const std::string& path = m_strPath;
+    receiver.OnFileReport(path, m_nTotal);
     if (receiver.StopRequested()) return Stop();
     const SilentCount count = CountFileLinesPulsing(
-        source, text, m_buffer, {m_bSplit, m_rule.ProjectType(), m_languages.get()}, receiver);
+        source, path, m_buffer, {m_bSplit, m_rule.ProjectType(), m_languages.get()}, receiver);
     if (receiver.StopRequested()) return Stop();
-    receiver.OnFileCounted({text, count.lines, count.failure ? &*count.failure : nullptr,
+    receiver.OnFileCounted({path, count.lines, count.failure ? &*count.failure : nullptr,
                             count.split, count.language});
     m_nTotal += count.lines;
     return !receiver.StopRequested() || Stop();
@@ -187,7 +197,8 @@ bool LineCounter::ScanListedEntries(ListedDirectory& listed, CountProgressReceiv
         ListedEntry& entry = listed.entries[i];
         // A subdirectory's listing ahead is the walk's from here on.
         const int listing = std::exchange(entry.listing, -1);
-        if (!Follow(entry.role, entry.text, listing, receiver, source, &workers)) return false;
+        if (!Follow(entry.role, listed.Text(entry), listing, receiver, source, &workers))
+            return false;
     }
     if (listed.brokenOff) {
         m_failure = std::move(listed.breakFailure);

@@ -102,22 +102,27 @@ private:
     // Takes one entry in its place in the walk, pulsing the receiver first: a subdirectory's
     // pattern `text` (with its `listing` ahead, or -1) is queued, a file `text` is reported and
     // counted, or handed to `workers`. False when the job ends here (Failure() says why).
-    bool Follow(WalkRule::Role role, std::string& text, int listing,
+    bool Follow(WalkRule::Role role, std::string_view text, int listing,
                 CountProgressReceiver& receiver, EntrySource& source, CountWorkers* workers);
     // Starts listings ahead for the next directories the walk will take that have none yet.
     void ListNextAhead(CountWorkers& workers);
-    void PushPending(std::string pattern, int listing);
+    void PushPending(std::string_view pattern, int listing);
     bool Stop();  // records that the receiver stopped the job; false, for ScanDirectory to return
 
     std::string m_strRoot;                  // root pattern of the next job
     std::vector<std::string> m_vecPending;  // patterns still to list, taken from the back
     std::vector<int> m_vecPendingListings;  // their listings ahead (-1: none), when listing ahead
-    std::int64_t m_nTotal = 0;              // lines counted by the current or last job
-    WalkRule m_rule;                        // which entries are walked and counted
-    JobFailure m_failure;                   // why the last job stopped early
-    int m_nJobs = DefaultJobs();            // threads that read files
-    ReadBuffer m_buffer;                    // the calling thread's, kept from job to job
-    bool m_bSplit = false;                  // files' lines are split by kind too
+    // Patterns listed already, whose storage the next ones queued take over, and the path of the
+    // file counted on this thread: the walk makes and frees no string for each entry.
+    static constexpr std::size_t kSparePatterns = 64;
+    std::vector<std::string> m_vecSparePatterns;
+    std::string m_strPath;
+    std::int64_t m_nTotal = 0;    // lines counted by the current or last job
+    WalkRule m_rule;              // which entries are walked and counted
+    JobFailure m_failure;         // why the last job stopped early
+    int m_nJobs = DefaultJobs();  // threads that read files
+    ReadBuffer m_buffer;          // the calling thread's, kept from job to job
+    bool m_bSplit = false;        // files' lines are split by kind too
     std::shared_ptr<const LanguageSelection> m_languages;  // set: every file's language is told
     bool m_bListingAhead = false;  // this job's workers list directories ahead
 };

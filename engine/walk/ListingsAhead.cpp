@@ -7,8 +7,13 @@
 namespace mirrel {
 namespace {
 
-// A lister's entry, kept from one listing to the next: its name and path keep their storage.
+// A lister's entry, kept from one listing to the next: its name and path keep their storage; and
+// the same for a subdirectory's pattern.
 thread_local Entry t_entry;
+thread_local std::string t_pattern;
+
+// Text a free listing keeps for the next one: the paths of about kEntriesKeptFree entries.
+constexpr std::size_t kTextKeptFree = ListingsAhead::kEntriesKeptFree * 128;
 
 }  // namespace
 
@@ -25,7 +30,7 @@ ListingsAhead::ListingsAhead(EntrySource& source, const WalkRule& rule)
     }
 }
 
-int ListingsAhead::Allocate(const std::string& pattern) {
+int ListingsAhead::Allocate(std::string_view pattern) {
     if (!CanAllocate()) return -1;
     const int listing = m_free.back();
     std::unique_ptr<ListedDirectory>& listed = m_listings[static_cast<std::size_t>(listing)];
@@ -40,7 +45,7 @@ int ListingsAhead::Allocate(const std::string& pattern) {
     return listing;
 }
 
-int ListingsAhead::Queue(const std::string& pattern) {
+int ListingsAhead::Queue(std::string_view pattern) {
     std::lock_guard lock(m_mutex);
     return Allocate(pattern);
 }
@@ -63,6 +68,7 @@ void ListingsAhead::Release(int listing) {
     // A large listing's storage is not kept for a small one: a thousand of them would hold it all.
     if (listed.entries.capacity() > kEntriesKeptFree)
         std::vector<ListedEntry>().swap(listed.entries);
+    if (listed.texts.capacity() > kTextKeptFree) std::string().swap(listed.texts);
     std::lock_guard lock(m_mutex);
     m_entriesHeld -= std::exchange(listed.counted, 0);
     m_states[static_cast<std::size_t>(listing)].store(State::Free, std::memory_order_relaxed);
@@ -88,6 +94,7 @@ int ListingsAhead::TakeQueued() {
 bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
     ListedDirectory& listed = Listed(listing);
     listed.count = 0;
+    listed.texts.clear();
     listed.opened = listed.brokenOff = listed.listAgain = false;
     listed.openFailure = {};
     listed.breakFailure = {};
@@ -106,15 +113,15 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
             const WalkRule::Role role = m_rule.RoleOf(entry);
             if (role == WalkRule::Role::Skip) continue;
             if (listed.count == listed.entries.size()) listed.entries.emplace_back();
-            // Entries keep their strings' storage from one listing to the next.
             ListedEntry& kept = listed.entries[listed.count++];
-            // Copied into the kept entry's storage, which the paths handed on to be counted
-            // recycle: most listings then allocate nothing.
+            kept.textAt = listed.texts.size();
             if (role == WalkRule::Role::Directory) {
-                m_source.PatternInto(entry, kept.text);
+                m_source.PatternInto(entry, t_pattern);
+                listed.texts.append(t_pattern);
             } else {
-                kept.text.assign(entry.path);
+                listed.texts.append(entry.path);
             }
+            kept.textLength = listed.texts.size() - kept.textAt;
             kept.role = role;
             kept.listing = -1;
             if (listed.count == kEntriesPerListing) {
@@ -143,7 +150,7 @@ bool ListingsAhead::List(int listing, const std::atomic<bool>& abandon) {
         listed.counted = listed.count;
         for (std::size_t i = listed.count; i-- > 0 && CanAllocate();) {
             ListedEntry& kept = listed.entries[i];
-            if (kept.role == WalkRule::Role::Directory) kept.listing = Allocate(kept.text);
+            if (kept.role == WalkRule::Role::Directory) kept.listing = Allocate(listed.Text(kept));
         }
         std::reverse(m_toList.begin() + static_cast<std::ptrdiff_t>(firstQueued), m_toList.end());
         queuedAny = m_toList.size() > firstQueued;

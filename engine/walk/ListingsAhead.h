@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EntrySource.h"
@@ -24,7 +25,8 @@ namespace mirrel {
 
 // One entry the walk follows, as the listing gave it.
 struct ListedEntry {
-    std::string text;  // a file's path, or the pattern that lists a subdirectory
+    std::size_t textAt = 0;  // where its text stands in ListedDirectory::texts
+    std::size_t textLength = 0;
     WalkRule::Role role = WalkRule::Role::Skip;
     int listing = -1;  // a subdirectory's listing ahead, when one was started
 };
@@ -32,6 +34,10 @@ struct ListedEntry {
 struct ListedDirectory {
     std::string pattern;
     std::vector<ListedEntry> entries;  // the first `count` hold this listing's entries
+    // The entries' texts (a file's path, or the pattern that lists a subdirectory) one after
+    // another: one string for the listing, not one for each entry, which every new listing would
+    // make and the job's end free again on the walk's thread.
+    std::string texts;
     std::size_t count = 0;
     std::size_t counted = 0;  // entries counted in the ones held (ListingsAhead's budget)
     bool opened = false;      // false: List failed, with openFailure
@@ -41,6 +47,10 @@ struct ListedDirectory {
     std::unique_ptr<EntryListing> rest;  // entries beyond the first kEntriesPerListing, unread
     bool holdsOpen = false;              // `rest` was kept (counted in the held-open listings)
     bool listAgain = false;              // not listed ahead after all (memory, or too large)
+
+    std::string_view Text(const ListedEntry& entry) const {
+        return std::string_view(texts).substr(entry.textAt, entry.textLength);
+    }
 };
 
 class ListingsAhead {
@@ -60,7 +70,7 @@ public:
     ListingsAhead& operator=(const ListingsAhead&) = delete;
 
     // Walk's thread: queues `pattern` to be listed ahead; -1 when every listing is taken.
-    int Queue(const std::string& pattern);
+    int Queue(std::string_view pattern);
     // Walk's thread: takes a queued listing before any lister does, to list it itself.
     bool ClaimQueued(int listing);
     bool IsReady(int listing) const {
@@ -84,7 +94,7 @@ public:
 
 private:
     enum class State { Free, Queued, Listing, Ready };
-    int Allocate(const std::string& pattern);  // with m_mutex held
+    int Allocate(std::string_view pattern);  // with m_mutex held
     bool CanAllocate() const { return !m_free.empty() && m_entriesHeld < kEntriesHeld; }
     void ForgetRest(ListedDirectory& listed);
 

@@ -4,10 +4,10 @@
 
 namespace mirrel {
 
-void OrderedWindow::Push(std::string& path, bool listed) {
+void OrderedWindow::Push(std::string_view path, bool listed) {
     const std::uint64_t queued = Queued();  // only this thread adds
     QueuedFile& file = At(queued);
-    file.path.swap(path);
+    file.path.assign(path);
     file.done.store(false, std::memory_order_relaxed);
     file.reported = false;
     file.retry = WorkerFallback::Retry::None;

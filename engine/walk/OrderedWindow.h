@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "WorkerFallback.h"
 #include "engine/languages/FileLanguage.h"
@@ -56,9 +57,9 @@ public:
     std::uint64_t Queued() const { return m_queued.load(std::memory_order_relaxed); }
     bool Full() const { return Queued() - m_oldest == kSize; }
     bool Empty() const { return Queued() == m_oldest; }
-    // Queues a file after the last one (the window is not full). `path` is swapped with the
-    // slot's old one.
-    void Push(std::string& path, bool listed);
+    // Queues a file after the last one (the window is not full), its path copied into the slot's
+    // storage.
+    void Push(std::string_view path, bool listed);
     // The oldest file is handed on.
     void Pop() { ++m_oldest; }
     // Claims the oldest file for the walk's thread itself, if nobody has claimed it yet.
