@@ -122,7 +122,7 @@ TEST(LanguageSplit, BlocksOfEverySizeGiveTheWholeFilesResult) {
 }
 
 // What a language's row adds to its family: each source split as a file of that name would be.
-TEST(LanguageSplit, RowsReadTheirLanguagesLiterals) {
+TEST(LanguageSplit, RowsReadTheirLanguagesOddities) {
     struct Case {
         const char* name;
         std::string text;
@@ -132,6 +132,9 @@ TEST(LanguageSplit, RowsReadTheirLanguagesLiterals) {
         // A quoted argument runs on over lines: the # lines in it are text, not comments.
         {"CMakeLists.txt", "set(s \"a\n#include <b>\n\n\")\n# c\n", {4, 1, 0}},
         {"x.cmake", "message(\"a \\\" # b\n# c\")\n", {2, 0, 0}},
+        // The comment characters of the assemblers of every target, in a file for the C
+        // preprocessor: whole lines of ; @ | ! and # that opens no directive.
+        {"entry.S", "@ a\n; b\n# c\n#include <d.h>\nmov r0, r1 @ e\n", {2, 3, 0}},
     };
     for (const Case& c : cases) {
         LanguageSplit split(c.name);
