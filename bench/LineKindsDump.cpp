@@ -23,16 +23,31 @@
 
 namespace {
 
-// Appends a letter for each line the split has counted since `before`, and sets `before`. Where
-// several lines come at once, all but the last were held back, and they share one kind: the
-// largest group goes first.
+// Brings `kinds` to the split `now` from the split `before` it was made for, and sets `before`.
+// The lines counted since come last; where several come at once, all but the last were held back
+// and share one kind, so the largest group goes first. Where a kind has lost lines (a NUL makes
+// every line code), its last letters are turned into the kinds that gained.
 void TakeLines(const mirrel::LineSplit& now, mirrel::LineSplit& before, std::string& kinds) {
     std::array<std::pair<std::int64_t, char>, 3> lines{{{now.code - before.code, 'c'},
                                                         {now.comment - before.comment, 'm'},
                                                         {now.blank - before.blank, 'b'}}};
+    for (auto& [lost, letter] : lines) {
+        for (auto at = kinds.size(); lost < 0 && at-- > 0;) {
+            if (kinds[at] != letter) continue;
+            for (auto& [gained, other] : lines) {
+                if (gained <= 0) continue;
+                kinds[at] = other;
+                --gained;
+                ++lost;
+                break;
+            }
+        }
+    }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [count, letter] : lines) kinds.append(static_cast<std::size_t>(count), letter);
+    for (const auto& [count, letter] : lines) {
+        if (count > 0) kinds.append(static_cast<std::size_t>(count), letter);
+    }
     before = now;
 }
 
