@@ -105,6 +105,8 @@ TEST(LineKindFamilies, CLike) {
              {4, 3, 0}},
             {"the rest of the line is the comment's", "@ don't /* a\nnop\nnop\n", {2, 1, 0}},
             {"inside a block comment", "/*\n@ a\n*/\n", {0, 3, 0}},
+            {"a line spliced onto the one before", "ldr r0, [r1,\\\n\t#OFFS]\n", {2, 0, 0}},
+            {"spliced after a CR", "mov r0, \\\r\n\t#1\n", {2, 0, 0}},
             {"C comments too", "// a\nnop /* b */\n", {1, 1, 0}},
         });
     ExpectCases(kJavaScript,

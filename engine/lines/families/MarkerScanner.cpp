@@ -173,6 +173,10 @@ bool MarkerScanner::LineStart(const Cursor& c, std::size_t i, LineTally& tally) 
     switch (m_state) {
         case State::Code:
             if (m_rules.assemblerLineComments) {
+                // A line spliced onto the one before by a backslash goes on with it (an operand
+                // such as #4 may begin it).
+                const unsigned char last = Before(c.data, i, 2);
+                if (last == '\\' || (last == '\r' && Before(c.data, i, 3) == '\\')) return true;
                 found = MatchAssemblerComment(c, i);
                 if (found == kUndecided) return false;
                 if (found == kYes) {
