@@ -107,6 +107,7 @@ TEST(LineKindFamilies, CLike) {
             {"inside a block comment", "/*\n@ a\n*/\n", {0, 3, 0}},
             {"a line spliced onto the one before", "ldr r0, [r1,\\\n\t#OFFS]\n", {2, 0, 0}},
             {"spliced after a CR", "mov r0, \\\r\n\t#1\n", {2, 0, 0}},
+            {"IA-64's stop is code", ";;\n\t;;\t// a\n;; \\\nx\n;; b\n;;; c\n;;", {5, 2, 0}},
             {"C comments too", "// a\nnop /* b */\n", {1, 1, 0}},
         });
     ExpectCases(kJavaScript,

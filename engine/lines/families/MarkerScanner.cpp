@@ -137,6 +137,19 @@ int MarkerScanner::MatchAssemblerComment(const Cursor& c, std::size_t i) const {
     int byte = at(k);
     while (byte == ' ' || byte == '\t') byte = at(++k);
     if (byte == kUndecided) return kUndecided;
+    if (byte == ';' && at(k + 1) == kUndecided) return kUndecided;
+    if (byte == ';' && at(k + 1) == ';') {
+        // IA-64's stop: ";;" alone, or before a // comment or a splice, is code.
+        byte = at(k += 2);
+        while (byte == ' ' || byte == '\t' || byte == '\r') byte = at(++k);
+        if (byte == kUndecided) return kUndecided;
+        if (byte == '/') {
+            const int next = at(k + 1);
+            if (next == kUndecided) return kUndecided;
+            return next == '/' ? kNo : kYes;
+        }
+        return byte == -2 || byte == '\n' || byte == '\\' ? kNo : kYes;
+    }
     if (byte == ';' || byte == '@' || byte == '|' || byte == '!') return kYes;
     if (byte != '#') return kNo;
     byte = at(++k);
