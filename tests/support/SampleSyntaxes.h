@@ -74,7 +74,6 @@ inline const LanguageSyntax kRst = Syntax(SyntaxFamily::None, "", kRstComments);
 inline const std::array<SampleSyntax, 30> kSampleSyntaxes = {{
     {"text", kText},
     {"C", kC},
-    {"preprocessed assembler", kCppAssembler},
     {"Rust", kRust},
     {"JavaScript", kJavaScript},
     {"PHP", kPhp},
@@ -108,6 +107,7 @@ inline const std::array<SampleSyntax, 30> kSampleSyntaxes = {{
          syntax.projectSyntax = CommentSyntax::CSharp;
          return syntax;
      }()},
+    {"preprocessed assembler", kCppAssembler},
 }};
 
 }  // namespace mirrel::testing
