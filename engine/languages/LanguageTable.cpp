@@ -57,8 +57,13 @@ constexpr LanguageSyntax kPascal{
     .family = F::Pascal, .quotes = "'", .features = kSingleQuoteLiteral};
 constexpr LanguageSyntax kMl{.family = F::ML,
                              .features = kNestedBlocks | kCharLiterals | kMultilineStrings};
-constexpr LanguageSyntax kAssembly{
-    .family = F::Semicolon, .quotes = "\"'", .features = kSingleQuoteLiteral};
+// ; comments, and C's as well: sources run through the C preprocessor (GPU shaders) write them.
+constexpr LanguageSyntax kAssembly{.family = F::Semicolon,
+                                   .lineComment2 = "//",
+                                   .blockOpen = "/*",
+                                   .blockClose = "*/",
+                                   .quotes = "\"'",
+                                   .features = kSingleQuoteLiteral};
 // GNU as: # and // lines, /* */ blocks. A preprocessed source (.S) has no # comments: its # lines
 // are directives.
 constexpr LanguageSyntax kGnuAssembly{.family = F::CLike, .lineComment2 = "#", .quotes = "\""};

@@ -135,6 +135,8 @@ TEST(LanguageSplit, RowsReadTheirLanguagesOddities) {
         // The comment characters of the assemblers of every target, in a file for the C
         // preprocessor: whole lines of ; @ | ! and # that opens no directive.
         {"entry.S", "@ a\n; b\n# c\n#include <d.h>\nmov r0, r1 @ e\n", {2, 3, 0}},
+        // Assembly run through the C preprocessor (GPU shaders) writes C's comments too.
+        {"shader.asm", "/*\n * a ; b\n */\n// c\nmov r0, r1 ; d\ns_nop // e\n", {2, 4, 0}},
     };
     for (const Case& c : cases) {
         LanguageSplit split(c.name);
