@@ -57,8 +57,13 @@ constexpr LanguageSyntax kPascal{
     .family = F::Pascal, .quotes = "'", .features = kSingleQuoteLiteral};
 constexpr LanguageSyntax kMl{.family = F::ML,
                              .features = kNestedBlocks | kCharLiterals | kMultilineStrings};
-constexpr LanguageSyntax kAssembly{
-    .family = F::Semicolon, .quotes = "\"'", .features = kSingleQuoteLiteral};
+// ; comments, and C's as well: sources run through the C preprocessor (GPU shaders) write them.
+constexpr LanguageSyntax kAssembly{.family = F::Semicolon,
+                                   .lineComment2 = "//",
+                                   .blockOpen = "/*",
+                                   .blockClose = "*/",
+                                   .quotes = "\"'",
+                                   .features = kSingleQuoteLiteral};
 // GNU as: # and // lines, /* */ blocks. A preprocessed source (.S) has no # comments: its # lines
 // are directives.
 constexpr LanguageSyntax kGnuAssembly{.family = F::CLike, .lineComment2 = "#", .quotes = "\""};
@@ -94,7 +99,8 @@ constexpr Language kTable[] = {
     {"Chapel", "chapel", "chpl", "", "", kCLikeQuotes},
     {"Clojure", "clojure", "clj cljs cljc edn", "", "", {.family = F::Semicolon, .features = kMultilineStrings}},
     {"CMake", "cmake", "cmake", "CMakeLists.txt", "",
-     {.family = F::Hash, .blockOpen = "#[[", .blockClose = "]]", .quotes = "\""}},
+     {.family = F::Hash, .blockOpen = "#[[", .blockClose = "]]", .quotes = "\"",
+      .features = kMultilineStrings}},
     {"Coccinelle", "cocci", "cocci", "", "", kCLike},
     {"CoffeeScript", "coffee", "coffee", "Cakefile", "coffee",
      {.family = F::Hash, .blockOpen = "###", .blockClose = "###", .quotes = "\"'",
@@ -216,7 +222,8 @@ constexpr Language kTable[] = {
     {"PowerShell", "powershell", "ps1 psm1 psd1", "", "pwsh powershell",
      {.family = F::Hash, .blockOpen = "<#", .blockClose = "#>", .quotes = "\"'",
       .features = kSingleQuoteLiteral}},
-    {"Preprocessed Assembler", "cppasm", "S sx", "", "", kCLike},
+    {"Preprocessed Assembler", "cppasm", "S sx", "", "",
+     {.family = F::CLike, .features = kCharLiterals | kAssemblerLineComments}},
     {"Processing", "processing", "pde", "", "", kCLike},
     {"Prolog", "prolog", "pl prolog", "", "swipl",
      {.family = F::Percent, .blockOpen = "/*", .blockClose = "*/", .quotes = "\"'"}},

@@ -55,6 +55,10 @@ enum SyntaxFeature : std::uint32_t {
     kRstComments = 1u << 15,         // a ".." line that is no directive, target or footnote is
                                      // a comment, with the lines indented under it
                                      // (reStructuredText; MarkerScanner.h has the rule)
+    kAssemblerLineComments = 1u << 16,  // a line that starts with ; @ | or ! is a comment, and so
+                                        // is a # line that is no preprocessor directive: the
+                                        // comment characters of GNU as's targets, in a file
+                                        // that the C preprocessor reads first (.S)
 };
 
 struct LanguageSyntax {

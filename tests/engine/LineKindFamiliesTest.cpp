@@ -94,6 +94,22 @@ TEST(LineKindFamilies, CLike) {
                    {"character literals", "let c = '\"'; let d = '\\''; /* a\n*/\n", {1, 1, 0}},
                    {"strings span lines", "let s = \"a\n// b\n\";\n", {3, 0, 0}},
                });
+    ExpectCases(
+        kCppAssembler,
+        {
+            {"a comment character first on its line",
+             "@ a\n; b\n\t| c\n  ! d\nmov r0, r1 @ e\n.type f, @function\n",
+             {2, 4, 0}},
+            {"# lines that are no directive",
+             "  # a\n#include <a.h>\n# define X 1\n#if X\n#endif\n#\n#ifdefined\n",
+             {4, 3, 0}},
+            {"the rest of the line is the comment's", "@ don't /* a\nnop\nnop\n", {2, 1, 0}},
+            {"inside a block comment", "/*\n@ a\n*/\n", {0, 3, 0}},
+            {"a line spliced onto the one before", "ldr r0, [r1,\\\n\t#OFFS]\n", {2, 0, 0}},
+            {"spliced after a CR", "mov r0, \\\r\n\t#1\n", {2, 0, 0}},
+            {"IA-64's stop is code", ";;\n\t;;\t// a\n;; \\\nx\n;; b\n;;; c\n;;", {5, 2, 0}},
+            {"C comments too", "// a\nnop /* b */\n", {1, 1, 0}},
+        });
     ExpectCases(kJavaScript,
                 {
                     {"template spans lines", "s = `a\n// b\n\n${x}`;\n// c\n", {4, 1, 0}},

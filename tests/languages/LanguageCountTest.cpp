@@ -121,5 +121,30 @@ TEST(LanguageSplit, BlocksOfEverySizeGiveTheWholeFilesResult) {
     EXPECT_EQ(empty.Language().fileClass, FileClass::Source);
 }
 
+// What a language's row adds to its family: each source split as a file of that name would be.
+TEST(LanguageSplit, RowsReadTheirLanguagesOddities) {
+    struct Case {
+        const char* name;
+        std::string text;
+        LineSplit expected;
+    };
+    const Case cases[] = {
+        // A quoted argument runs on over lines: the # lines in it are text, not comments.
+        {"CMakeLists.txt", "set(s \"a\n#include <b>\n\n\")\n# c\n", {4, 1, 0}},
+        {"x.cmake", "message(\"a \\\" # b\n# c\")\n", {2, 0, 0}},
+        // The comment characters of the assemblers of every target, in a file for the C
+        // preprocessor: whole lines of ; @ | ! and # that opens no directive.
+        {"entry.S", "@ a\n; b\n# c\n#include <d.h>\nmov r0, r1 @ e\n", {2, 3, 0}},
+        // Assembly run through the C preprocessor (GPU shaders) writes C's comments too.
+        {"shader.asm", "/*\n * a ; b\n */\n// c\nmov r0, r1 ; d\ns_nop // e\n", {2, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        LanguageSplit split(c.name);
+        split.Feed(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size());
+        split.Finish();
+        EXPECT_EQ(split.Split(), c.expected) << c.name << ": " << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace mirrel

@@ -33,6 +33,8 @@ inline const LanguageSyntax kText = Syntax(SyntaxFamily::None);
 inline const LanguageSyntax kC = Syntax(SyntaxFamily::CLike, "\"", kCharLiterals | kRawStrings);
 inline const LanguageSyntax kRust = Syntax(
     SyntaxFamily::CLike, "\"", kNestedBlocks | kRawStrings | kCharLiterals | kMultilineStrings);
+inline const LanguageSyntax kCppAssembler =
+    Syntax(SyntaxFamily::CLike, "\"", kCharLiterals | kAssemblerLineComments);
 inline const LanguageSyntax kJavaScript = Syntax(SyntaxFamily::CLike, "\"'", kBacktickStrings);
 inline const LanguageSyntax kPhp = Syntax(SyntaxFamily::CLike, "\"'", kMultilineStrings, {}, "#");
 inline const LanguageSyntax kPython =
@@ -69,7 +71,7 @@ inline const LanguageSyntax kFortran = Syntax(SyntaxFamily::Fortran, "'\"");
 inline const LanguageSyntax kBatchFile = Syntax(SyntaxFamily::Hash, "\"", 0, "::", "REM");
 inline const LanguageSyntax kRst = Syntax(SyntaxFamily::None, "", kRstComments);
 
-inline const std::array<SampleSyntax, 29> kSampleSyntaxes = {{
+inline const std::array<SampleSyntax, 30> kSampleSyntaxes = {{
     {"text", kText},
     {"C", kC},
     {"Rust", kRust},
@@ -105,6 +107,7 @@ inline const std::array<SampleSyntax, 29> kSampleSyntaxes = {{
          syntax.projectSyntax = CommentSyntax::CSharp;
          return syntax;
      }()},
+    {"preprocessed assembler", kCppAssembler},
 }};
 
 }  // namespace mirrel::testing

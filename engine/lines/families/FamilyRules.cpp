@@ -39,6 +39,7 @@ FamilyRules Common(const LanguageSyntax& syntax, std::string_view line, std::str
     rules.charLiterals = (f & kCharLiterals) != 0;
     rules.rawSingleQuotes = (f & kSingleQuoteLiteral) != 0;
     rules.multilineStrings = (f & kMultilineStrings) != 0;
+    rules.assemblerLineComments = (f & kAssemblerLineComments) != 0;
     return rules;
 }
 

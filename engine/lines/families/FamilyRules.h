@@ -51,6 +51,7 @@ struct FamilyRules {
     bool percentBlocks = false;
     bool fixedForm = false;
     bool rstComments = false;
+    bool assemblerLineComments = false;
 
     bool codeEscapes = false;         // a backslash in code takes the next byte along (\; \% \')
     unsigned char characterMark = 0;  // $x is a character (Erlang): x is never a marker

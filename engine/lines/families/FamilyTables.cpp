@@ -88,7 +88,8 @@ FamilyTables::FamilyTables(const LanguageSyntax& syntax) : rules(RulesOf(syntax)
     literalSet = MakeScanSet(literalClasses);
 
     lineFeedsInCode = !r.fixedForm && !r.beginEndBlocks && !r.podBlocks && !r.percentBlocks &&
-                      !r.hereDocuments && !r.docstrings && !r.rstComments;
+                      !r.hereDocuments && !r.docstrings && !r.rstComments &&
+                      !r.assemblerLineComments;
     // The code loop's own reading of // comments and literals (LineKindScan.h) is the scanner's
     // when that comment is the only line marker and every quote opens a plain literal with
     // backslash escapes that ends with its line; a raw literal stays the scanner's.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace mirrel::line_kinds {
 namespace {
@@ -120,6 +121,50 @@ int MarkerScanner::MatchTerminator(const Cursor& c, std::size_t i) const {
     return MatchAlone(c, i, word);
 }
 
+// A line of preprocessed assembler whose first byte but white space is one of ; @ | ! (the
+// comment characters of GNU as's targets), or a # that opens no preprocessor directive.
+int MarkerScanner::MatchAssemblerComment(const Cursor& c, std::size_t i) const {
+    static constexpr std::string_view kDirectives[] = {
+        "define", "elif",  "elifdef", "elifndef", "else",   "endif",        "error",
+        "if",     "ifdef", "ifndef",  "include",  "import", "include_next", "line",
+        "pragma", "undef", "warning", "ident",    "assert", "unassert"};
+    std::size_t k = i;
+    const auto at = [&](std::size_t n) -> int {  // kUndecided past the block, -2 past the file
+        if (n - i >= kLookAhead) return -2;
+        if (n >= c.size) return c.final ? -2 : kUndecided;
+        return c.data[n];
+    };
+    int byte = at(k);
+    while (byte == ' ' || byte == '\t') byte = at(++k);
+    if (byte == kUndecided) return kUndecided;
+    if (byte == ';' && at(k + 1) == kUndecided) return kUndecided;
+    if (byte == ';' && at(k + 1) == ';') {
+        // IA-64's stop: ";;" alone, or before a // comment or a splice, is code.
+        byte = at(k += 2);
+        while (byte == ' ' || byte == '\t' || byte == '\r') byte = at(++k);
+        if (byte == kUndecided) return kUndecided;
+        if (byte == '/') {
+            const int next = at(k + 1);
+            if (next == kUndecided) return kUndecided;
+            return next == '/' ? kNo : kYes;
+        }
+        return byte == -2 || byte == '\n' || byte == '\\' ? kNo : kYes;
+    }
+    if (byte == ';' || byte == '@' || byte == '|' || byte == '!') return kYes;
+    if (byte != '#') return kNo;
+    byte = at(++k);
+    while (byte == ' ' || byte == '\t') byte = at(++k);
+    if (byte == kUndecided) return kUndecided;
+    const std::size_t word = k;
+    while (byte >= 0 && (IsLetter(static_cast<unsigned char>(byte)) || byte == '_')) byte = at(++k);
+    if (byte == kUndecided) return kUndecided;
+    const std::string_view name(reinterpret_cast<const char*>(c.data) + word, k - word);
+    for (const std::string_view directive : kDirectives) {
+        if (name == directive) return kNo;
+    }
+    return kYes;
+}
+
 void MarkerScanner::ResolveDoc(bool comment, LineTally& tally) {
     tally.kinds[comment ? 1 : 0] += m_docLines;
     m_docLines = 0;
@@ -140,6 +185,19 @@ bool MarkerScanner::LineStart(const Cursor& c, std::size_t i, LineTally& tally) 
     if (m_rules.rstComments) return RstLineStart(c, i, tally);
     switch (m_state) {
         case State::Code:
+            if (m_rules.assemblerLineComments) {
+                // A line spliced onto the one before by a backslash goes on with it (an operand
+                // such as #4 may begin it).
+                const unsigned char last = Before(c.data, i, 2);
+                if (last == '\\' || (last == '\r' && Before(c.data, i, 3) == '\\')) return true;
+                found = MatchAssemblerComment(c, i);
+                if (found == kUndecided) return false;
+                if (found == kYes) {
+                    m_state = State::LineComment;
+                    tally.hasComment = true;
+                }
+                return true;
+            }
             if (m_rules.fixedForm && (byte == 'C' || byte == 'c' || byte == '*')) {
                 m_state = State::LineComment;
                 tally.hasComment = true;

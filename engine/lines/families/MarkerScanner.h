@@ -108,6 +108,7 @@ private:
     int MatchAlone(const Cursor& c, std::size_t i, std::string_view marker) const;
     int MatchLineWord(const Cursor& c, std::size_t i, std::string_view word) const;
     int MatchTerminator(const Cursor& c, std::size_t i) const;
+    int MatchAssemblerComment(const Cursor& c, std::size_t i) const;
     void CloseString();
     bool LineStart(const Cursor& c, std::size_t i, LineTally& tally);
     // reStructuredText's line starts: what the line at i is, read from its first bytes.
