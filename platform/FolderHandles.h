@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "BriefSpinMutex.h"
+
 namespace mirrel::platform {
 
 class FolderHandles {
@@ -47,7 +49,7 @@ private:
         unsigned subfolders = 0;  // not opened yet
         std::uint64_t used = 0;   // when it was kept or last opened in
     };
-    std::mutex m_mutex;  // the folders held; the opens in them run outside it
+    BriefSpinMutex m_mutex;  // the folders held; the opens in them run outside it
     std::vector<Held> m_held;
     std::uint64_t m_clock = 0;
 };

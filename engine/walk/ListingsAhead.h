@@ -20,6 +20,7 @@
 #include "JobLimits.h"
 #include "WalkRule.h"
 #include "engine/progress/JobFailure.h"
+#include "platform/BriefSpinMutex.h"
 
 namespace mirrel {
 
@@ -104,7 +105,7 @@ private:
     // and take down only those (a tenth of a small job's time on the walk's thread).
     std::unique_ptr<std::unique_ptr<ListedDirectory>[]> m_listings;
     std::unique_ptr<std::atomic<State>[]> m_states;
-    std::mutex m_mutex;              // the free list and the queue
+    BriefSpinMutex m_mutex;          // the free list and the queue
     std::vector<int> m_free;         // listings not in use
     std::vector<int> m_toList;       // queued listings, the next one at the back
     std::atomic<int> m_queued{0};    // m_toList's size, read without the lock
