@@ -128,6 +128,21 @@ std::uint64_t BitsBelow64(unsigned to) {
     return to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
 }
 
+// The lines that lie whole between two of the chunk's LFs (`lineFeeds`, at least one) hold no
+// marker: each is code or blank. One is blank when the byte after its white space is the next LF:
+// adding a bit just past each LF to the white space (`~solid`) runs its carry to the next byte
+// that is not white space.
+struct LinesBetween {
+    std::int64_t code;
+    std::int64_t blank;
+};
+inline LinesBetween LinesBetweenLineFeeds(std::uint64_t lineFeeds, std::uint64_t solid) {
+    const std::uint64_t landing = ~solid + (lineFeeds << 1);
+    const auto blank = static_cast<std::int64_t>(__builtin_popcountll(landing & solid & lineFeeds));
+    const auto inside = static_cast<std::int64_t>(__builtin_popcountll(lineFeeds)) - 1;
+    return {inside - blank, blank};
+}
+
 // The special, code and LF bytes of 64 bytes, one bit each.
 struct ChunkMasks {
     std::uint64_t special = 0;
@@ -184,15 +199,9 @@ __attribute__((target("avx2"))) inline std::size_t PassPlainChunks(
         comment += !hasCode & hasComment;
         blank += !hasCode & !hasComment;
         hasComment = false;
-        // The lines between two LFs are code or blank, blank when the byte after its white
-        // space is the next LF (see RunCodeAvx2).
-        const std::uint64_t solid = m.code | m.special;
-        const std::uint64_t landing = ~solid + (m.lineFeeds << 1);
-        const auto blankInside =
-            static_cast<std::int64_t>(__builtin_popcountll(landing & solid & m.lineFeeds));
-        const auto inside = static_cast<std::int64_t>(__builtin_popcountll(m.lineFeeds)) - 1;
-        code += inside - blankInside;
-        blank += blankInside;
+        const LinesBetween between = LinesBetweenLineFeeds(m.lineFeeds, m.code | m.special);
+        code += between.code;
+        blank += between.blank;
         const auto last = 63 - static_cast<unsigned>(__builtin_clzll(m.lineFeeds));
         lastLineFeed = i + last + 1;
         hasCode = ((m.code >> last) >> 1) != 0;
@@ -422,15 +431,9 @@ __attribute__((target("avx2,pclmul"))) std::size_t RunCodeAvx2(
                 const auto first = static_cast<unsigned>(__builtin_ctzll(lineFeeds));
                 tally.hasCode |= (codeAfter & BitsBelow64(first)) != 0;
                 tally.EndLine();
-                // The lines between two LFs are code or blank. A line is blank when the byte
-                // after its white space is the next LF: adding a bit just past each LF to the
-                // white space runs carries it to the next byte that is not white space.
-                const std::uint64_t landing = ~solid + (lineFeeds << 1);
-                const auto blank =
-                    static_cast<std::int64_t>(__builtin_popcountll(landing & solid & lineFeeds));
-                const auto inside = static_cast<std::int64_t>(__builtin_popcountll(lineFeeds)) - 1;
-                tally.kinds[0] += inside - blank;
-                tally.kinds[2] += blank;
+                const LinesBetween between = LinesBetweenLineFeeds(lineFeeds, solid);
+                tally.kinds[0] += between.code;
+                tally.kinds[2] += between.blank;
                 const unsigned from = 64 - static_cast<unsigned>(__builtin_clzll(lineFeeds));
                 tally.lineStart = base + i + from;
                 codeAfter &= ~BitsBelow64(from);
