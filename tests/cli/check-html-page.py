@@ -9,10 +9,8 @@ the folder table has code, comment and blank columns that sort.
 Usage: check-html-page.py MIRREL_COUNT. Exits 77 (skipped) when chromium or chromedriver is missing.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import browser as webdriver  # noqa: E402
@@ -141,12 +139,7 @@ def check_split_page(browser, work):
 
 
 def main():
-    found = webdriver.find()
-    if not found:
-        print("SKIP: chromium and chromedriver are needed (scripts/install-deps.sh test)")
-        sys.exit(77)
-    work = tempfile.mkdtemp(prefix="mirrel-page-")
-    try:
+    with webdriver.session("mirrel-page-") as (browser, work):
         tree = os.path.join(work, "tree")
         for path, lines in FILES.items():
             full = os.path.join(tree, path)
@@ -158,96 +151,90 @@ def main():
         with open(page, "wb") as out:
             subprocess.run([sys.argv[1], "--type", "all", "--format", "html", tree],
                            stdout=out, check=True)
-        browser = webdriver.Browser(*found, os.path.join(work, "profile"))
-        try:
-            url = "file://" + page
-            browser.log("browser"), browser.log("performance")  # the start page's, dropped
-            browser.open(url)
+        url = "file://" + page
+        browser.log("browser"), browser.log("performance")  # the start page's, dropped
+        browser.open(url)
 
-            errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
-            if errors:
-                fail("console errors: %s" % errors)
-            requests = browser.requests(url)
-            if [r for r in requests if r != url]:
-                fail("the page asked the network for %s" % requests)
+        errors = [e for e in browser.log("browser") if e["level"] == "SEVERE"]
+        if errors:
+            fail("console errors: %s" % errors)
+        requests = browser.requests(url)
+        if [r for r in requests if r != url]:
+            fail("the page asked the network for %s" % requests)
 
-            hostile = browser.run(
-                "return {images: document.images.length, alerts: window.__alerted === true,"
-                " texts: Array.from(document.querySelectorAll('#tree td:first-child'))"
-                ".map(td => td.textContent)};")
-            if hostile["images"] != 0 or HOSTILE not in hostile["texts"]:
-                fail("the name %r did not stay text: %s" % (HOSTILE, hostile))
+        hostile = browser.run(
+            "return {images: document.images.length, alerts: window.__alerted === true,"
+            " texts: Array.from(document.querySelectorAll('#tree td:first-child'))"
+            ".map(td => td.textContent)};")
+        if hostile["images"] != 0 or HOSTILE not in hostile["texts"]:
+            fail("the name %r did not stay text: %s" % (HOSTILE, hostile))
 
-            marks = browser.run(
-                "var row = document.querySelector('#tree tr.unreadable');"
-                "return {rows: document.querySelectorAll('#tree tr.unreadable').length,"
-                " name: row && row.dataset.name, text: row && row.cells[0].innerText,"
-                " tip: row && row.cells[0].title,"
-                " summary: document.getElementById('summary').innerText};")
-            if (marks["rows"] != 1 or marks["name"] != "gone.cpp"
-                    or "could not be read" not in marks["text"]
-                    or "was not found" not in marks["tip"]
-                    or "1 file could not be read" not in marks["summary"]):
-                fail("the unreadable file is not marked: %s" % marks)
-            shown = browser.run(
-                "var cell = Array.from(document.querySelectorAll('#tree td:first-child'))"
-                ".find(td => td.textContent.startsWith('rtl'));"
-                "return {text: cell && cell.textContent, body: document.body.innerText,"
-                " bidi: cell && getComputedStyle(cell).unicodeBidi};")
-            if (shown["text"] != "rtl[U+202E]gnp.cpp" or "\u202e" in shown["body"]
-                    or shown["bidi"] != "isolate"):
-                fail("the override in %r reaches the page: %s" % (REVERSED, shown))
+        marks = browser.run(
+            "var row = document.querySelector('#tree tr.unreadable');"
+            "return {rows: document.querySelectorAll('#tree tr.unreadable').length,"
+            " name: row && row.dataset.name, text: row && row.cells[0].innerText,"
+            " tip: row && row.cells[0].title,"
+            " summary: document.getElementById('summary').innerText};")
+        if (marks["rows"] != 1 or marks["name"] != "gone.cpp"
+                or "could not be read" not in marks["text"]
+                or "was not found" not in marks["tip"]
+                or "1 file could not be read" not in marks["summary"]):
+            fail("the unreadable file is not marked: %s" % marks)
+        shown = browser.run(
+            "var cell = Array.from(document.querySelectorAll('#tree td:first-child'))"
+            ".find(td => td.textContent.startsWith('rtl'));"
+            "return {text: cell && cell.textContent, body: document.body.innerText,"
+            " bidi: cell && getComputedStyle(cell).unicodeBidi};")
+        if (shown["text"] != "rtl[U+202E]gnp.cpp" or "\u202e" in shown["body"]
+                or shown["bidi"] != "isolate"):
+            fail("the override in %r reaches the page: %s" % (REVERSED, shown))
 
-            check_order(rows(browser), "lines", False)
-            # A tree read downwards: each row's folder is the row above or one of its folders.
-            path = ["0"]
-            ids = browser.run("return Array.from(document.querySelectorAll('#tree tbody tr'))"
-                              ".map(r => [r.dataset.id, r.dataset.parent]);")
-            for row_id, parent in ids:
-                if parent not in path:
-                    fail("row %s is not below its folder %s" % (row_id, parent))
-                del path[path.index(parent) + 1:]
-                path.append(row_id)
-            for selector, key, ascending in [("th[data-key=name]", "name", True),
-                                             ("th[data-key=name]", "name", False),
-                                             ("th[data-key=files]", "files", False),
-                                             ("th[data-key=lines]", "lines", False)]:
-                browser.click(selector)
-                check_order(rows(browser), key, ascending)
-            if len(rows(browser)) != 15:  # 11 files and 4 folders
-                fail("rows lost in sorting: %d" % len(rows(browser)))
+        check_order(rows(browser), "lines", False)
+        # A tree read downwards: each row's folder is the row above or one of its folders.
+        path = ["0"]
+        ids = browser.run("return Array.from(document.querySelectorAll('#tree tbody tr'))"
+                          ".map(r => [r.dataset.id, r.dataset.parent]);")
+        for row_id, parent in ids:
+            if parent not in path:
+                fail("row %s is not below its folder %s" % (row_id, parent))
+            del path[path.index(parent) + 1:]
+            path.append(row_id)
+        for selector, key, ascending in [("th[data-key=name]", "name", True),
+                                         ("th[data-key=name]", "name", False),
+                                         ("th[data-key=files]", "files", False),
+                                         ("th[data-key=lines]", "lines", False)]:
+            browser.click(selector)
+            check_order(rows(browser), key, ascending)
+        if len(rows(browser)) != 15:  # 11 files and 4 folders
+            fail("rows lost in sorting: %d" % len(rows(browser)))
 
-            cells = browser.run(
-                "var svg = document.getElementById('treemap');"
-                "var box = svg.viewBox.baseVal;"
-                "return {width: box.width, height: box.height, cells: Array.from("
-                "svg.querySelectorAll('rect.leaf')).map(r => [r.x.baseVal.value, r.y.baseVal.value,"
-                " r.width.baseVal.value, r.height.baseVal.value, Number(r.dataset.lines)])};")
-            area = sum(w * h for _, _, w, h, _ in cells["cells"])
-            whole = cells["width"] * cells["height"]
-            if abs(area - whole) > whole * 1e-3:
-                fail("the treemap's cells cover %f of %f" % (area, whole))
-            if sum(lines for *_, lines in cells["cells"]) != TOTAL:
-                fail("the treemap's cells hold %d lines, not %d" %
-                     (sum(lines for *_, lines in cells["cells"]), TOTAL))
-            for x, y, w, h, _ in cells["cells"]:
-                if x < -0.01 or y < -0.01 or x + w > cells["width"] + 0.01 or y + h > cells["height"] + 0.01:
-                    fail("a cell outside the map: %s" % [x, y, w, h])
+        cells = browser.run(
+            "var svg = document.getElementById('treemap');"
+            "var box = svg.viewBox.baseVal;"
+            "return {width: box.width, height: box.height, cells: Array.from("
+            "svg.querySelectorAll('rect.leaf')).map(r => [r.x.baseVal.value, r.y.baseVal.value,"
+            " r.width.baseVal.value, r.height.baseVal.value, Number(r.dataset.lines)])};")
+        area = sum(w * h for _, _, w, h, _ in cells["cells"])
+        whole = cells["width"] * cells["height"]
+        if abs(area - whole) > whole * 1e-3:
+            fail("the treemap's cells cover %f of %f" % (area, whole))
+        if sum(lines for *_, lines in cells["cells"]) != TOTAL:
+            fail("the treemap's cells hold %d lines, not %d" %
+                 (sum(lines for *_, lines in cells["cells"]), TOTAL))
+        for x, y, w, h, _ in cells["cells"]:
+            if x < -0.01 or y < -0.01 or x + w > cells["width"] + 0.01 or y + h > cells["height"] + 0.01:
+                fail("a cell outside the map: %s" % [x, y, w, h])
 
-            # With --sort name the page opens in that order.
-            by_name = os.path.join(work, "by-name.html")
-            with open(by_name, "wb") as out:
-                subprocess.run([sys.argv[1], "--type", "all", "--sort", "name", "--format", "html",
-                                tree], stdout=out, check=True)
-            browser.open("file://" + by_name)
-            check_order(rows(browser), "name", True)
+        # With --sort name the page opens in that order.
+        by_name = os.path.join(work, "by-name.html")
+        with open(by_name, "wb") as out:
+            subprocess.run([sys.argv[1], "--type", "all", "--sort", "name", "--format", "html",
+                            tree], stdout=out, check=True)
+        browser.open("file://" + by_name)
+        check_order(rows(browser), "name", True)
 
-            check_language_page(browser, work)
-            check_split_page(browser, work)
-        finally:
-            browser.close()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+        check_language_page(browser, work)
+        check_split_page(browser, work)
     print("ok")
 
 

@@ -9,10 +9,8 @@ Usage: check-history-page.py HISTORY_PAGE_SAMPLE. Exits 77 (skipped) without chr
 chromedriver.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import browser as webdriver  # noqa: E402
@@ -158,21 +156,10 @@ def check_small(browser, work):
 
 
 def main():
-    found = webdriver.find()
-    if not found:
-        print("SKIP: chromium and chromedriver are needed (scripts/install-deps.sh test)")
-        sys.exit(77)
-    work = tempfile.mkdtemp(prefix="mirrel-history-page-")
-    try:
-        browser = webdriver.Browser(*found, os.path.join(work, "profile"))
-        try:
-            check_growing(browser, work)
-            check_hostile(browser, work)
-            check_small(browser, work)
-        finally:
-            browser.close()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    with webdriver.session("mirrel-history-page-") as (browser, work):
+        check_growing(browser, work)
+        check_hostile(browser, work)
+        check_small(browser, work)
     print("ok")
 
 

@@ -1,9 +1,13 @@
 """A headless Chromium driven over WebDriver: plain HTTP to chromedriver, so that no client
 library is needed. For the checks that load a page in a real browser."""
+import contextlib
 import json
+import os
 import shutil
 import socket
 import subprocess
+import sys
+import tempfile
 import time
 import urllib.request
 
@@ -12,6 +16,25 @@ def find():
     """chromium and chromedriver, or None when either is missing."""
     chromium, driver = shutil.which("chromium"), shutil.which("chromedriver")
     return (chromium, driver) if chromium and driver else None
+
+
+@contextlib.contextmanager
+def session(prefix):
+    """A browser and a scratch folder (named from `prefix`) for one check, both gone after it.
+    Exits 77, skipped, where chromium or chromedriver is missing."""
+    found = find()
+    if not found:
+        print("SKIP: chromium and chromedriver are needed (scripts/install-deps.sh test)")
+        sys.exit(77)
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        browser = Browser(*found, os.path.join(work, "profile"))
+        try:
+            yield browser, work
+        finally:
+            browser.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 class Browser:
